@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Sets up a Debian 12 machine for Tarvelin and then runs it or its whole test suite.
+#   scripts/dev.sh run    install what is missing, build, start the program
+#   scripts/dev.sh test   install what is missing, build, run every test suite
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc)
+
+packages=(
+  build-essential cmake ninja-build pkg-config
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libcli11-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
+  clang libclang-rt-14-dev
+  xvfb xauth xdotool openbox x11-utils xdg-utils
+  hyperfine dos2unix
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_missing() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+}
+
+configure_and_build() {  # build-dir, extra cmake args...
+  local dir=$1
+  shift
+  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --build "$dir" -j "$jobs"
+}
+
+run_suite() {  # build-dir, label
+  echo "== tests: $2"
+  ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 600
+}
+
+run_tests() {
+  configure_and_build build -DTARVELIN_WERROR=ON -DTARVELIN_BENCH=ON
+  run_suite build "release build, warnings as errors"
+
+  configure_and_build build-asan -DTARVELIN_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
+    -DTARVELIN_SANITIZE=address,undefined
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan "AddressSanitizer + UBSan"
+
+  CC=clang CXX=clang++ configure_and_build build-fuzz -DTARVELIN_FUZZ=ON -DTARVELIN_GUI=OFF \
+    -DTARVELIN_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  echo "== fuzz: fast path against the byte rules (bounded)"
+  mkdir -p build-fuzz/corpus
+  build-fuzz/fuzz_filters -max_total_time=30 -max_len=4096 build-fuzz/corpus "$root/fuzz/corpus"
+}
+
+install_missing
+case "${1:-}" in
+  run)
+    configure_and_build build
+    exec build/tarvelin-cli --help
+    ;;
+  test)
+    run_tests
+    ;;
+  *)
+    echo "usage: scripts/dev.sh run|test" >&2
+    exit 2
+    ;;
+esac

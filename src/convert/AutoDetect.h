@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "platform/Stream.h"
+
+namespace tarvelin {
+
+// What the first deciding bytes of a file say about its line breaks.
+enum class DetectedBreak { None, LF, CRLF, CR };
+
+std::string_view BreakText(DetectedBreak detected);
+
+// Scans from the stream's position: an LF before any CR means LF; after a first CR, the next LF
+// (however far) means CR LF and the next CR means CR. Nothing deciding before the end is None.
+DetectedBreak DetectLineBreak(TStream& in);
+DetectedBreak DetectLineBreak(std::string_view bytes);
+
+// Detects the input's style, rewinds it, and either copies it unchanged (nothing detected, or
+// already in the target style) or runs the filter for the detected style from its first byte.
+void ConvertAutoDetect(TStream& in, TStream& out, std::string_view newlineText);
+
+// Break counts for reporting: CR LF pairs, and the LFs and CRs that are not part of a pair.
+struct LineBreakCounts {
+    std::uint64_t crlf = 0;
+    std::uint64_t lf = 0;
+    std::uint64_t cr = 0;
+};
+LineBreakCounts CountLineBreaks(std::string_view bytes);
+
+}  // namespace tarvelin
