@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "convert/LineBreakStyle.h"
+#include "platform/Thread.h"
+
+namespace tarvelin {
+
+// What the worker needs of the window. Every call is made on the main thread (the worker
+// reaches it through Synchronize), except TestMode, which must be safe from any thread.
+class ProcessingHost {
+public:
+    virtual ~ProcessingHost() = default;
+    virtual std::size_t FileCount() const = 0;
+    virtual std::string FileAt(std::size_t index) const = 0;
+    virtual bool TestMode() const = 0;
+    virtual void ShowStatusText(const std::string& text) = 0;
+    virtual void SetToBegin() = 0;
+    // A run with failed files ends by listing each path with its error.
+    virtual void ReportFailures(const std::string& summary) = 0;
+};
+
+// The batch over the list: converts entries 0 to n-1 (n taken once), shows "Processing " and
+// each entry, looks at the stop request after each file, ends with "Complete" or "Interrupted"
+// (or the number of failed files) and SetToBegin, then releases itself.
+class ProcessingThread final : public TThread {
+public:
+    ProcessingThread(ProcessingHost& FileList, LineBreakStyle FromIndex, LineBreakStyle ToIndex);
+
+protected:
+    void Execute() override;
+
+private:
+    void ShowStatus();
+
+    ProcessingHost& FileList;
+    LineBreakStyle FromIndex;
+    LineBreakStyle ToIndex;
+    std::string StatusText;
+};
+
+// The last worker started; used only to request a stop while a run is in progress.
+extern ProcessingThread* ProcessingThreadVar;
+
+}  // namespace tarvelin
