@@ -13,7 +13,7 @@ namespace tarvelin {
 // A dispatcher without a window: the thread that creates it is the main thread, and queued
 // calls run only while that thread is inside ProcessUntil. Used by tests and headless tools.
 class QueueDispatcher final : public MainThreadDispatcher {
-public:
+  public:
     QueueDispatcher();
     // Calls still waiting are answered with an error so that no worker blocks for ever.
     ~QueueDispatcher() override;
@@ -29,7 +29,7 @@ public:
     // How many queued calls have been run so far (main thread only).
     std::size_t CallsRun() const { return callsRun_; }
 
-private:
+  private:
     struct PendingCall;
 
     const std::thread::id owner_;

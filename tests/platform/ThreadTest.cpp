@@ -15,7 +15,7 @@ namespace {
 
 // Runs a test-supplied body; reports its own destruction so self-release can be observed.
 class BodyThread final : public TThread {
-public:
+  public:
     BodyThread(std::function<void(BodyThread&)> body, bool freeOnTerminate,
                std::shared_ptr<std::atomic<bool>> destroyed = nullptr)
         : body_(std::move(body)), destroyed_(std::move(destroyed)) {
@@ -27,16 +27,16 @@ public:
     }
     using TThread::Synchronize;
 
-protected:
+  protected:
     void Execute() override { body_(*this); }
 
-private:
+  private:
     std::function<void(BodyThread&)> body_;
     std::shared_ptr<std::atomic<bool>> destroyed_;
 };
 
 class ThreadTest : public ::testing::Test {
-protected:
+  protected:
     ThreadTest() { SetMainThreadDispatcher(&dispatcher_); }
     ~ThreadTest() override { SetMainThreadDispatcher(nullptr); }
 
@@ -90,8 +90,8 @@ TEST_F(ThreadTest, ExceptionFromSynchronizedCallIsRaisedAgainInTheWorker) {
 
 TEST_F(ThreadTest, FreeOnTerminateDeletesTheObjectBeforeItIsMarkedFinished) {
     auto destroyed = std::make_shared<std::atomic<bool>>(false);
-    auto* thread = new BodyThread([](BodyThread& self) { self.Synchronize([] {}); }, true,
-                                  destroyed);
+    auto* thread =
+        new BodyThread([](BodyThread& self) { self.Synchronize([] {}); }, true, destroyed);
     const auto status = thread->Status();
     WaitFor(status);
     EXPECT_TRUE(destroyed->load());
