@@ -27,8 +27,11 @@ std::string SystemErrorText(DWORD error);
 class HandleCloser {
   public:
     explicit HandleCloser(HANDLE handle) : handle_(handle) {}
-    ~HandleCloser() {
+    ~HandleCloser() { Close(); }
+    // Closes it now, for a caller whose next step needs it closed.
+    void Close() {
         if (handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr) ::CloseHandle(handle_);
+        handle_ = nullptr;
     }
     HandleCloser(const HandleCloser&) = delete;
     HandleCloser& operator=(const HandleCloser&) = delete;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "WinProcess.h"
 #include "WinTestFolder.h"
 #include "convert/ConvertFile.h"
 #include "platform/Exceptions.h"
@@ -75,12 +76,12 @@ INSTANTIATE_TEST_SUITE_P(Names, ConvertFileNames,
                                          NameCase{"LongerThan260", ""}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-TEST(SafeFileWin, SourceHeldOpenCannotBeOpened) {
+TEST(SafeFileWin, SourceHeldOpenByAnotherProcessCannotBeOpened) {
     TestFolder folder;
     const std::string path = folder.Path("held.txt");
     WriteBytes(path, kDosText);
     {
-        HeldOpen other(path);
+        wintest::HeldOpenByOtherProcess other(path);
         EXPECT_EQ(ErrorOf(path, TestMode), "Cannot open file " + path);
         EXPECT_EQ(ErrorOf(path, InPlace), "Cannot open file " + path);
     }

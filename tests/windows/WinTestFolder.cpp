@@ -9,13 +9,17 @@
 
 namespace tarvelin::wintest {
 
-TestFolder::TestFolder() {
+std::string SystemTempFolder() {
     wchar_t base[MAX_PATH + 1];
     const DWORD n = ::GetTempPathW(MAX_PATH + 1, base);
     if (n == 0) throw std::runtime_error("no temporary folder");
+    return WideToUtf8(std::wstring_view(base, n));
+}
+
+TestFolder::TestFolder() {
+    const std::wstring base = Utf8ToWide(SystemTempFolder());
     for (unsigned attempt = 0;; ++attempt) {
-        folder_ = std::wstring(base, n) + L"tarvelin-win-" +
-                  std::to_wstring(::GetCurrentProcessId()) + L"-" +
+        folder_ = base + L"tarvelin-win-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
                   std::to_wstring(::GetTickCount()) + L"-" + std::to_wstring(attempt);
         if (::CreateDirectoryW(folder_.c_str(), nullptr)) break;
         if (::GetLastError() != ERROR_ALREADY_EXISTS || attempt > 100)
@@ -83,8 +87,8 @@ std::string ListFolder(const std::string& folder) {
 }
 
 HeldOpen::HeldOpen(const std::string& path)
-    : handle_(::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    : handle_(::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {
     if (handle_ == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot hold " + path);
 }
 

@@ -9,6 +9,9 @@
 
 namespace tarvelin::wintest {
 
+// The system's temporary folder, ending in "\\".
+std::string SystemTempFolder();
+
 // A new folder under the system's temporary folder, removed with everything in it at the end.
 class TestFolder {
   public:
@@ -30,7 +33,11 @@ bool Exists(const std::string& path);
 // Names in `folder` other than "." and "..", sorted.
 std::string ListFolder(const std::string& folder);
 
-// Holds `path` open with no sharing for as long as it lives, as another program might.
+// Grants others every kind of access: a file held open this way is still "in use" for a program
+// that asks for no sharing, and for nobody else.
+inline constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// Holds `path` open for reading for as long as it lives, as an editor or viewer might.
 class HeldOpen {
   public:
     explicit HeldOpen(const std::string& path);
