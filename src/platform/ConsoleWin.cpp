@@ -1,0 +1,38 @@
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <initializer_list>
+
+#include "Console.h"
+
+namespace tarvelin {
+
+namespace {
+
+bool ConsoleMode(int fd, DWORD& mode) {
+    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+    return handle != INVALID_HANDLE_VALUE && ::GetConsoleMode(handle, &mode);
+}
+
+}  // namespace
+
+void PrepareStandardStreams() {
+    // The C runtime opens them in text mode, which would turn LF into CR LF on the way out and
+    // stop reading at the first Ctrl+Z on the way in.
+    for (const int fd : {0, 1, 2}) ::_setmode(fd, _O_BINARY);
+    // Let the console understand the escape sequences that redraw the progress line.
+    DWORD mode = 0;
+    if (ConsoleMode(2, mode))
+        ::SetConsoleMode(reinterpret_cast<HANDLE>(::_get_osfhandle(2)),
+                         mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
+// The C runtime's _isatty also says yes for NUL and other character devices; only a console
+// has a console mode.
+bool IsTerminal(int fd) {
+    DWORD mode = 0;
+    return ConsoleMode(fd, mode);
+}
+
+}  // namespace tarvelin
