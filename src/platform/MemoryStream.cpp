@@ -1,5 +1,7 @@
 #include "MemoryStream.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -9,7 +11,17 @@
 
 namespace tarvelin {
 
-TMemoryStream::~TMemoryStream() { std::free(data_); }
+TMemoryStream::~TMemoryStream() { Release(); }
+
+void TMemoryStream::Release() {
+    if (mapped_) {
+        ::munmap(data_, capacity_);
+    } else {
+        std::free(data_);
+    }
+    data_ = nullptr;
+    mapped_ = false;
+}
 
 std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
     const std::size_t available = size_ - position_;
@@ -52,15 +64,31 @@ void TMemoryStream::Reserve(std::size_t capacity) {
 }
 
 void TMemoryStream::Clear() {
-    std::free(data_);
-    data_ = nullptr;
+    Release();
     size_ = capacity_ = position_ = 0;
+}
+
+void TMemoryStream::AdoptMapping(char* data, std::size_t size) {
+    Release();
+    data_ = data;
+    size_ = capacity_ = size;
+    position_ = 0;
+    mapped_ = true;
 }
 
 void TMemoryStream::Grow(std::size_t needed) {
     // Grow geometrically so byte-at-a-time writers stay linear.
     std::size_t capacity = std::max<std::size_t>(capacity_ + capacity_ / 2, 4096);
     capacity = std::max(capacity, needed);
+    if (mapped_) {
+        void* heap = std::malloc(capacity);
+        if (heap == nullptr) throw EOutOfMemory();
+        std::memcpy(heap, data_, size_);
+        Release();
+        data_ = static_cast<char*>(heap);
+        capacity_ = capacity;
+        return;
+    }
     void* grown = std::realloc(data_, capacity);
     if (grown == nullptr) throw EOutOfMemory();
     data_ = static_cast<char*>(grown);

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,6 +154,27 @@ void WriteFileSafely(const std::string& path, const char* data, std::size_t size
     temp.Keep();
 }
 
+namespace {
+
+// Large files are mapped rather than read: the pages already sit in the page cache, so this
+// saves copying them and faulting in as much fresh memory. Prefaulting all of them up front
+// also tells at once whether the file is still whole; if not, the caller falls back to read().
+// A file that another program cuts short later, while it is being converted, can still fault.
+bool MapWholeFile(int fd, std::size_t size, TMemoryStream& out) {
+    constexpr std::size_t kMapFrom = 1 << 20;
+    if (size < kMapFrom) return false;
+    void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+    if (data == MAP_FAILED) return false;
+    if (::madvise(data, size, MADV_POPULATE_READ) != 0 && errno != EINVAL) {
+        ::munmap(data, size);
+        return false;
+    }
+    out.AdoptMapping(static_cast<char*>(data), size);
+    return true;
+}
+
+}  // namespace
+
 void ReadWholeFile(const std::string& path, TMemoryStream& out) {
     // O_NONBLOCK so that naming a FIFO cannot hang the caller in open(); only regular files are
     // read, since a pipe or a device may never end.
@@ -166,6 +188,7 @@ void ReadWholeFile(const std::string& path, TMemoryStream& out) {
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw EFOpenError(path);
     const auto expected = static_cast<std::size_t>(st.st_size);
+    if (MapWholeFile(fd, expected, out)) return;
 
     // One spare byte lets the read that sees the end run without growing the buffer.
     out.SetSize(expected + 1);
