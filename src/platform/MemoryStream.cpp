@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -10,6 +11,21 @@
 #include "SafeFile.h"
 
 namespace tarvelin {
+
+namespace {
+
+// Faulting in fresh memory 4 KiB at a time costs more than converting it; for large buffers ask
+// for 2 MiB pages instead. Only a hint: without them the buffer works the same.
+void PreferLargePages(char* data, std::size_t capacity) {
+    constexpr std::size_t kLargeBuffer = 8 << 20;
+    constexpr std::uintptr_t kPage = 4096;
+    if (capacity < kLargeBuffer) return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(data) + capacity;
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace
 
 TMemoryStream::~TMemoryStream() { Release(); }
 
@@ -81,18 +97,19 @@ void TMemoryStream::Grow(std::size_t needed) {
     std::size_t capacity = std::max<std::size_t>(capacity_ + capacity_ / 2, 4096);
     capacity = std::max(capacity, needed);
     if (mapped_) {
+        // A file mapping cannot be reallocated: move the content to the heap.
         void* heap = std::malloc(capacity);
         if (heap == nullptr) throw EOutOfMemory();
         std::memcpy(heap, data_, size_);
         Release();
         data_ = static_cast<char*>(heap);
-        capacity_ = capacity;
-        return;
+    } else {
+        void* grown = std::realloc(data_, capacity);
+        if (grown == nullptr) throw EOutOfMemory();
+        data_ = static_cast<char*>(grown);
     }
-    void* grown = std::realloc(data_, capacity);
-    if (grown == nullptr) throw EOutOfMemory();
-    data_ = static_cast<char*>(grown);
     capacity_ = capacity;
+    PreferLargePages(data_, capacity_);
 }
 
 void TMemoryStream::LoadFromFile(const std::string& path) { ReadWholeFile(path, *this); }
