@@ -43,11 +43,14 @@ Pipe MakePipe(bool childReads) {
     return pipe;
 }
 
-HANDLE InheritableFile(const std::wstring& name) {
+// A capture file goes when its last handle closes; a file the caller named stays.
+HANDLE InheritableFile(const std::wstring& name, bool capture) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const DWORD flags =
+        capture ? FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE : FILE_ATTRIBUTE_NORMAL;
     const HANDLE file =
-        ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                      CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_DELETE, &inherit, CREATE_ALWAYS, flags, nullptr);
     if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot make a capture file");
     return file;
 }
@@ -74,7 +77,7 @@ HANDLE Start(const std::string& program, const std::vector<std::string>& argumen
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION info{};
-    if (!::CreateProcessW(Utf8ToWide(program).c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+    if (!::CreateProcessW(SystemPath(program).c_str(), line.data(), nullptr, nullptr, TRUE, 0,
                           nullptr, directory.empty() ? nullptr : directory.c_str(), &startup,
                           &info))
         throw std::runtime_error("cannot start " + program);
@@ -94,31 +97,39 @@ void WriteAll(HANDLE handle, const std::string& bytes) {
 
 }  // namespace
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::string& input, const std::string& folder) {
+ProcessResult RunProcess(const ProcessRun& run) {
     // Output goes to files, so that neither stream can fill up while the other is waited for.
+    static LONG counter = 0;
     const std::wstring stem = SystemPath(SystemTempFolder()) + L"tarvelin-capture-" +
                               std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                              std::to_wstring(::GetTickCount64());
-    const HANDLE out = InheritableFile(stem + L".out");
+                              std::to_wstring(::InterlockedIncrement(&counter));
+    const bool captureOut = run.stdoutPath.empty();
+    const HANDLE out =
+        InheritableFile(captureOut ? stem + L".out" : SystemPath(run.stdoutPath), captureOut);
     HandleCloser closeOut(out);
-    const HANDLE err = InheritableFile(stem + L".err");
+    const HANDLE err = InheritableFile(stem + L".err", true);
     HandleCloser closeErr(err);
     const Pipe in = MakePipe(true);
     HandleCloser inRead(in.read);
     HandleCloser inWrite(in.write);
-    const HANDLE process = Start(program, arguments, folder, in.read, out, err);
+    const HANDLE process = Start(run.program, run.arguments, run.folder, in.read, out, err);
     HandleCloser closeProcess(process);
     inRead.Close();
-    WriteAll(in.write, input);
+    ::Sleep(static_cast<DWORD>(run.inputDelay.count()));
+    WriteAll(in.write, run.input);
     inWrite.Close();  // the end of its input
     ::WaitForSingleObject(process, INFINITE);
 
     ProcessResult result;
     ::GetExitCodeProcess(process, &result.exitCode);
-    result.out = ReadFromStart(out);
+    if (captureOut) result.out = ReadFromStart(out);
     result.err = ReadFromStart(err);
     return result;
+}
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& input, const std::string& folder) {
+    return RunProcess(ProcessRun{program, arguments, input, {}, folder, {}});
 }
 
 std::string SelfPath() { return ExecutableFileName(); }

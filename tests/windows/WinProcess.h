@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -16,8 +17,17 @@ struct ProcessResult {
     std::string err;
 };
 
-// Runs `program` with `arguments` in `folder` (when not empty), `input` on its standard input,
-// and waits for it. Raises std::runtime_error when it cannot be started.
+struct ProcessRun {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string input;                        // standard input's bytes
+    std::chrono::milliseconds inputDelay{0};  // held back this long before they are sent
+    std::string folder;                       // its current directory, unless empty
+    std::string stdoutPath;                   // a file for standard output instead of capturing
+};
+
+// Runs the program and waits for it. Raises std::runtime_error when it cannot be started.
+ProcessResult RunProcess(const ProcessRun& run);
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& input = "", const std::string& folder = "");
 
