@@ -1,7 +1,10 @@
 #include <fcntl.h>
 #include <io.h>
+// <shellapi.h> needs <windows.h> before it.
+// clang-format off
 #include <windows.h>
 #include <shellapi.h>
+// clang-format on
 
 #include <initializer_list>
 
