@@ -20,8 +20,8 @@ class TempFolder {
         std::random_device random;
         for (int attempt = 0; path_.empty(); ++attempt) {
             if (attempt == 100) throw std::runtime_error("cannot make a temporary folder");
-            const auto candidate = base / ("tarvelin-" + std::to_string(random()) + "-" +
-                                           std::to_string(random()));
+            const auto candidate =
+                base / ("tarvelin-" + std::to_string(random()) + "-" + std::to_string(random()));
             std::error_code error;
             if (std::filesystem::create_directory(candidate, error)) path_ = candidate.string();
         }
