@@ -66,17 +66,28 @@ void CheckTarget(const std::string& path, const std::wstring& target, DWORD attr
         throw EFCreateError(path, "it has several hard links, which replacing it would break");
 }
 
+// "NAME.tarvelin-UNIQUE.tmp", with NAME cut so that the whole still fits the 255 characters of
+// a name: a target whose name is near that limit can be replaced too.
+std::wstring TemporaryName(std::wstring name, const std::wstring& unique) {
+    const std::wstring suffix = L".tarvelin-" + unique + L".tmp";
+    if (name.size() + suffix.size() > 255) {
+        name.resize(255 - suffix.size());
+        if (!name.empty() && name.back() >= 0xD800 && name.back() <= 0xDBFF) name.pop_back();
+    }
+    return name + suffix;
+}
+
 // The output's first home: a new file beside the target, opened for writing with no sharing,
 // removed again unless Keep() is called after it took the target's place.
 class TemporaryFile {
   public:
     explicit TemporaryFile(const std::wstring& target) {
-        const std::wstring stem = FolderOf(target) + L"\\" + NameOf(target) + L".tarvelin-";
+        const std::wstring folder = FolderOf(target) + L"\\";
         static LONG counter = 0;
         for (int attempt = 0; attempt < 100; ++attempt) {
             const auto unique = (std::uint64_t{::GetCurrentProcessId()} << 32) ^ ::GetTickCount() ^
                                 static_cast<std::uint64_t>(::InterlockedIncrement(&counter));
-            name_ = stem + std::to_wstring(unique) + L".tmp";
+            name_ = folder + TemporaryName(NameOf(target), std::to_wstring(unique));
             const HANDLE handle = ::CreateFileW(name_.c_str(), GENERIC_WRITE, 0, nullptr,
                                                 CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
             if (handle != INVALID_HANDLE_VALUE) {

@@ -68,13 +68,14 @@ TEST_P(ConvertFileNames, ConvertInPlaceAndInTestMode) {
     EXPECT_EQ(ListFolder(path.substr(0, path.rfind('\\'))), name + " " + name + ".tLv");
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, ConvertFileNames,
-                         testing::Values(NameCase{"Plain", "plain.txt"},
-                                         NameCase{"LatinAndCjk",
-                                                  "na\xC3\xAFve \xE6\x97\xA5\xE6\x9C\xAC.txt"},
-                                         NameCase{"BeyondBmp", "\xF0\x9F\x98\x80 \xD0\xB6.txt"},
-                                         NameCase{"LongerThan260", ""}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Names, ConvertFileNames,
+    testing::Values(NameCase{"Plain", "plain.txt"},
+                    NameCase{"LatinAndCjk", "na\xC3\xAFve \xE6\x97\xA5\xE6\x9C\xAC.txt"},
+                    NameCase{"BeyondBmp", "\xF0\x9F\x98\x80 \xD0\xB6.txt"},
+                    NameCase{"NearTheNameLimit", std::string(240, 'n') + ".txt"},
+                    NameCase{"LongerThan260", ""}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(SafeFileWin, SourceHeldOpenByAnotherProcessCannotBeOpened) {
     TestFolder folder;
