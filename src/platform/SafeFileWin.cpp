@@ -171,32 +171,28 @@ void ReadWholeFile(const std::string& path, TMemoryStream& out) {
     if (handle == INVALID_HANDLE_VALUE) throw EFOpenError(path);
     HandleCloser closer(handle);
 
-    const bool disk = ::GetFileType(handle) == FILE_TYPE_DISK;
-    std::size_t expected = 0;
-    if (disk) {
-        LARGE_INTEGER size;
-        if (!::GetFileSizeEx(handle, &size)) throw EReadError();
-        // A 32-bit process cannot hold a file of 4 GiB or more in one buffer.
-        if (static_cast<std::uint64_t>(size.QuadPart) >= SIZE_MAX) throw EOutOfMemory();
-        expected = static_cast<std::size_t>(size.QuadPart);
-    }
+    // A device (CON, NUL, a serial port) or a pipe could block or never end.
+    if (::GetFileType(handle) != FILE_TYPE_DISK) throw EFOpenError(path);
+    LARGE_INTEGER size;
+    if (!::GetFileSizeEx(handle, &size)) throw EReadError();
+    // A 32-bit process cannot hold a file of 4 GiB or more in one buffer.
+    if (static_cast<std::uint64_t>(size.QuadPart) >= SIZE_MAX) throw EOutOfMemory();
+    const auto expected = static_cast<std::size_t>(size.QuadPart);
 
-    // One spare byte lets the read that sees the end of a disk file run without growing.
-    out.SetSize(disk ? expected + 1 : 65536);
-    std::size_t size = 0;
+    // One spare byte lets the read that sees the end run without growing; a file that grows
+    // while it is read is taken whole.
+    out.SetSize(expected + 1);
+    std::size_t done = 0;
     for (;;) {
-        if (size == out.Size()) out.SetSize(size + std::max<std::size_t>(size / 2, 65536));
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(out.Size() - size, 1u << 30));
+        if (done == out.Size()) out.SetSize(done + std::max<std::size_t>(done / 2, 65536));
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(out.Size() - done, 1u << 30));
         DWORD n = 0;
-        if (!::ReadFile(handle, out.Memory() + size, chunk, &n, nullptr)) {
-            if (::GetLastError() == ERROR_BROKEN_PIPE) break;  // the writing end has closed
-            throw EReadError();
-        }
+        if (!::ReadFile(handle, out.Memory() + done, chunk, &n, nullptr)) throw EReadError();
         if (n == 0) break;
-        size += n;
+        done += n;
     }
-    out.SetSize(size);
-    if (disk && size < expected) throw EReadError();
+    out.SetSize(done);
+    if (done < expected) throw EReadError();
     out.SetPosition(0);
 }
 

@@ -89,6 +89,12 @@ TEST(SafeFileWin, SourceHeldOpenByAnotherProcessCannotBeOpened) {
     EXPECT_EQ(ListFolder(folder.Path()), "held.txt");
 }
 
+// Reading a device would wait for input or never end.
+TEST(SafeFileWin, DevicesAreNotOpenedAsSources) {
+    for (const char* device : {"NUL", "CON", "\\\\.\\CONIN$"})
+        EXPECT_EQ(ErrorOf(device, TestMode), std::string("Cannot open file ") + device);
+}
+
 TEST(SafeFileWin, ReplacingKeepsTheTargetsAttributes) {
     TestFolder folder;
     const std::string path = folder.Path("marked.txt");
