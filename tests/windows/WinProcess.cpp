@@ -77,8 +77,11 @@ HANDLE Start(const std::string& program, const std::vector<std::string>& argumen
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION info{};
-    if (!::CreateProcessW(SystemPath(program).c_str(), line.data(), nullptr, nullptr, TRUE, 0,
-                          nullptr, directory.empty() ? nullptr : directory.c_str(), &startup,
+    // A bare name ("reg.exe") is looked up on the search path; a path is taken as it is.
+    const bool bare = program.find_first_of("\\/:") == std::string::npos;
+    const std::wstring application = bare ? std::wstring() : SystemPath(program);
+    if (!::CreateProcessW(bare ? nullptr : application.c_str(), line.data(), nullptr, nullptr, TRUE,
+                          0, nullptr, directory.empty() ? nullptr : directory.c_str(), &startup,
                           &info))
         throw std::runtime_error("cannot start " + program);
     ::CloseHandle(info.hThread);
