@@ -16,6 +16,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
+# Every processor that runs a Windows of this decade has SSE2 (Windows 8 and later demand it);
+# without the flag the compiler would stop at the Pentium Pro, and the fast path at its
+# portable form.
+set(CMAKE_C_FLAGS_INIT "-msse2")
+set(CMAKE_CXX_FLAGS_INIT "-msse2")
+
 # Link the compiler's runtime in, so an .exe runs on a bare Windows or Wine without its DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
@@ -24,5 +30,7 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh
     --home=${CMAKE_BINARY_DIR})
 
-# Header-only packages of the host that the target can use as they are.
+# Packages that Debian has for the host only: CLI11's headers serve any target as they are;
+# Google Benchmark is compiled from Debian's source package (see bench/wine_bench.sh).
 set(CLI11_DIR ${CMAKE_CURRENT_LIST_DIR}/cross/CLI11 CACHE PATH "")
+set(benchmark_DIR ${CMAKE_CURRENT_LIST_DIR}/cross/benchmark CACHE PATH "")
