@@ -1,73 +1,38 @@
 #pragma once
 
-// Block scanning helpers for the in-memory fast path. With SSE2 a window of 64 bytes is tested in
-// four 16-byte compares; without it the same functions fall back to plain byte loops and memchr,
-// so the sources also build for targets that lack SSE2.
+// Scanning helpers for the in-memory fast path. With SSE2 they test 16 bytes per compare; without
+// it (or with TARVELIN_NO_SIMD, which lets the portable code be tested on any machine) they fall
+// back to memchr and byte loops, so the sources build for targets that lack SSE2.
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__SSE2__) && !defined(TARVELIN_NO_SIMD)
+#define TARVELIN_SSE2 1
 #include <emmintrin.h>
 #endif
 
 namespace tarvelin::scan {
 
-inline constexpr std::size_t kWindow = 64;
+#if TARVELIN_SSE2
 
-#if defined(__SSE2__)
+inline constexpr std::size_t kChunk = 16;
 
-inline std::uint64_t MaskOf(__m128i v, __m128i needle, int shift) {
-    const auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, needle)));
-    return static_cast<std::uint64_t>(bits) << shift;
-}
-
-// Copies the kWindow bytes at `src` to `dst` and returns a bit per byte equal to `needle`.
-inline std::uint64_t CopyWindow(char* dst, const char* src, __m128i needle) {
-    const auto* s = reinterpret_cast<const __m128i*>(src);
-    auto* d = reinterpret_cast<__m128i*>(dst);
-    const __m128i v0 = _mm_loadu_si128(s);
-    const __m128i v1 = _mm_loadu_si128(s + 1);
-    const __m128i v2 = _mm_loadu_si128(s + 2);
-    const __m128i v3 = _mm_loadu_si128(s + 3);
-    _mm_storeu_si128(d, v0);
-    _mm_storeu_si128(d + 1, v1);
-    _mm_storeu_si128(d + 2, v2);
-    _mm_storeu_si128(d + 3, v3);
-    return MaskOf(v0, needle, 0) | MaskOf(v1, needle, 16) | MaskOf(v2, needle, 32) |
-           MaskOf(v3, needle, 48);
-}
-
-struct WindowMasks {
-    std::uint64_t cr;
-    std::uint64_t lf;
-};
-
-inline WindowMasks MasksOf(const char* src) {
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    WindowMasks masks{0, 0};
-    for (int i = 0; i < 4; ++i) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src) + i);
-        masks.cr |= MaskOf(v, cr, 16 * i);
-        masks.lf |= MaskOf(v, lf, 16 * i);
-    }
-    return masks;
-}
+inline __m128i Load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline void Store(char* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+inline __m128i Equal(__m128i v, char byte) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(byte)); }
+inline unsigned Bits(__m128i v) { return static_cast<unsigned>(_mm_movemask_epi8(v)); }
 
 #endif
 
 // First CR or LF in [p, end), or end.
 inline const char* FindBreakByte(const char* p, const char* end) {
-#if defined(__SSE2__)
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (; end - p >= 16; p += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hits = _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
-        const auto bits = static_cast<unsigned>(_mm_movemask_epi8(hits));
+#if TARVELIN_SSE2
+    for (; static_cast<std::size_t>(end - p) >= kChunk; p += kChunk) {
+        const __m128i v = Load(p);
+        const unsigned bits = Bits(_mm_or_si128(Equal(v, '\r'), Equal(v, '\n')));
         if (bits != 0) return p + std::countr_zero(bits);
     }
 #else
@@ -77,8 +42,9 @@ inline const char* FindBreakByte(const char* p, const char* end) {
     for (; static_cast<std::size_t>(end - p) > kSlice; p += kSlice) {
         const auto* cr = static_cast<const char*>(std::memchr(p, '\r', kSlice));
         const auto* lf = static_cast<const char*>(std::memchr(p, '\n', kSlice));
-        if (cr != nullptr || lf != nullptr)
-            return cr == nullptr || (lf != nullptr && lf < cr) ? lf : cr;
+        if (cr == nullptr) cr = lf;
+        if (lf == nullptr) lf = cr;
+        if (cr != nullptr) return cr < lf ? cr : lf;
     }
 #endif
     for (; p < end; ++p) {

@@ -11,16 +11,16 @@ LineBreakCounts CountLineBreaks(std::string_view bytes) {
     std::uint64_t pairs = 0;
     const char* p = bytes.data();
     const char* end = p + bytes.size();
-#if defined(__SSE2__)
-    for (; end - p >= static_cast<std::ptrdiff_t>(scan::kWindow); p += scan::kWindow) {
-        const scan::WindowMasks masks = scan::MasksOf(p);
-        // A CR in the window's last byte pairs with an LF in the next window's first.
-        const std::uint64_t nextIsLF =
-            end - p > static_cast<std::ptrdiff_t>(scan::kWindow) && p[scan::kWindow] == '\n';
-        crTotal += static_cast<std::uint64_t>(std::popcount(masks.cr));
-        lfTotal += static_cast<std::uint64_t>(std::popcount(masks.lf));
-        pairs += static_cast<std::uint64_t>(
-            std::popcount(masks.cr & ((masks.lf >> 1) | (nextIsLF << 63))));
+#if TARVELIN_SSE2
+    // Each chunk also looks at the byte after it, for a pair that straddles two chunks.
+    for (; static_cast<std::size_t>(end - p) > scan::kChunk; p += scan::kChunk) {
+        const __m128i v = scan::Load(p);
+        const __m128i cr = scan::Equal(v, '\r');
+        const __m128i lf = scan::Equal(v, '\n');
+        const __m128i lfNext = scan::Equal(scan::Load(p + 1), '\n');
+        crTotal += static_cast<std::uint64_t>(std::popcount(scan::Bits(cr)));
+        lfTotal += static_cast<std::uint64_t>(std::popcount(scan::Bits(lf)));
+        pairs += static_cast<std::uint64_t>(std::popcount(scan::Bits(_mm_and_si128(cr, lfNext))));
     }
 #endif
     for (; p < end; ++p) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ByteScan.h"
+#include "MemoryCursors.h"
 
 namespace tarvelin::fast {
 
@@ -13,71 +14,27 @@ namespace {
 constexpr char kLF = '\n';
 constexpr char kCR = '\r';
 
-// Room beyond the bytes a block can produce: window copies and newline stores write a little past
-// the cursor and are overwritten by what follows.
-constexpr std::size_t kSlack = 2 * scan::kWindow;
-
-// Writes straight into the output's buffer, making room block by block so the buffer grows like
-// the byte-wise writer's would instead of being sized for the worst case up front.
-class OutputCursor {
-  public:
-    explicit OutputCursor(TMemoryStream& out)
-        : out_(out), offset_(static_cast<std::size_t>(out.Position())) {}
-    ~OutputCursor() {
-        out_.SetSize(std::max<std::size_t>(offset_, static_cast<std::size_t>(out_.Size())));
-        out_.SetPosition(offset_);
-    }
-    OutputCursor(const OutputCursor&) = delete;
-    OutputCursor& operator=(const OutputCursor&) = delete;
-
-    // A pointer at the cursor with at least `bytes` writable bytes behind it.
-    char* Room(std::size_t bytes) {
-        out_.Reserve(offset_ + bytes + kSlack);
-        return out_.Memory() + offset_;
-    }
-    void MoveTo(const char* dst) { offset_ = static_cast<std::size_t>(dst - out_.Memory()); }
-
-  private:
-    TMemoryStream& out_;
-    std::size_t offset_;
-};
-
-// The unread rest of the input. Its position follows what has been consumed, so it ends where the
-// byte-wise reader leaves it.
-class InputCursor {
-  public:
-    explicit InputCursor(TMemoryStream& in)
-        : in_(in), p_(in.Memory() + in.Position()), end_(in.Memory() + in.Size()) {}
-    ~InputCursor() { in_.SetPosition(static_cast<std::uint64_t>(p_ - in_.Memory())); }
-    InputCursor(const InputCursor&) = delete;
-    InputCursor& operator=(const InputCursor&) = delete;
-
-    const char*& p() { return p_; }
-    const char* end() const { return end_; }
-    std::size_t left() const { return static_cast<std::size_t>(end_ - p_); }
-
-  private:
-    TMemoryStream& in_;
-    const char* p_;
-    const char* end_;
-};
-
-// Newline texts of up to two bytes are stored as two bytes at once (the slack absorbs the spare
-// one); longer ones are rare enough for memcpy.
-struct ShortNewline {
-    explicit ShortNewline(std::string_view text)
+// A newline text of up to two bytes is stored as two bytes at once; the slack takes the spare.
+struct ShortText {
+    static constexpr bool kShort = true;
+    explicit ShortText(std::string_view text)
         : b0(text.empty() ? 0 : text[0]), b1(text.size() < 2 ? 0 : text[1]), size(text.size()) {}
-    void Put(char*& dst) const {
+    void PutAt(char* dst) const {
         dst[0] = b0;
         dst[1] = b1;
+    }
+    void Put(char*& dst) const {
+        PutAt(dst);
         dst += size;
     }
     char b0, b1;
     std::size_t size;
 };
 
-struct LongNewline {
-    explicit LongNewline(std::string_view text) : text(text) {}
+// Longer texts are no target of the program, only allowed by the filters.
+struct LongText {
+    static constexpr bool kShort = false;
+    explicit LongText(std::string_view text) : text(text) {}
     void Put(char*& dst) const {
         std::memcpy(dst, text.data(), text.size());
         dst += text.size();
@@ -85,117 +42,198 @@ struct LongNewline {
     std::string_view text;
 };
 
-// Copies [p, blockEnd) to dst and calls onBreak(p, end, dst) at every `breakByte`; onBreak writes
-// the replacement and steps past what it consumed, which may lie beyond blockEnd (up to end).
-template <class OnBreak>
-void CopySplitting(char breakByte, const char*& p, const char* blockEnd, const char* end,
-                   char*& dst, const OnBreak& onBreak) {
-#if defined(__SSE2__)
-    const __m128i needle = _mm_set1_epi8(breakByte);
-    while (p < blockEnd && static_cast<std::size_t>(end - p) >= scan::kWindow) {
-        // The whole window is copied; bytes after the first break are rewritten by what follows.
-        const std::uint64_t mask = scan::CopyWindow(dst, p, needle);
-        if (mask == 0) {
-            p += scan::kWindow;
-            dst += scan::kWindow;
-            continue;
+// What a kernel replaces: every occurrence of a target, which starts with `first` and is kLength
+// bytes long. A pair that becomes one byte is handled as the removal of its other byte, which
+// keeps every target one byte long and lets 16 bytes be tested at once.
+struct EveryByte {
+    static constexpr std::size_t kLength = 1;
+    static constexpr bool kSimd = true;
+    char first;
+    bool Hit(const char*, const char*, const char*) const { return true; }
+#if TARVELIN_SSE2
+    unsigned Mask(const char*, __m128i v) const { return scan::Bits(scan::Equal(v, first)); }
+#endif
+};
+
+// The CR of a pair, removed when the pair becomes LF. Reads one byte past the chunk.
+struct CRBeforeLF {
+    static constexpr std::size_t kLength = 1;
+    static constexpr bool kSimd = true;
+    static constexpr char first = kCR;
+    bool Hit(const char* p, const char*, const char* end) const {
+        return end - p >= 2 && p[1] == kLF;
+    }
+#if TARVELIN_SSE2
+    unsigned Mask(const char* p, __m128i v) const {
+        return scan::Bits(_mm_and_si128(scan::Equal(v, kCR), scan::Equal(scan::Load(p + 1), kLF)));
+    }
+#endif
+};
+
+// The LF of a pair, removed when the pair becomes CR. Reads one byte before the chunk, so the
+// kernel never starts its chunks at the first input byte: no CR is held there.
+struct LFAfterCR {
+    static constexpr std::size_t kLength = 1;
+    static constexpr bool kSimd = true;
+    static constexpr char first = kLF;
+    bool Hit(const char* p, const char* begin, const char*) const {
+        return p > begin && p[-1] == kCR;
+    }
+#if TARVELIN_SSE2
+    unsigned Mask(const char* p, __m128i v) const {
+        return scan::Bits(_mm_and_si128(scan::Equal(v, kLF), scan::Equal(scan::Load(p - 1), kCR)));
+    }
+#endif
+};
+
+// A whole CR LF pair, for the newline texts that are neither LF nor CR.
+struct WholePair {
+    static constexpr std::size_t kLength = 2;
+    static constexpr bool kSimd = false;
+    static constexpr char first = kCR;
+    bool Hit(const char* p, const char*, const char* end) const {
+        return end - p >= 2 && p[1] == kLF;
+    }
+};
+
+#if TARVELIN_SSE2
+// Writes the chunk at p with several targets, those in `bits`, replaced; returns the output end.
+template <class Text>
+char* ReplaceSeveralInChunk(const char* p, unsigned bits, const Text text, char* dst) {
+    std::size_t from = 0;
+    while (bits != 0) {
+        const auto at = static_cast<std::size_t>(std::countr_zero(bits));
+        bits &= bits - 1;
+        scan::Store(dst, scan::Load(p + from));
+        dst += at - from;
+        text.Put(dst);
+        from = at + 1;
+    }
+    scan::Store(dst, scan::Load(p + from));
+    return dst + scan::kChunk - from;
+}
+#endif
+
+// Copies [p, blockEnd) to dst with every target replaced by `text`. A target that starts before
+// blockEnd is taken whole, and the chunked loop may go up to a chunk beyond blockEnd.
+template <class Target, class Text>
+void ReplaceTargets(const Target& target, const Text& text, const char* begin, const char*& p,
+                    const char* blockEnd, const char* end, char*& dst) {
+#if TARVELIN_SSE2
+    if constexpr (Target::kSimd && Text::kShort) {
+        if (p == begin && p < blockEnd) {
+            // The first byte is never a target's second half; copying it lets chunks look back.
+            if (target.Hit(p, begin, end) && *p == target.first) {
+                text.Put(dst);
+            } else {
+                *dst++ = *p;
+            }
+            ++p;
         }
-        const int skip = std::countr_zero(mask);
-        p += skip;
-        dst += skip;
-        onBreak(p, end, dst);
+        const ShortText local = text;  // kept in registers: the stores below may alias `text`
+        const auto growth = static_cast<std::ptrdiff_t>(local.size) - 1;
+        // A chunk's stores read up to 17 bytes past it.
+        while (p<blockEnd&& static_cast<std::size_t>(end - p)> 2 * scan::kChunk) {
+            const __m128i v = scan::Load(p);
+            const unsigned bits = target.Mask(p, v);
+            if ((bits & (bits - 1)) != 0) {
+                dst = ReplaceSeveralInChunk(p, bits, local, dst);
+            } else {
+                // At most one target, as in most chunks of text, and no branch on whether or
+                // where: without one, `at` is 16 and the last two stores land in the slack.
+                const unsigned at = static_cast<unsigned>(std::countr_zero(bits | 1u << 16));
+                scan::Store(dst, v);
+                local.PutAt(dst + at);
+                scan::Store(dst + at + local.size, scan::Load(p + at + 1));
+                const std::ptrdiff_t hasTarget = bits != 0;
+                dst += static_cast<std::ptrdiff_t>(scan::kChunk) + (-hasTarget & growth);
+            }
+            p += scan::kChunk;
+        }
     }
 #endif
     while (p < blockEnd) {
-        const auto* hit = static_cast<const char*>(std::memchr(p, breakByte, blockEnd - p));
+        const auto* hit = static_cast<const char*>(std::memchr(p, target.first, blockEnd - p));
         const char* stop = hit != nullptr ? hit : blockEnd;
         std::memcpy(dst, p, static_cast<std::size_t>(stop - p));
         dst += stop - p;
         p = stop;
-        if (hit != nullptr) onBreak(p, end, dst);
+        if (hit == nullptr) break;
+        if (target.Hit(p, begin, end)) {
+            text.Put(dst);
+            p += Target::kLength;
+        } else {
+            *dst++ = *p++;  // a lone CR is data; the byte after it is looked at afresh
+        }
     }
 }
 
-// Runs CopySplitting block by block; each input byte yields at most `growth` output bytes.
-template <class OnBreak>
-void ConvertBlocks(TMemoryStream& in, TMemoryStream& out, char breakByte, std::size_t growth,
-                   const OnBreak& onBreak) {
+// Runs ReplaceTargets block by block; each input byte yields at most `growth` output bytes.
+template <class Target, class Text>
+void ConvertBlocks(TMemoryStream& in, TMemoryStream& out, const Target& target, const Text& text,
+                   std::size_t growth) {
     InputCursor src(in);
     OutputCursor cursor(out);
     while (src.left() > 0) {
         const std::size_t block = std::min(src.left(), kBlockSize);
-        // A block may run past its end by a window and one pair.
-        char* dst = cursor.Room((block + scan::kWindow + 2) * growth);
-        CopySplitting(breakByte, src.p(), src.p() + block, src.end(), dst, onBreak);
+        char* dst = cursor.Room((block + 2 * kSlack) * growth);
+        ReplaceTargets(target, text, src.begin(), src.p(), src.p() + block, src.end(), dst);
         cursor.MoveTo(dst);
     }
 }
 
-template <class Newline>
-void ReplaceEachByte(TMemoryStream& in, TMemoryStream& out, char breakByte, const Newline& newline,
-                     std::size_t newlineSize) {
-    ConvertBlocks(in, out, breakByte, std::max<std::size_t>(newlineSize, 1),
-                  [&newline](const char*& p, const char*, char*& dst) {
-                      newline.Put(dst);
-                      ++p;
-                  });
-}
-
-template <class Newline>
-void ReplaceEachPair(TMemoryStream& in, TMemoryStream& out, const Newline& newline,
-                     std::size_t newlineSize) {
-    // A pair becomes newlineSize bytes, every other byte one: per input byte at most this many.
-    const std::size_t growth = std::max<std::size_t>((newlineSize + 1) / 2, 1);
-    ConvertBlocks(in, out, kCR, growth, [&newline](const char*& p, const char* end, char*& dst) {
-        if (end - p >= 2 && p[1] == kLF) {
-            newline.Put(dst);
-            p += 2;
-        } else {
-            *dst++ = kCR;  // a lone CR is data; the byte after it is looked at afresh
-            ++p;
-        }
-    });
-}
-
-// A one-byte newline in place of a one-byte break: the size stays, so no splitting is needed.
+// A one-byte text in place of a one-byte break: the size stays, so nothing needs splitting.
 void SubstituteByte(TMemoryStream& in, TMemoryStream& out, char from, char to) {
     InputCursor src(in);
     OutputCursor cursor(out);
     const char*& p = src.p();
     const char* end = src.end();
     char* dst = cursor.Room(src.left());
-#if defined(__SSE2__)
-    const __m128i needle = _mm_set1_epi8(from);
+#if TARVELIN_SSE2
     const __m128i replacement = _mm_set1_epi8(to);
-    for (; end - p >= 16; p += 16, dst += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i hit = _mm_cmpeq_epi8(v, needle);
-        const __m128i mixed =
-            _mm_or_si128(_mm_andnot_si128(hit, v), _mm_and_si128(hit, replacement));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), mixed);
+    for (; static_cast<std::size_t>(end - p) >= scan::kChunk; p += scan::kChunk) {
+        const __m128i v = scan::Load(p);
+        const __m128i hit = scan::Equal(v, from);
+        scan::Store(dst, _mm_or_si128(_mm_andnot_si128(hit, v), _mm_and_si128(hit, replacement)));
+        dst += scan::kChunk;
     }
 #endif
-    for (; p < end; ++p, ++dst) *dst = *p == from ? to : *p;
+    for (; p < end; ++p) *dst++ = *p == from ? to : *p;
     cursor.MoveTo(dst);
 }
 
-void ReplaceSingleByte(TMemoryStream& in, TMemoryStream& out, std::string_view newlineText,
+void ReplaceSingleByte(TMemoryStream& in, TMemoryStream& out, std::string_view text,
                        char breakByte) {
-    if (newlineText.size() == 1) {
-        if (newlineText[0] == breakByte) {
-            CopyRest(in, out);
-        } else {
-            SubstituteByte(in, out, breakByte, newlineText[0]);
-        }
-    } else if (newlineText.size() == 2 || newlineText.empty()) {
-        ReplaceEachByte(in, out, breakByte, ShortNewline(newlineText), newlineText.size());
+    const std::size_t growth = std::max<std::size_t>(text.size(), 1);
+    if (text.size() == 1 && text[0] == breakByte) {
+        CopyRest(in, out);
+    } else if (text.size() == 1) {
+        SubstituteByte(in, out, breakByte, text[0]);
+    } else if (text.size() == 2 || text.empty()) {
+        ConvertBlocks(in, out, EveryByte{breakByte}, ShortText(text), growth);
     } else {
-        ReplaceEachByte(in, out, breakByte, LongNewline(newlineText), newlineText.size());
+        ConvertBlocks(in, out, EveryByte{breakByte}, LongText(text), growth);
+    }
+}
+
+void ReplacePairs(TMemoryStream& in, TMemoryStream& out, std::string_view text) {
+    // A pair becomes text.size() bytes, every other byte one: per input byte at most this many.
+    const std::size_t growth = std::max<std::size_t>((text.size() + 1) / 2, 1);
+    if (text == "\r\n") {
+        CopyRest(in, out);  // pairs stay pairs and everything else stays: a plain copy
+    } else if (text == "\n") {
+        ConvertBlocks(in, out, CRBeforeLF{}, ShortText(""), 1);
+    } else if (text == "\r") {
+        ConvertBlocks(in, out, LFAfterCR{}, ShortText(""), 1);
+    } else if (text.size() <= 2) {
+        ConvertBlocks(in, out, WholePair{}, ShortText(text), growth);
+    } else {
+        ConvertBlocks(in, out, WholePair{}, LongText(text), growth);
     }
 }
 
 // The kernels write a little past their cursor, so they may only run where nothing follows it.
-// Writing into the middle of an output is left to a scratch stream and a plain Write.
+// Writing into the middle of an output goes through a scratch stream and a plain Write.
 template <class Convert>
 void AtOutputEnd(TMemoryStream& out, const Convert& convert) {
     if (out.Position() == out.Size()) {
@@ -218,15 +256,7 @@ void ConvertFromCR(TMemoryStream& in, TMemoryStream& out, std::string_view newli
 }
 
 void ConvertFromCRLF(TMemoryStream& in, TMemoryStream& out, std::string_view newlineText) {
-    AtOutputEnd(out, [&](TMemoryStream& o) {
-        if (newlineText == "\r\n") {
-            CopyRest(in, o);  // pairs become pairs and everything else stays: a plain copy
-        } else if (newlineText.size() <= 2) {
-            ReplaceEachPair(in, o, ShortNewline(newlineText), newlineText.size());
-        } else {
-            ReplaceEachPair(in, o, LongNewline(newlineText), newlineText.size());
-        }
-    });
+    AtOutputEnd(out, [&](TMemoryStream& o) { ReplacePairs(in, o, newlineText); });
 }
 
 void CopyRest(TMemoryStream& in, TMemoryStream& out) {
