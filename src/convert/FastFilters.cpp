@@ -131,9 +131,10 @@ void ReplaceTargets(const Target& target, const Text& text, const char* begin, c
             ++p;
         }
         const ShortText local = text;  // kept in registers: the stores below may alias `text`
-        const auto growth = static_cast<std::ptrdiff_t>(local.size) - 1;
+        const auto sizeChange = static_cast<std::ptrdiff_t>(local.size) - 1;
         // A chunk's stores read up to 17 bytes past it.
-        while (p<blockEnd&& static_cast<std::size_t>(end - p)> 2 * scan::kChunk) {
+        constexpr auto kReach = static_cast<std::ptrdiff_t>(2 * scan::kChunk);
+        while (p < blockEnd && end - p > kReach) {
             const __m128i v = scan::Load(p);
             const unsigned bits = target.Mask(p, v);
             if ((bits & (bits - 1)) != 0) {
@@ -146,7 +147,7 @@ void ReplaceTargets(const Target& target, const Text& text, const char* begin, c
                 local.PutAt(dst + at);
                 scan::Store(dst + at + local.size, scan::Load(p + at + 1));
                 const std::ptrdiff_t hasTarget = bits != 0;
-                dst += static_cast<std::ptrdiff_t>(scan::kChunk) + (-hasTarget & growth);
+                dst += static_cast<std::ptrdiff_t>(scan::kChunk) + (-hasTarget & sizeChange);
             }
             p += scan::kChunk;
         }
