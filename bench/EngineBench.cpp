@@ -12,7 +12,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "TypicalText.h"
 #include "convert/ConvertFile.h"
@@ -60,14 +59,17 @@ double Report(benchmark::State& state, std::size_t bytes, const LoopTimer& timer
     return bytesPerSecond;
 }
 
+// Source and target are memory streams like the conversions', so both get the same kind of pages.
 void Memcpy(benchmark::State& state) {
     const std::string& text = Text(kDos);
-    std::vector<char> target(text.size());
-    std::memset(target.data(), 0, target.size());  // touch every page before timing
+    TMemoryStream source, target;
+    source.Write(text.data(), text.size());
+    target.SetSize(text.size());
+    std::memset(target.Memory(), 0, text.size());  // touch every page before timing
     LoopTimer timer;
     for (auto _ : state) {
-        std::memcpy(target.data(), text.data(), text.size());
-        benchmark::DoNotOptimize(target.data());
+        std::memcpy(target.Memory(), source.Memory(), text.size());
+        benchmark::DoNotOptimize(target.Memory());
         benchmark::ClobberMemory();
     }
     gMemcpyBytesPerSecond = 0;
