@@ -3,7 +3,8 @@
 //   engine_bench [--size_mib=N] [benchmark options]
 //
 // Each case reports bytes_per_second of input and `vs_memcpy`, its throughput divided by that of
-// memcpy measured in the same run.
+// memcpy between the case's own input and output buffers, measured just before the case, so a
+// change in the machine's load during the run does not skew the ratios.
 
 #include <benchmark/benchmark.h>
 
@@ -22,7 +23,6 @@ namespace tarvelin::bench {
 namespace {
 
 std::size_t gSize = std::size_t{64} << 20;
-double gMemcpyBytesPerSecond = 0;
 
 struct Style {
     LineBreakStyle index;
@@ -37,7 +37,7 @@ const std::string& Text(LineBreakStyle style) {
     return texts[style];
 }
 
-// Times the loop itself, so memcpy's figure and the ratios come from the same clock.
+// Times the loop itself, so memcpy's figures and the cases' come from the same clock.
 class LoopTimer {
   public:
     LoopTimer() : start_(std::chrono::steady_clock::now()) {}
@@ -49,50 +49,62 @@ class LoopTimer {
     std::chrono::steady_clock::time_point start_;
 };
 
-// Returns the loop's throughput and reports it with its ratio to memcpy's.
-double Report(benchmark::State& state, std::size_t bytes, const LoopTimer& timer) {
-    const double total = static_cast<double>(bytes) * static_cast<double>(state.iterations());
-    const double bytesPerSecond = total / timer.Seconds();
-    state.SetBytesProcessed(static_cast<std::int64_t>(total));
-    if (gMemcpyBytesPerSecond > 0)
-        state.counters["vs_memcpy"] = bytesPerSecond / gMemcpyBytesPerSecond;
-    return bytesPerSecond;
-}
-
-// Source and target are memory streams like the conversions', so both get the same kind of pages.
-void Memcpy(benchmark::State& state) {
-    const std::string& text = Text(kDos);
-    TMemoryStream source, target;
-    source.Write(text.data(), text.size());
-    target.SetSize(text.size());
-    std::memset(target.Memory(), 0, text.size());  // touch every page before timing
+// Bytes per second of memcpy from `source` to `target`, over at least 50 ms.
+double MemcpyRate(const TMemoryStream& source, TMemoryStream& target, std::size_t bytes) {
     LoopTimer timer;
-    for (auto _ : state) {
-        std::memcpy(target.Memory(), source.Memory(), text.size());
+    int copies = 0;
+    do {
+        std::memcpy(target.Memory(), source.Memory(), bytes);
         benchmark::DoNotOptimize(target.Memory());
         benchmark::ClobberMemory();
+        ++copies;
+    } while (copies < 3 || timer.Seconds() < 0.05);
+    return static_cast<double>(bytes) * copies / timer.Seconds();
+}
+
+// An input stream holding the text of `style`, and an output with room for any conversion of it,
+// every page touched so that neither memcpy nor a conversion pays for page faults in its loop.
+struct Buffers {
+    explicit Buffers(LineBreakStyle style) : size(Text(style).size()) {
+        in.Write(Text(style).data(), size);
+        out.SetSize(2 * size);
+        std::memset(out.Memory(), 0, 2 * size);
     }
-    gMemcpyBytesPerSecond = 0;
-    gMemcpyBytesPerSecond = Report(state, text.size(), timer);
+    std::size_t size;
+    TMemoryStream in;
+    TMemoryStream out;
+};
+
+double Report(benchmark::State& state, std::size_t bytes, const LoopTimer& timer) {
+    const double total = static_cast<double>(bytes) * static_cast<double>(state.iterations());
+    state.SetBytesProcessed(static_cast<std::int64_t>(total));
+    return total / timer.Seconds();
+}
+
+void Memcpy(benchmark::State& state) {
+    Buffers buffers(kDos);
+    LoopTimer timer;
+    for (auto _ : state) {
+        std::memcpy(buffers.out.Memory(), buffers.in.Memory(), buffers.size);
+        benchmark::DoNotOptimize(buffers.out.Memory());
+        benchmark::ClobberMemory();
+    }
+    Report(state, buffers.size, timer);
 }
 
 void Convert(benchmark::State& state, LineBreakStyle textStyle, LineBreakStyle from,
              LineBreakStyle to) {
-    const std::string& text = Text(textStyle);
-    TMemoryStream in;
-    in.Write(text.data(), text.size());
-    // The output is reused, as memcpy's target is: both measure the copy, not page faults.
-    TMemoryStream out;
-    out.Reserve(2 * text.size());
+    Buffers buffers(textStyle);
+    const double memcpyRate = MemcpyRate(buffers.in, buffers.out, buffers.size);
     LoopTimer timer;
     for (auto _ : state) {
-        in.SetPosition(0);
-        out.SetSize(0);
-        ConvertStream(in, out, from, to);
-        benchmark::DoNotOptimize(out.Memory());
+        buffers.in.SetPosition(0);
+        buffers.out.SetSize(0);  // keeps the buffer: the loop measures the conversion alone
+        ConvertStream(buffers.in, buffers.out, from, to);
+        benchmark::DoNotOptimize(buffers.out.Memory());
         benchmark::ClobberMemory();
     }
-    Report(state, text.size(), timer);
+    state.counters["vs_memcpy"] = Report(state, buffers.size, timer) / memcpyRate;
 }
 
 void RegisterAll() {
