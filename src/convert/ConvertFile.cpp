@@ -26,10 +26,18 @@ void ConvertStream(TStream& in, TStream& out, LineBreakStyle fromIndex, LineBrea
     CheckStyles(fromIndex, toIndex);
     const std::string_view newlineText = NewlineText(toIndex);
     switch (fromIndex) {
-        case kUnix: ConvertFromLF(in, out, newlineText); break;
-        case kMacintosh: ConvertFromCR(in, out, newlineText); break;
-        case kDos: ConvertFromCRLF(in, out, newlineText); break;
-        case kAutoDetect: ConvertAutoDetect(in, out, newlineText); break;
+        case kUnix:
+            ConvertFromLF(in, out, newlineText);
+            break;
+        case kMacintosh:
+            ConvertFromCR(in, out, newlineText);
+            break;
+        case kDos:
+            ConvertFromCRLF(in, out, newlineText);
+            break;
+        case kAutoDetect:
+            ConvertAutoDetect(in, out, newlineText);
+            break;
     }
 }
 

@@ -1,110 +1,273 @@
 #include "FastFilters.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#include "ByteScan.h"
+#include "MemoryCursors.h"
 
 namespace tarvelin::fast {
 
 namespace {
 
-// Writes straight into the output's buffer, which is grown once to the worst case up front.
-class OutputCursor {
-public:
-    OutputCursor(TMemoryStream& out, std::size_t maxBytes) : out_(out) {
-        start_ = static_cast<std::size_t>(out.Position());
-        out.Reserve(start_ + maxBytes);
-        dst_ = out.Memory() + start_;
-    }
-    ~OutputCursor() {
-        const std::size_t end = static_cast<std::size_t>(dst_ - out_.Memory());
-        out_.SetSize(std::max<std::size_t>(end, static_cast<std::size_t>(out_.Size())));
-        out_.SetPosition(end);
-    }
-    OutputCursor(const OutputCursor&) = delete;
-    OutputCursor& operator=(const OutputCursor&) = delete;
+constexpr char kLF = '\n';
+constexpr char kCR = '\r';
 
-    void Put(const char* p, std::size_t n) {
-        std::memcpy(dst_, p, n);
-        dst_ += n;
+// A newline text of up to two bytes is stored as two bytes at once; the slack takes the spare.
+struct ShortText {
+    static constexpr bool kShort = true;
+    explicit ShortText(std::string_view text)
+        : b0(text.empty() ? 0 : text[0]), b1(text.size() < 2 ? 0 : text[1]), size(text.size()) {}
+    void PutAt(char* dst) const {
+        dst[0] = b0;
+        dst[1] = b1;
     }
-    void Put(std::string_view text) {
-        if (text.size() == 1) {
-            *dst_++ = text[0];
-        } else {
-            Put(text.data(), text.size());
+    void Put(char*& dst) const {
+        PutAt(dst);
+        dst += size;
+    }
+    char b0, b1;
+    std::size_t size;
+};
+
+// Longer texts are no target of the program, only allowed by the filters.
+struct LongText {
+    static constexpr bool kShort = false;
+    explicit LongText(std::string_view text) : text(text) {}
+    void Put(char*& dst) const {
+        std::memcpy(dst, text.data(), text.size());
+        dst += text.size();
+    }
+    std::string_view text;
+};
+
+// What a kernel replaces: every occurrence of a target, which starts with `first` and is kLength
+// bytes long. A pair that becomes one byte is handled as the removal of its other byte, which
+// keeps every target one byte long and lets 16 bytes be tested at once.
+struct EveryByte {
+    static constexpr std::size_t kLength = 1;
+    static constexpr bool kSimd = true;
+    char first;
+    bool Hit(const char*, const char*, const char*) const { return true; }
+#if TARVELIN_SSE2
+    unsigned Mask(const char*, __m128i v) const { return scan::Bits(scan::Equal(v, first)); }
+#endif
+};
+
+// The CR of a pair, removed when the pair becomes LF. Reads one byte past the chunk.
+struct CRBeforeLF {
+    static constexpr std::size_t kLength = 1;
+    static constexpr bool kSimd = true;
+    static constexpr char first = kCR;
+    bool Hit(const char* p, const char*, const char* end) const {
+        return end - p >= 2 && p[1] == kLF;
+    }
+#if TARVELIN_SSE2
+    unsigned Mask(const char* p, __m128i v) const {
+        return scan::Bits(_mm_and_si128(scan::Equal(v, kCR), scan::Equal(scan::Load(p + 1), kLF)));
+    }
+#endif
+};
+
+// The LF of a pair, removed when the pair becomes CR. Reads one byte before the chunk, so the
+// kernel never starts its chunks at the first input byte: no CR is held there.
+struct LFAfterCR {
+    static constexpr std::size_t kLength = 1;
+    static constexpr bool kSimd = true;
+    static constexpr char first = kLF;
+    bool Hit(const char* p, const char* begin, const char*) const {
+        return p > begin && p[-1] == kCR;
+    }
+#if TARVELIN_SSE2
+    unsigned Mask(const char* p, __m128i v) const {
+        return scan::Bits(_mm_and_si128(scan::Equal(v, kLF), scan::Equal(scan::Load(p - 1), kCR)));
+    }
+#endif
+};
+
+// A whole CR LF pair, for the newline texts that are neither LF nor CR.
+struct WholePair {
+    static constexpr std::size_t kLength = 2;
+    static constexpr bool kSimd = false;
+    static constexpr char first = kCR;
+    bool Hit(const char* p, const char*, const char* end) const {
+        return end - p >= 2 && p[1] == kLF;
+    }
+};
+
+#if TARVELIN_SSE2
+// Writes the chunk at p with several targets, those in `bits`, replaced; returns the output end.
+template <class Text>
+char* ReplaceSeveralInChunk(const char* p, unsigned bits, const Text text, char* dst) {
+    std::size_t from = 0;
+    while (bits != 0) {
+        const auto at = static_cast<std::size_t>(std::countr_zero(bits));
+        bits &= bits - 1;
+        scan::Store(dst, scan::Load(p + from));
+        dst += at - from;
+        text.Put(dst);
+        from = at + 1;
+    }
+    scan::Store(dst, scan::Load(p + from));
+    return dst + scan::kChunk - from;
+}
+#endif
+
+// Copies [p, blockEnd) to dst with every target replaced by `text`. A target that starts before
+// blockEnd is taken whole, and the chunked loop may go up to a chunk beyond blockEnd.
+template <class Target, class Text>
+void ReplaceTargets(const Target& target, const Text& text, const char* begin, const char*& p,
+                    const char* blockEnd, const char* end, char*& dst) {
+#if TARVELIN_SSE2
+    if constexpr (Target::kSimd && Text::kShort) {
+        if (p == begin && p < blockEnd) {
+            // The first byte is never a target's second half; copying it lets chunks look back.
+            if (target.Hit(p, begin, end) && *p == target.first) {
+                text.Put(dst);
+            } else {
+                *dst++ = *p;
+            }
+            ++p;
+        }
+        const ShortText local = text;  // kept in registers: the stores below may alias `text`
+        const auto sizeChange = static_cast<std::ptrdiff_t>(local.size) - 1;
+        // A chunk's stores read up to 17 bytes past it.
+        constexpr auto kReach = static_cast<std::ptrdiff_t>(2 * scan::kChunk);
+        while (p < blockEnd && end - p > kReach) {
+            const __m128i v = scan::Load(p);
+            const unsigned bits = target.Mask(p, v);
+            if ((bits & (bits - 1)) != 0) {
+                dst = ReplaceSeveralInChunk(p, bits, local, dst);
+            } else {
+                // At most one target, as in most chunks of text, and no branch on whether or
+                // where: without one, `at` is 16 and the last two stores land in the slack.
+                const unsigned at = static_cast<unsigned>(std::countr_zero(bits | 1u << 16));
+                scan::Store(dst, v);
+                local.PutAt(dst + at);
+                scan::Store(dst + at + local.size, scan::Load(p + at + 1));
+                const std::ptrdiff_t hasTarget = bits != 0;
+                dst += static_cast<std::ptrdiff_t>(scan::kChunk) + (-hasTarget & sizeChange);
+            }
+            p += scan::kChunk;
         }
     }
-
-private:
-    TMemoryStream& out_;
-    std::size_t start_;
-    char* dst_;
-};
-
-struct InputRange {
-    const char* p;
-    const char* end;
-};
-
-InputRange TakeRest(TMemoryStream& in) {
-    const char* base = in.Memory();
-    InputRange range{base + in.Position(), base + in.Size()};
-    in.SetPosition(in.Size());
-    return range;
+#endif
+    while (p < blockEnd) {
+        const auto* hit = static_cast<const char*>(std::memchr(p, target.first, blockEnd - p));
+        const char* stop = hit != nullptr ? hit : blockEnd;
+        std::memcpy(dst, p, static_cast<std::size_t>(stop - p));
+        dst += stop - p;
+        p = stop;
+        if (hit == nullptr) break;
+        if (target.Hit(p, begin, end)) {
+            text.Put(dst);
+            p += Target::kLength;
+        } else {
+            *dst++ = *p++;  // a lone CR is data; the byte after it is looked at afresh
+        }
+    }
 }
 
-void ReplaceSingleByte(TMemoryStream& in, TMemoryStream& out, std::string_view newlineText,
-                       char breakByte) {
-    auto [p, end] = TakeRest(in);
-    const std::size_t length = static_cast<std::size_t>(end - p);
-    OutputCursor dst(out, length * std::max<std::size_t>(newlineText.size(), 1));
-    while (p < end) {
-        const auto* hit = static_cast<const char*>(std::memchr(p, breakByte, end - p));
-        if (hit == nullptr) {
-            dst.Put(p, static_cast<std::size_t>(end - p));
-            break;
-        }
-        dst.Put(p, static_cast<std::size_t>(hit - p));
-        dst.Put(newlineText);
-        p = hit + 1;
+// Runs ReplaceTargets block by block; each input byte yields at most `growth` output bytes.
+template <class Target, class Text>
+void ConvertBlocks(TMemoryStream& in, TMemoryStream& out, const Target& target, const Text& text,
+                   std::size_t growth) {
+    InputCursor src(in);
+    OutputCursor cursor(out);
+    while (src.left() > 0) {
+        const std::size_t block = std::min(src.left(), kBlockSize);
+        char* dst = cursor.Room((block + 2 * kSlack) * growth);
+        ReplaceTargets(target, text, src.begin(), src.p(), src.p() + block, src.end(), dst);
+        cursor.MoveTo(dst);
     }
+}
+
+// A one-byte text in place of a one-byte break: the size stays, so nothing needs splitting.
+void SubstituteByte(TMemoryStream& in, TMemoryStream& out, char from, char to) {
+    InputCursor src(in);
+    OutputCursor cursor(out);
+    const char*& p = src.p();
+    const char* end = src.end();
+    char* dst = cursor.Room(src.left());
+#if TARVELIN_SSE2
+    const __m128i replacement = _mm_set1_epi8(to);
+    for (; static_cast<std::size_t>(end - p) >= scan::kChunk; p += scan::kChunk) {
+        const __m128i v = scan::Load(p);
+        const __m128i hit = scan::Equal(v, from);
+        scan::Store(dst, _mm_or_si128(_mm_andnot_si128(hit, v), _mm_and_si128(hit, replacement)));
+        dst += scan::kChunk;
+    }
+#endif
+    for (; p < end; ++p) *dst++ = *p == from ? to : *p;
+    cursor.MoveTo(dst);
+}
+
+void ReplaceSingleByte(TMemoryStream& in, TMemoryStream& out, std::string_view text,
+                       char breakByte) {
+    const std::size_t growth = std::max<std::size_t>(text.size(), 1);
+    if (text.size() == 1 && text[0] == breakByte) {
+        CopyRest(in, out);
+    } else if (text.size() == 1) {
+        SubstituteByte(in, out, breakByte, text[0]);
+    } else if (text.size() == 2 || text.empty()) {
+        ConvertBlocks(in, out, EveryByte{breakByte}, ShortText(text), growth);
+    } else {
+        ConvertBlocks(in, out, EveryByte{breakByte}, LongText(text), growth);
+    }
+}
+
+void ReplacePairs(TMemoryStream& in, TMemoryStream& out, std::string_view text) {
+    // A pair becomes text.size() bytes, every other byte one: per input byte at most this many.
+    const std::size_t growth = std::max<std::size_t>((text.size() + 1) / 2, 1);
+    if (text == "\r\n") {
+        CopyRest(in, out);  // pairs stay pairs and everything else stays: a plain copy
+    } else if (text == "\n") {
+        ConvertBlocks(in, out, CRBeforeLF{}, ShortText(""), 1);
+    } else if (text == "\r") {
+        ConvertBlocks(in, out, LFAfterCR{}, ShortText(""), 1);
+    } else if (text.size() <= 2) {
+        ConvertBlocks(in, out, WholePair{}, ShortText(text), growth);
+    } else {
+        ConvertBlocks(in, out, WholePair{}, LongText(text), growth);
+    }
+}
+
+// The kernels write a little past their cursor, so they may only run where nothing follows it.
+// Writing into the middle of an output goes through a scratch stream and a plain Write.
+template <class Convert>
+void AtOutputEnd(TMemoryStream& out, const Convert& convert) {
+    if (out.Position() == out.Size()) {
+        convert(out);
+        return;
+    }
+    TMemoryStream scratch;
+    convert(scratch);
+    out.Write(scratch.Memory(), static_cast<std::size_t>(scratch.Size()));
 }
 
 }  // namespace
 
 void ConvertFromLF(TMemoryStream& in, TMemoryStream& out, std::string_view newlineText) {
-    ReplaceSingleByte(in, out, newlineText, '\n');
+    AtOutputEnd(out, [&](TMemoryStream& o) { ReplaceSingleByte(in, o, newlineText, kLF); });
 }
 
 void ConvertFromCR(TMemoryStream& in, TMemoryStream& out, std::string_view newlineText) {
-    ReplaceSingleByte(in, out, newlineText, '\r');
+    AtOutputEnd(out, [&](TMemoryStream& o) { ReplaceSingleByte(in, o, newlineText, kCR); });
 }
 
 void ConvertFromCRLF(TMemoryStream& in, TMemoryStream& out, std::string_view newlineText) {
-    auto [p, end] = TakeRest(in);
-    // A pair shrinks to at most two bytes and every other byte is copied: never longer.
-    OutputCursor dst(out, static_cast<std::size_t>(end - p));
-    while (p < end) {
-        const auto* cr = static_cast<const char*>(std::memchr(p, '\r', end - p));
-        if (cr == nullptr) {
-            dst.Put(p, static_cast<std::size_t>(end - p));
-            break;
-        }
-        dst.Put(p, static_cast<std::size_t>(cr - p));
-        if (cr + 1 < end && cr[1] == '\n') {
-            dst.Put(newlineText);
-            p = cr + 2;
-        } else {
-            dst.Put(cr, 1);  // a lone CR is data; the byte after it is looked at afresh
-            p = cr + 1;
-        }
-    }
+    AtOutputEnd(out, [&](TMemoryStream& o) { ReplacePairs(in, o, newlineText); });
 }
 
 void CopyRest(TMemoryStream& in, TMemoryStream& out) {
-    auto [p, end] = TakeRest(in);
-    OutputCursor dst(out, static_cast<std::size_t>(end - p));
-    dst.Put(p, static_cast<std::size_t>(end - p));
+    InputCursor src(in);
+    OutputCursor cursor(out);
+    const std::size_t n = src.left();
+    char* dst = cursor.Room(n);
+    if (n > 0) std::memcpy(dst, src.p(), n);
+    src.p() += n;
+    cursor.MoveTo(dst + n);
 }
 
 }  // namespace tarvelin::fast

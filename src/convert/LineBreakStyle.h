@@ -14,16 +14,22 @@ inline constexpr LineBreakStyle kMacintosh = 1;   // CR
 inline constexpr LineBreakStyle kDos = 2;         // CR LF
 inline constexpr LineBreakStyle kAutoDetect = 3;  // source side only
 
-constexpr bool IsSourceStyle(LineBreakStyle style) { return style >= kUnix && style <= kAutoDetect; }
+constexpr bool IsSourceStyle(LineBreakStyle style) {
+    return style >= kUnix && style <= kAutoDetect;
+}
 constexpr bool IsTargetStyle(LineBreakStyle style) { return style >= kUnix && style <= kDos; }
 
 // The bytes written for each line break of a target style; empty for an index out of range.
 constexpr std::string_view NewlineText(LineBreakStyle toIndex) {
     switch (toIndex) {
-        case kUnix: return "\n";
-        case kMacintosh: return "\r";
-        case kDos: return "\r\n";
-        default: return {};
+        case kUnix:
+            return "\n";
+        case kMacintosh:
+            return "\r";
+        case kDos:
+            return "\r\n";
+        default:
+            return {};
     }
 }
 

@@ -1,0 +1,158 @@
+// Throughput of every conversion on in-memory text, against memcpy of the same data.
+//
+//   engine_bench [--size_mib=N] [benchmark options]
+//
+// Each case reports bytes_per_second of input and `vs_memcpy`, its throughput divided by that of
+// memcpy between the case's own input and output buffers, measured just before the case, so a
+// change in the machine's load during the run does not skew the ratios.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "TypicalText.h"
+#include "convert/ConvertFile.h"
+#include "convert/LineBreakStyle.h"
+#include "platform/MemoryStream.h"
+
+namespace tarvelin::bench {
+namespace {
+
+std::size_t gSize = std::size_t{64} << 20;
+
+struct Style {
+    LineBreakStyle index;
+    const char* name;
+};
+constexpr Style kStyles[] = {{kUnix, "unix"}, {kMacintosh, "mac"}, {kDos, "dos"}};
+
+const std::string& Text(LineBreakStyle style) {
+    static const std::string texts[] = {TypicalText(gSize, NewlineText(kUnix)),
+                                        TypicalText(gSize, NewlineText(kMacintosh)),
+                                        TypicalText(gSize, NewlineText(kDos))};
+    return texts[style];
+}
+
+// Times the loop itself, so memcpy's figures and the cases' come from the same clock.
+class LoopTimer {
+  public:
+    LoopTimer() : start_(std::chrono::steady_clock::now()) {}
+    double Seconds() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+  private:
+    std::chrono::steady_clock::time_point start_;
+};
+
+// Bytes per second of memcpy from `source` to `target`, over at least 50 ms.
+double MemcpyRate(const TMemoryStream& source, TMemoryStream& target, std::size_t bytes) {
+    LoopTimer timer;
+    int copies = 0;
+    do {
+        std::memcpy(target.Memory(), source.Memory(), bytes);
+        benchmark::DoNotOptimize(target.Memory());
+        benchmark::ClobberMemory();
+        ++copies;
+    } while (copies < 3 || timer.Seconds() < 0.05);
+    return static_cast<double>(bytes) * copies / timer.Seconds();
+}
+
+// An input stream holding the text of `style`, and an output with room for any conversion of it,
+// every page touched so that neither memcpy nor a conversion pays for page faults in its loop.
+struct Buffers {
+    explicit Buffers(LineBreakStyle style) : size(Text(style).size()) {
+        in.Write(Text(style).data(), size);
+        out.SetSize(2 * size);
+        std::memset(out.Memory(), 0, 2 * size);
+    }
+    std::size_t size;
+    TMemoryStream in;
+    TMemoryStream out;
+};
+
+double Report(benchmark::State& state, std::size_t bytes, const LoopTimer& timer) {
+    const double total = static_cast<double>(bytes) * static_cast<double>(state.iterations());
+    state.SetBytesProcessed(static_cast<std::int64_t>(total));
+    return total / timer.Seconds();
+}
+
+void Memcpy(benchmark::State& state) {
+    Buffers buffers(kDos);
+    LoopTimer timer;
+    for (auto _ : state) {
+        std::memcpy(buffers.out.Memory(), buffers.in.Memory(), buffers.size);
+        benchmark::DoNotOptimize(buffers.out.Memory());
+        benchmark::ClobberMemory();
+    }
+    Report(state, buffers.size, timer);
+}
+
+void Convert(benchmark::State& state, LineBreakStyle textStyle, LineBreakStyle from,
+             LineBreakStyle to) {
+    Buffers buffers(textStyle);
+    const double memcpyRate = MemcpyRate(buffers.in, buffers.out, buffers.size);
+    LoopTimer timer;
+    for (auto _ : state) {
+        buffers.in.SetPosition(0);
+        buffers.out.SetSize(0);  // keeps the buffer: the loop measures the conversion alone
+        ConvertStream(buffers.in, buffers.out, from, to);
+        benchmark::DoNotOptimize(buffers.out.Memory());
+        benchmark::ClobberMemory();
+    }
+    state.counters["vs_memcpy"] = Report(state, buffers.size, timer) / memcpyRate;
+}
+
+void RegisterAll() {
+    benchmark::RegisterBenchmark("memcpy", Memcpy)->UseRealTime()->Unit(benchmark::kMillisecond);
+    for (const Style& source : kStyles) {
+        for (const Style& target : kStyles) {
+            const std::string name = std::string(source.name) + "_to_" + target.name;
+            benchmark::RegisterBenchmark(name.c_str(), Convert, source.index, source.index,
+                                         target.index)
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+    for (const Style& text : kStyles) {
+        for (const Style& target : kStyles) {
+            const std::string name = std::string("auto(") + text.name + ")_to_" + target.name;
+            benchmark::RegisterBenchmark(name.c_str(), Convert, text.index, kAutoDetect,
+                                         target.index)
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
+}
+
+// Takes --size_mib=N out of the arguments before the benchmark library sees them.
+void ParseSize(int& argc, char** argv) {
+    constexpr std::string_view kFlag = "--size_mib=";
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.substr(0, kFlag.size()) == kFlag) {
+            gSize = std::strtoull(argv[i] + kFlag.size(), nullptr, 10) << 20;
+        } else {
+            argv[kept++] = argv[i];
+        }
+    }
+    argc = kept;
+}
+
+}  // namespace
+}  // namespace tarvelin::bench
+
+int main(int argc, char** argv) {
+    tarvelin::bench::ParseSize(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    tarvelin::bench::RegisterAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,113 @@
+// Feeds one input to the in-memory fast path and to the byte-wise reference, for every filter and
+// newline text and for Auto Detect, and checks detection and break counts too. On a difference it
+// prints the input as a C string literal, ready for a regression test, and aborts.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "convert/AutoDetect.h"
+#include "convert/Filters.h"
+#include "platform/MemoryStream.h"
+
+namespace {
+
+using namespace tarvelin;
+using StreamFilter = void (*)(TStream&, TStream&, std::string_view);
+
+struct Conversion {
+    const char* name;
+    StreamFilter fast;
+    StreamFilter reference;
+};
+
+const Conversion kConversions[] = {
+    {"ConvertFromLF", ConvertFromLF, reference::ConvertFromLF},
+    {"ConvertFromCR", ConvertFromCR, reference::ConvertFromCR},
+    {"ConvertFromCRLF", ConvertFromCRLF, reference::ConvertFromCRLF},
+    {"ConvertAutoDetect", ConvertAutoDetect, reference::ConvertAutoDetect},
+};
+// The program's three targets, and texts only the filters' interface allows.
+const std::string_view kNewlines[] = {"\n", "\r", "\r\n", "", "\n\r\n"};
+
+std::string CLiteral(std::string_view bytes) {
+    std::string literal = "\"";
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            literal += '\\';
+            literal += c;
+        } else if (c == '\r') {
+            literal += "\\r";
+        } else if (c == '\n') {
+            literal += "\\n";
+        } else if (b >= 0x20 && b < 0x7f) {
+            literal += c;
+        } else {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "\\%03o", b);
+            literal += octal;
+        }
+    }
+    return literal + "\"";
+}
+
+[[noreturn]] void Mismatch(const std::string& what, std::string_view input) {
+    std::fprintf(stderr, "fast path and reference differ: %s\ninput: %s\n", what.c_str(),
+                 CLiteral(input).c_str());
+    std::abort();
+}
+
+struct Result {
+    std::string output;
+    std::uint64_t inputPosition;
+    std::uint64_t outputPosition;
+    bool operator==(const Result&) const = default;
+};
+
+Result Run(StreamFilter filter, std::string_view input, std::string_view newline) {
+    TMemoryStream in, out;
+    in.Write(input.data(), input.size());
+    in.SetPosition(0);
+    filter(in, out, newline);
+    return {std::string(out.View()), in.Position(), out.Position()};
+}
+
+LineBreakCounts CountByteWise(std::string_view bytes) {
+    LineBreakCounts counts;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            ++counts.crlf;
+            ++i;
+        } else if (bytes[i] == '\r') {
+            ++counts.cr;
+        } else if (bytes[i] == '\n') {
+            ++counts.lf;
+        }
+    }
+    return counts;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    for (const Conversion& c : kConversions) {
+        for (const std::string_view newline : kNewlines) {
+            if (!(Run(c.fast, input, newline) == Run(c.reference, input, newline))) {
+                Mismatch(std::string(c.name) + " with newline " + CLiteral(newline), input);
+            }
+        }
+    }
+    TMemoryStream stream;
+    stream.Write(input.data(), input.size());
+    stream.SetPosition(0);
+    if (DetectLineBreak(input) != reference::DetectLineBreak(stream)) {
+        Mismatch("DetectLineBreak", input);
+    }
+    if (!(CountLineBreaks(input) == CountByteWise(input))) Mismatch("CountLineBreaks", input);
+    return 0;
+}

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <random>
+#include <string>
+
+#include "TestStreams.h"
+
+namespace tarvelin::testing {
+namespace {
+
+using namespace std::string_literals;
+
+struct DetectionCase {
+    const char* name;
+    std::string input;
+    DetectedBreak expected;
+    std::size_t bytesRead;  // up to and including the deciding byte, or all
+};
+
+const DetectionCase kDetections[] = {
+    {"Empty", "", DetectedBreak::None, 0},
+    {"NoBreak", "abc", DetectedBreak::None, 3},
+    {"SingleCRAtEnd", "a\r", DetectedBreak::None, 2},
+    {"SingleCR", "a\rb", DetectedBreak::None, 3},
+    {"SecondCR", "a\rb\rc", DetectedBreak::CR, 4},
+    {"LFAfterCRFarAway", "a\rb\nc", DetectedBreak::CRLF, 4},
+    {"LFFirst", "\n\r\n", DetectedBreak::LF, 1},
+    {"LeadingPair", "\r\n", DetectedBreak::CRLF, 2},
+    {"LFBeyondScanWindows", std::string(100, 'x') + "\r" + std::string(100, '\0') + "\n",
+     DetectedBreak::CRLF, 202},
+    {"LongFileWithoutBreak", std::string(9000, '\xff'), DetectedBreak::None, 9000},
+    {"LFLateInLongFile", std::string(5000, 'x') + "\n\r", DetectedBreak::LF, 5001},
+};
+
+// Test names and failure messages show the case name, not the struct's bytes.
+void PrintTo(const DetectionCase& c, std::ostream* os) { *os << c.name; }
+
+class Detection : public ::testing::TestWithParam<DetectionCase> {};
+
+TEST_P(Detection, FastAndByteWiseAgree) {
+    const DetectionCase& c = GetParam();
+    EXPECT_EQ(DetectLineBreak(std::string_view(c.input)), c.expected);
+
+    ByteSource bytes(c.input);
+    EXPECT_EQ(DetectLineBreak(bytes), c.expected);
+    EXPECT_EQ(bytes.Position(), c.bytesRead);
+    EXPECT_EQ(bytes.largestRead(), 1u);
+
+    TMemoryStream memory;
+    Fill(memory, c.input);
+    EXPECT_EQ(DetectLineBreak(memory), c.expected);
+    EXPECT_EQ(memory.Position(), c.bytesRead);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Detection, ::testing::ValuesIn(kDetections),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+LineBreakCounts CountByteWise(const std::string& bytes) {
+    LineBreakCounts counts;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            ++counts.crlf;
+            ++i;
+        } else if (bytes[i] == '\r') {
+            ++counts.cr;
+        } else if (bytes[i] == '\n') {
+            ++counts.lf;
+        }
+    }
+    return counts;
+}
+
+TEST(CountLineBreaks, CountsPairsAndLoneBytes) {
+    EXPECT_EQ(CountLineBreaks(""), (LineBreakCounts{0, 0, 0}));
+    EXPECT_EQ(CountLineBreaks("a\r\nb"), (LineBreakCounts{1, 0, 0}));
+    EXPECT_EQ(CountLineBreaks("\n\r"), (LineBreakCounts{0, 1, 1}));
+    EXPECT_EQ(CountLineBreaks("\r\r\n\n"), (LineBreakCounts{1, 1, 1}));
+    // The pair's CR ends one scan window and its LF starts the next.
+    const std::string straddling = std::string(63, 'x') + "\r\n" + std::string(63, 'x') + "\r";
+    EXPECT_EQ(CountLineBreaks(straddling), (LineBreakCounts{1, 0, 1}));
+}
+
+TEST(CountLineBreaks, MatchesByteWiseCountOnRandomInput) {
+    std::mt19937 rng(99);
+    const char alphabet[] = {'a', '\r', '\n', '\0'};
+    for (int round = 0; round < 500; ++round) {
+        std::string bytes(rng() % 700, 'a');
+        for (char& b : bytes) b = alphabet[rng() % 4];
+        ASSERT_EQ(CountLineBreaks(bytes), CountByteWise(bytes)) << "round " << round;
+    }
+}
+
+}  // namespace
+}  // namespace tarvelin::testing

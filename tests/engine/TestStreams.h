@@ -1,0 +1,124 @@
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "convert/AutoDetect.h"
+#include "convert/Filters.h"
+#include "platform/MemoryStream.h"
+#include "platform/Stream.h"
+
+namespace tarvelin::testing {
+
+// The conversions under test, each as a free function over any pair of streams.
+enum class Conversion { FromLF, FromCR, FromCRLF, AutoDetect };
+using StreamFilter = void (*)(TStream&, TStream&, std::string_view);
+
+inline StreamFilter Dispatching(Conversion c) {
+    switch (c) {
+        case Conversion::FromLF:
+            return ConvertFromLF;
+        case Conversion::FromCR:
+            return ConvertFromCR;
+        case Conversion::FromCRLF:
+            return ConvertFromCRLF;
+        case Conversion::AutoDetect:
+            return ConvertAutoDetect;
+    }
+    return nullptr;
+}
+
+inline StreamFilter Reference(Conversion c) {
+    switch (c) {
+        case Conversion::FromLF:
+            return reference::ConvertFromLF;
+        case Conversion::FromCR:
+            return reference::ConvertFromCR;
+        case Conversion::FromCRLF:
+            return reference::ConvertFromCRLF;
+        case Conversion::AutoDetect:
+            return reference::ConvertAutoDetect;
+    }
+    return nullptr;
+}
+
+inline const char* Name(Conversion c) {
+    switch (c) {
+        case Conversion::FromLF:
+            return "FromLF";
+        case Conversion::FromCR:
+            return "FromCR";
+        case Conversion::FromCRLF:
+            return "FromCRLF";
+        case Conversion::AutoDetect:
+            return "AutoDetect";
+    }
+    return "?";
+}
+
+inline void Fill(TMemoryStream& stream, std::string_view bytes, std::size_t position = 0) {
+    stream.Write(bytes.data(), bytes.size());
+    stream.SetPosition(position);
+}
+
+// An input that is not a memory stream, so the filters must take the byte-wise path. It remembers
+// the largest read it was asked for.
+class ByteSource final : public TStream {
+  public:
+    explicit ByteSource(std::string_view bytes) : bytes_(bytes) {}
+
+    std::size_t Read(void* buffer, std::size_t count) override {
+        largestRead_ = std::max(largestRead_, count);
+        const std::size_t n = std::min(count, bytes_.size() - position_);
+        if (n > 0) std::memcpy(buffer, bytes_.data() + position_, n);
+        position_ += n;
+        return n;
+    }
+    std::size_t Write(const void*, std::size_t) override { return 0; }
+    std::uint64_t Position() const override { return position_; }
+    void SetPosition(std::uint64_t position) override {
+        position_ = std::min<std::size_t>(position, bytes_.size());
+    }
+    std::uint64_t Size() const override { return bytes_.size(); }
+
+    std::size_t largestRead() const { return largestRead_; }
+
+  private:
+    std::string bytes_;
+    std::size_t position_ = 0;
+    std::size_t largestRead_ = 0;
+};
+
+// An output that accepts `capacity` bytes in all and then writes short: a call that does not fit
+// takes what still fits and reports that. Every call is recorded with the bytes it offered.
+class LimitedSink final : public TStream {
+  public:
+    explicit LimitedSink(std::size_t capacity = std::numeric_limits<std::size_t>::max())
+        : capacity_(capacity) {}
+
+    std::size_t Read(void*, std::size_t) override { return 0; }
+    std::size_t Write(const void* buffer, std::size_t count) override {
+        const auto* bytes = static_cast<const char*>(buffer);
+        calls_.emplace_back(bytes, count);
+        const std::size_t n = std::min(count, capacity_ - accepted_.size());
+        accepted_.append(bytes, n);
+        return n;
+    }
+    std::uint64_t Position() const override { return accepted_.size(); }
+    void SetPosition(std::uint64_t) override {}
+    std::uint64_t Size() const override { return accepted_.size(); }
+
+    const std::string& accepted() const { return accepted_; }
+    const std::vector<std::string>& calls() const { return calls_; }
+
+  private:
+    std::size_t capacity_;
+    std::string accepted_;
+    std::vector<std::string> calls_;
+};
+
+}  // namespace tarvelin::testing
