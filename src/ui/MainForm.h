@@ -32,7 +32,7 @@ inline constexpr const char* kManualName = "tarvelin.txt";
 // the status line. Its components are public under the names the rest of the program (the
 // settings, the start-up, the tests) knows them by; the window owns all of them.
 class TmainForm : public QMainWindow, public ProcessingHost {
-public:
+  public:
     explicit TmainForm(QWidget* parent = nullptr);
     ~TmainForm() override;
 
@@ -103,12 +103,12 @@ public:
     void ShowStatusText(const std::string& text) override;
     void ReportFailures(const std::string& summary) override;
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void CreateComponents();
     void CreateMenus();
     void ConnectHandlers();

@@ -18,13 +18,13 @@ namespace {
 
 // Closes a directory search whichever way the loop leaves.
 class SearchGuard {
-public:
+  public:
     explicit SearchGuard(TSearchRec& rec) : rec_(rec) {}
     ~SearchGuard() { FindClose(rec_); }
     SearchGuard(const SearchGuard&) = delete;
     SearchGuard& operator=(const SearchGuard&) = delete;
 
-private:
+  private:
     TSearchRec& rec_;
 };
 

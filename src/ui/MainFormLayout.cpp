@@ -70,18 +70,18 @@ void TmainForm::CreateComponents() {
 
     addButton = MakeButton(client, "addButton", "&Add", 5,
                            "Add the files that match the wildcards on the left");
-    browseButton = MakeButton(client, "browseButton", "&Browse...", 32,
-                              "Open a dialog to browse for files");
+    browseButton =
+        MakeButton(client, "browseButton", "&Browse...", 32, "Open a dialog to browse for files");
     deleteButton = MakeButton(client, "deleteButton", "&Delete", 56,
                               "Remove the selected files from the list");
     viewButton = MakeButton(client, "viewButton", "&View...", 80,
                             "Use Notepad to examine each selected file in the list");
-    clearAllButton = MakeButton(client, "clearAllButton", "&Clear All", 104,
-                                "Remove all files from the list");
+    clearAllButton =
+        MakeButton(client, "clearAllButton", "&Clear All", 104, "Remove all files from the list");
 
-    convertFrom = Place(new TRadioGroup(" Convert From ",
-                                        {"Unix", "Macintosh", "DOS (PC)", "Auto Detect"}, client),
-                        "convertFrom", 336, 0, 97, 129);
+    convertFrom = Place(
+        new TRadioGroup(" Convert From ", {"Unix", "Macintosh", "DOS (PC)", "Auto Detect"}, client),
+        "convertFrom", 336, 0, 97, 129);
     convertFrom->SetItemIndex(kAutoDetect);
     convertFrom->setToolTip("Input file format");
     convertTo = Place(new TRadioGroup(" To ", {"Unix", "Macintosh", "DOS (PC)"}, client),
@@ -101,8 +101,8 @@ void TmainForm::CreateComponents() {
     OpenDialog1.Title = "Files to convert";
     OpenDialog1.Filter = "All files (*.*)|*.*|Text files (*.txt)|*.txt|HTML files (*.html)|*.html";
     OpenDialog1.FilterIndex = 1;
-    OpenDialog1.Options =
-        ofHideReadOnly | ofAllowMultiSelect | ofPathMustExist | ofFileMustExist | ofNoReadOnlyReturn;
+    OpenDialog1.Options = ofHideReadOnly | ofAllowMultiSelect | ofPathMustExist | ofFileMustExist |
+                          ofNoReadOnlyReturn;
 
     statusBar = new QStatusBar(this);
     statusBar->setObjectName("statusBar");
@@ -117,12 +117,10 @@ void TmainForm::CreateComponents() {
     setStatusBar(statusBar);
     statusBar->showMessage(kInitialStatus);
 
-    const std::vector<QWidget*> tabOrder = {newFile,         fileList,   addButton,
-                                            browseButton,    deleteButton, viewButton,
-                                            clearAllButton,  convertFrom, convertTo,
-                                            testMode,        beginButton};
-    for (std::size_t i = 0; i + 1 < tabOrder.size(); ++i)
-        setTabOrder(tabOrder[i], tabOrder[i + 1]);
+    const std::vector<QWidget*> tabOrder = {newFile,      fileList,   addButton,      browseButton,
+                                            deleteButton, viewButton, clearAllButton, convertFrom,
+                                            convertTo,    testMode,   beginButton};
+    for (std::size_t i = 0; i + 1 < tabOrder.size(); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
 }
 
 }  // namespace tarvelin

@@ -27,11 +27,12 @@ QAction* MakeSeparator(QMenu* menu, const char* name) {
 }
 
 QString AboutText() {
-    return QString("Tarvelin v%1\n\n"
-                   "Converts the line breaks of text files between Unix (LF), Macintosh (CR) "
-                   "and DOS (PC) (CR LF).\n\n"
-                   "Built with Qt %2 (running on Qt %3), %4 build.\n"
-                   "Brantwick, %5")
+    return QString(
+               "Tarvelin v%1\n\n"
+               "Converts the line breaks of text files between Unix (LF), Macintosh (CR) "
+               "and DOS (PC) (CR LF).\n\n"
+               "Built with Qt %2 (running on Qt %3), %4 build.\n"
+               "Brantwick, %5")
         .arg(kVersion, QT_VERSION_STR, qVersion(), TARVELIN_BUILD_TYPE, kMakerPage);
 }
 
@@ -69,8 +70,7 @@ void TmainForm::ConnectHandlers() {
     connect(Usermanual1, &QAction::triggered, this, [this] { Usermanual1Click(); });
     connect(TarvelinHomePage1, &QAction::triggered, this, [this] { TarvelinHomePage1Click(); });
     connect(BrantwickontheWeb1, &QAction::triggered, this, [this] { BrantwickontheWeb1Click(); });
-    connect(SendemailtoCorvane1, &QAction::triggered, this,
-            [this] { SendemailtoCorvane1Click(); });
+    connect(SendemailtoCorvane1, &QAction::triggered, this, [this] { SendemailtoCorvane1Click(); });
     connect(About1, &QAction::triggered, this, [this] { About1Click(); });
 }
 

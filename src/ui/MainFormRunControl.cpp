@@ -18,18 +18,18 @@ const char* const kNoStyle =
 }  // namespace
 
 void TmainForm::SetToBegin() {
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             fileList, convertFrom, convertTo, newFile, browseButton, deleteButton,
-             clearAllButton, addButton, viewButton})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{fileList, convertFrom, convertTo, newFile, browseButton,
+                                         deleteButton, clearAllButton, addButton, viewButton})
         control->setEnabled(true);
     beginButton->SetKind(TBitBtn::bkOK);
     beginButton->setText("&Start Conversion");
 }
 
 void TmainForm::SetToStop() {
-    for (QWidget* control : std::initializer_list<QWidget*>{
-             fileList, convertFrom, convertTo, newFile, browseButton, deleteButton,
-             clearAllButton, addButton, viewButton})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{fileList, convertFrom, convertTo, newFile, browseButton,
+                                         deleteButton, clearAllButton, addButton, viewButton})
         control->setEnabled(false);
     beginButton->SetKind(TBitBtn::bkCancel);
     beginButton->setText("&Stop Conversion");

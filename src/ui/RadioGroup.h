@@ -12,16 +12,16 @@ namespace tarvelin {
 // A framed column of radio buttons that answers with the index of the selected one, -1 when
 // none is selected. Tab enters it once, at the selected button; the arrows move inside it.
 class TRadioGroup : public QGroupBox {
-public:
+  public:
     TRadioGroup(const QString& caption, const QStringList& items, QWidget* parent);
     int ItemIndex() const;
     void SetItemIndex(int index);
     const std::vector<QRadioButton*>& Buttons() const { return buttons_; }
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void UpdateTabStops();
 
     QButtonGroup* group_;

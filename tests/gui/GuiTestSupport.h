@@ -18,7 +18,7 @@ namespace tarvelin::testing {
 
 // Remembers what would have been started instead of starting it.
 class RecordingShellLauncher final : public ShellLauncher {
-public:
+  public:
     struct Started {
         std::string program;
         std::vector<std::string> arguments;
@@ -35,7 +35,7 @@ public:
 // What every window test needs: worker calls carried by the event loop, message boxes
 // answered instead of shown, programs recorded instead of started.
 class GuiEnvironment {
-public:
+  public:
     GuiEnvironment() {
         QCoreApplication::setApplicationName("Tarvelin");
         SetMainThreadDispatcher(&dispatcher);

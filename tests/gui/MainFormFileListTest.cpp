@@ -54,7 +54,7 @@ bool Started(const RecordingShellLauncher& launcher, const std::string& argument
 class MainFormFileListTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() {
         MessageBox::ClearAnswered();
         environment_.launcher.started.clear();
@@ -134,8 +134,8 @@ private slots:
         ShowAndActivate();
         QSignalSpy adds(form_->addButton, &QPushButton::clicked);
         QSignalSpy browses(form_->browseButton, &QPushButton::clicked);
-        for (QWidget* focus : std::initializer_list<QWidget*>{form_->newFile, form_->fileList,
-                                                              form_->testMode}) {
+        for (QWidget* focus :
+             std::initializer_list<QWidget*>{form_->newFile, form_->fileList, form_->testMode}) {
             focus->setFocus();
             QTest::keyClick(focus, Qt::Key_Return);
         }
@@ -149,12 +149,13 @@ private slots:
 
     void browseAppendsChosenFilesAndMovesTheCurrentFolder() {
         QCOMPARE(form_->OpenDialog1.Title, QString("Files to convert"));
-        QCOMPARE(form_->OpenDialog1.Filter,
-                 QString("All files (*.*)|*.*|Text files (*.txt)|*.txt|HTML files (*.html)|*.html"));
+        QCOMPARE(
+            form_->OpenDialog1.Filter,
+            QString("All files (*.*)|*.*|Text files (*.txt)|*.txt|HTML files (*.html)|*.html"));
         QCOMPARE(form_->OpenDialog1.FilterIndex, 1);
-        QCOMPARE(form_->OpenDialog1.Options, std::uint32_t{ofHideReadOnly | ofAllowMultiSelect |
-                                                           ofPathMustExist | ofFileMustExist |
-                                                           ofNoReadOnlyReturn});
+        QCOMPARE(form_->OpenDialog1.Options,
+                 std::uint32_t{ofHideReadOnly | ofAllowMultiSelect | ofPathMustExist |
+                               ofFileMustExist | ofNoReadOnlyReturn});
         const std::string sub = root_ + "/sub";
         OpenDialog::SetNextAnswer({sub + "/c.txt", sub + "/../a.txt"}, sub);
         form_->browseButton->click();
@@ -204,8 +205,8 @@ private slots:
     void commandLineNamesAreMadeAbsoluteInOrder() {
         const std::string odd = "caf\xe9.txt";
         form_->AddCommandLineFiles({"tarvelin", "b.txt", "sub/../a.txt", odd, root_ + "/noext"});
-        QCOMPARE(Entries(*form_), (Names{root_ + "/b.txt", root_ + "/a.txt", root_ + "/" + odd,
-                                         root_ + "/noext"}));
+        QCOMPARE(Entries(*form_),
+                 (Names{root_ + "/b.txt", root_ + "/a.txt", root_ + "/" + odd, root_ + "/noext"}));
     }
 
     void deleteRemovesExactlyTheSelectedEntries_data() {
@@ -257,7 +258,8 @@ private slots:
         form_->BrantwickontheWeb1->trigger();
         form_->SendemailtoCorvane1->trigger();
         QCOMPARE(environment_.launcher.started.size(), std::size_t{4});
-        QVERIFY(Started(environment_.launcher, ExtractFilePath(ExecutableFileName()) + "tarvelin.txt"));
+        QVERIFY(
+            Started(environment_.launcher, ExtractFilePath(ExecutableFileName()) + "tarvelin.txt"));
         for (const char* address : {kHomePage, kMakerPage, kAuthorMail}) {
             QVERIFY(QByteArray(address).contains(".example.com"));
             QVERIFY2(Started(environment_.launcher, address), address);
@@ -275,9 +277,10 @@ private slots:
                  QMessageBox::StandardButtons(QMessageBox::Ok));
     }
 
-private:
+  private:
     std::string Write(const std::string& name) {
-        std::filesystem::create_directories(std::filesystem::path(root_ + "/" + name).parent_path());
+        std::filesystem::create_directories(
+            std::filesystem::path(root_ + "/" + name).parent_path());
         return tree_->Write(name, "x\n");
     }
     void ShowAndActivate() {

@@ -36,7 +36,7 @@ bool SameGlyph(const QIcon& a, const QIcon& b) {
 class MainFormLayoutTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() { form_ = std::make_unique<TmainForm>(); }
     void cleanup() { form_.reset(); }
 
@@ -45,8 +45,10 @@ private slots:
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("newFile") << "QLineEdit" << QRect(8, 5, 249, 21) << "*.*" << "";
-        QTest::newRow("fileList") << "QListWidget" << QRect(8, 27, 249, 134) << "" << "";
+        QTest::newRow("newFile") << "QLineEdit" << QRect(8, 5, 249, 21) << "*.*"
+                                 << "";
+        QTest::newRow("fileList") << "QListWidget" << QRect(8, 27, 249, 134) << ""
+                                  << "";
         QTest::newRow("addButton") << "QPushButton" << QRect(264, 5, 65, 21) << "&Add"
                                    << "Add the files that match the wildcards on the left";
         QTest::newRow("browseButton") << "QPushButton" << QRect(264, 32, 65, 21) << "&Browse..."
@@ -64,8 +66,9 @@ private slots:
         QTest::newRow("testMode") << "QCheckBox" << QRect(448, 112, 89, 17) << "&Test mode"
                                   << "Append '.tLv' to filename of output file instead of "
                                      "overwriting the original file";
-        QTest::newRow("beginButton") << "QPushButton" << QRect(336, 136, 201, 25)
-                                     << "&Start Conversion" << "";
+        QTest::newRow("beginButton")
+            << "QPushButton" << QRect(336, 136, 201, 25) << "&Start Conversion"
+            << "";
     }
     void components() {
         QFETCH(QString, kind);
@@ -140,10 +143,10 @@ private slots:
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             visited << Owner(QApplication::focusWidget());
         }
-        QCOMPARE(visited, QStringList({"newFile", "fileList", "addButton", "browseButton",
-                                       "deleteButton", "viewButton", "clearAllButton",
-                                       "convertFrom", "convertTo", "testMode", "beginButton",
-                                       "newFile"}));
+        QCOMPARE(visited,
+                 QStringList({"newFile", "fileList", "addButton", "browseButton", "deleteButton",
+                              "viewButton", "clearAllButton", "convertFrom", "convertTo",
+                              "testMode", "beginButton", "newFile"}));
     }
 
     void captionsFitTheirControls_data() {
@@ -166,8 +169,9 @@ private slots:
             needed += 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
             if (!button->icon().isNull()) needed += button->iconSize().width() + 4;
         }
-        QVERIFY2(needed <= button->width(),
-                 qPrintable(QString("%1 needs %2 of %3").arg(name).arg(needed).arg(button->width())));
+        QVERIFY2(
+            needed <= button->width(),
+            qPrintable(QString("%1 needs %2 of %3").arg(name).arg(needed).arg(button->width())));
     }
 
     void radioCaptionsFitTheirGroups() {
@@ -194,20 +198,21 @@ private slots:
         for (QAction* item : form_->Help1->actions())
             help << item->objectName() + "=" + (item->isSeparator() ? "-" : item->text());
         QCOMPARE(file, QStringList({"Exit1=E&xit"}));
-        QCOMPARE(help, QStringList({"Usermanual1=&User manual", "N2=-",
-                                    "TarvelinHomePage1=&Tarvelin Home Page",
-                                    "BrantwickontheWeb1=&Brantwick on the Web",
-                                    "SendemailtoCorvane1=&Send email to Corvane", "N1=-",
-                                    "About1=&About..."}));
+        QCOMPARE(help,
+                 QStringList(
+                     {"Usermanual1=&User manual", "N2=-", "TarvelinHomePage1=&Tarvelin Home Page",
+                      "BrantwickontheWeb1=&Brantwick on the Web",
+                      "SendemailtoCorvane1=&Send email to Corvane", "N1=-", "About1=&About..."}));
     }
 
     void runStatesSwitchControlsGlyphAndCaption() {
         const std::vector<QWidget*> switched = {
-            form_->fileList,     form_->convertFrom,  form_->convertTo,
-            form_->newFile,      form_->browseButton, form_->deleteButton,
-            form_->clearAllButton, form_->addButton,  form_->viewButton};
+            form_->fileList,       form_->convertFrom,  form_->convertTo,
+            form_->newFile,        form_->browseButton, form_->deleteButton,
+            form_->clearAllButton, form_->addButton,    form_->viewButton};
         form_->SetToStop();
-        for (QWidget* control : switched) QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
+        for (QWidget* control : switched)
+            QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
         QVERIFY(form_->testMode->isEnabled());
         QVERIFY(form_->beginButton->isEnabled());
         QVERIFY(form_->MainMenu1->isEnabled());
@@ -223,7 +228,7 @@ private slots:
         QVERIFY(!OkGlyph().isNull() && !SameGlyph(OkGlyph(), CancelGlyph()));
     }
 
-private:
+  private:
     GuiEnvironment environment_;
     std::unique_ptr<TmainForm> form_;
 };

@@ -19,7 +19,7 @@ namespace {
 // A window whose test-mode query, made by the worker while it writes a file, can wait for
 // something the main thread does meanwhile.
 class ProbedForm : public TmainForm {
-public:
+  public:
     std::function<void()> onTestModeQuery;
     bool TestMode() const override {
         if (onTestModeQuery) onTestModeQuery();
@@ -40,7 +40,7 @@ void DropFiles(QWidget* target, const QList<QUrl>& urls) {
 class MainFormRunTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void init() {
         MessageBox::ClearAnswered();
         dir_ = std::make_unique<TempFolder>();
@@ -130,23 +130,21 @@ private slots:
         StopWhenProcessing(files[stopAt]);
         QVERIFY(RunToEnd(*form_));
         QCOMPARE(Status(*form_), QString("Interrupted"));
-        for (int i = 0; i < 3; ++i)
-            QCOMPARE(Exists(TestModeName(files[i])), i <= stopAt);
+        for (int i = 0; i < 3; ++i) QCOMPARE(Exists(TestModeName(files[i])), i <= stopAt);
         QVERIFY(form_->fileList->isEnabled());
     }
 
     void escapeStopsOnlyWithoutModifiers() {
         const std::vector<std::string> files = ThreeFiles();
         ShowAndActivate();
-        QObject::connect(form_->statusBar, &QStatusBar::messageChanged, form_.get(),
-                         [&](const QString& text) {
-                             if (text != "Processing " + QString::fromStdString(files[0])) return;
-                             for (auto modifier : {Qt::ShiftModifier, Qt::ControlModifier,
-                                                   Qt::AltModifier})
-                                 QTest::keyClick(form_->testMode, Qt::Key_Escape, modifier);
-                             QVERIFY(!ProcessingThreadVar->Status()->terminated);
-                             QTest::keyClick(form_->testMode, Qt::Key_Escape);
-                         });
+        QObject::connect(
+            form_->statusBar, &QStatusBar::messageChanged, form_.get(), [&](const QString& text) {
+                if (text != "Processing " + QString::fromStdString(files[0])) return;
+                for (auto modifier : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier})
+                    QTest::keyClick(form_->testMode, Qt::Key_Escape, modifier);
+                QVERIFY(!ProcessingThreadVar->Status()->terminated);
+                QTest::keyClick(form_->testMode, Qt::Key_Escape);
+            });
         QVERIFY(RunToEnd(*form_));
         QCOMPARE(Status(*form_), QString("Interrupted"));
         QVERIFY(!Exists(TestModeName(files[1])));
@@ -197,8 +195,8 @@ private slots:
         QObject::connect(form_->statusBar, &QStatusBar::messageChanged, form_.get(),
                          [&](const QString& text) {
                              if (text == "Processing " + QString::fromStdString(files[0]))
-                                 DropFiles(form_->fileList, {QUrl::fromLocalFile(
-                                                                QString::fromStdString(dropped))});
+                                 DropFiles(form_->fileList,
+                                           {QUrl::fromLocalFile(QString::fromStdString(dropped))});
                          });
         QVERIFY(RunToEnd(*form_));
         QCOMPARE(Status(*form_), QString("Complete"));
@@ -233,7 +231,7 @@ private slots:
         QVERIFY(!Exists(TestModeName(files[1])));
     }
 
-private:
+  private:
     std::vector<std::string> ThreeFiles() {
         std::vector<std::string> files;
         for (const char* name : {"a.txt", "b.txt", "c.txt"}) {

@@ -13,7 +13,7 @@ using namespace tarvelin;
 class QtMainThreadDispatcherTest : public QObject {
     Q_OBJECT
 
-private slots:
+  private slots:
     void callRunsOnTheMainThreadWhileTheWorkerWaits() {
         QtMainThreadDispatcher dispatcher;
         QThread* ranOn = nullptr;

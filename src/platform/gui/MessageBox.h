@@ -11,7 +11,7 @@ namespace tarvelin {
 // The program's message boxes. Tests answer them instead of a user: a primed answer is
 // taken by the next box, which is then recorded and never shown.
 class MessageBox {
-public:
+  public:
     struct Shown {
         QMessageBox::Icon icon;
         QString title;

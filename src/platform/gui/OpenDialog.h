@@ -22,7 +22,7 @@ enum OpenOption : std::uint32_t {
 // wildcard meaning ("*.*" also shows names without a dot). Closing with files moves the
 // process's current directory to the folder the dialog was closed in.
 class OpenDialog {
-public:
+  public:
     QString Title;
     QString Filter;
     int FilterIndex = 1;  // 1-based, as the filter list is numbered
@@ -37,7 +37,7 @@ public:
     static void SetNextAnswer(std::vector<std::string> files, std::string folder = {});
     static void SetNextCancel();
 
-private:
+  private:
     std::vector<std::string> files_;
 };
 

@@ -15,17 +15,17 @@ namespace tarvelin {
 // (modal boxes) keep serving workers, and ProcessUntil can serve them without running any
 // other event (no user input is handled while the window waits for a worker to end).
 class QtMainThreadDispatcher final : public QObject, public MainThreadDispatcher {
-public:
+  public:
     QtMainThreadDispatcher();
     ~QtMainThreadDispatcher() override;
 
     void RunOnMainThread(const std::function<void()>& call) override;
     void ProcessUntil(const std::function<bool()>& done) override;
 
-protected:
+  protected:
     bool event(QEvent* event) override;
 
-private:
+  private:
     struct PendingCall;
     bool OnMainThread() const;
     void RunPendingCalls();

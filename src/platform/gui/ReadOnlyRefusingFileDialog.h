@@ -11,7 +11,7 @@ bool IsReadOnlyFile(const std::string& path);
 // Qt's own file dialog, refusing to close on a read-only file: the user is told and can
 // choose again, as with a dialog that must return writable files only.
 class ReadOnlyRefusingFileDialog : public QFileDialog {
-public:
+  public:
     using QFileDialog::QFileDialog;
     void accept() override;
 };
