@@ -53,6 +53,11 @@ run_tests() {
     -DTARVELIN_SANITIZE=address,undefined
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan "AddressSanitizer + UBSan"
 
+  # Threaded code: the engine, platform and worker suites; the window's suites join once TSan-clean.
+  configure_and_build build-tsan -DTARVELIN_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
+    -DTARVELIN_SANITIZE=thread -DTARVELIN_GUI=OFF
+  TSAN_OPTIONS=halt_on_error=1 run_suite build-tsan "ThreadSanitizer"
+
   CC=clang CXX=clang++ configure_and_build build-fuzz -DTARVELIN_FUZZ=ON -DTARVELIN_GUI=OFF \
     -DTARVELIN_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
   echo "== fuzz: fast path against the byte rules (bounded)"
