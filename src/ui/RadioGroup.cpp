@@ -2,12 +2,13 @@
 
 #include <QButtonGroup>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 
 namespace tarvelin {
 
 namespace {
-constexpr int kItemLeft = 8;
-constexpr int kItemTop = 16;
+constexpr int kItemMargin = 4;
 constexpr int kItemHeight = 17;
 }  // namespace
 
@@ -47,13 +48,19 @@ void TRadioGroup::UpdateTabStops() {
 
 void TRadioGroup::resizeEvent(QResizeEvent* event) {
     QGroupBox::resizeEvent(event);
-    // The items share the height below the caption evenly, as the group's designer laid them.
+    // The items share the frame's inside evenly, as the group's designer laid them; where the
+    // inside begins depends on how the style draws the caption.
     const int count = static_cast<int>(buttons_.size());
     if (count == 0) return;
-    const int step = (height() - kItemTop - 4) / count;
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    const QRect inside =
+        style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, this)
+            .adjusted(kItemMargin, 0, -kItemMargin / 2, 0);
+    const int step = inside.height() / count;
     for (int i = 0; i < count; ++i)
-        buttons_[i]->setGeometry(kItemLeft, kItemTop + i * step, width() - kItemLeft - 4,
-                                 kItemHeight);
+        buttons_[i]->setGeometry(inside.left(), inside.top() + i * step + (step - kItemHeight) / 2,
+                                 inside.width(), kItemHeight);
 }
 
 }  // namespace tarvelin

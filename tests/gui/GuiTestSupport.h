@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QMimeData>
 #include <QStatusBar>
 #include <QTest>
+#include <QUrl>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +61,20 @@ inline std::vector<std::string> Entries(const TmainForm& form) {
     std::vector<std::string> entries;
     for (std::size_t i = 0; i < form.FileCount(); ++i) entries.push_back(form.FileAt(i));
     return entries;
+}
+
+// Drags `urls` over `target` and drops them there, as a file manager would; true when the
+// window accepted both the drag and the drop.
+inline bool Drop(QWidget* target, const QList<QUrl>& urls) {
+    QMimeData data;
+    data.setUrls(urls);
+    data.setText("dropped text");
+    const QPoint at(target->width() / 2, target->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return enter.isAccepted() && drop.isAccepted();
 }
 
 // Presses Start and lets the event loop serve the worker until the window is idle again.

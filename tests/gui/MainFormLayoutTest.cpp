@@ -123,6 +123,8 @@ class MainFormLayoutTest : public QObject {
         QVERIFY(!form_->statusBar->isEnabled());
         QCOMPARE(Status(*form_), QString("Build a file list using drag and drop, Browse (using a "
                                          "dialog) or Add (enter wildcards in text field)"));
+        QVERIFY(form_->statusBar->fontMetrics().horizontalAdvance(Status(*form_)) <
+                form_->statusBar->width());
     }
 
     void radioGroupWithoutSelectionAnswersMinusOne() {
@@ -175,6 +177,8 @@ class MainFormLayoutTest : public QObject {
     }
 
     void radioCaptionsFitTheirGroups() {
+        form_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form_.get()));
         for (TRadioGroup* group : {form_->convertFrom, form_->convertTo}) {
             QVERIFY(group->fontMetrics().horizontalAdvance(group->title()) + 16 <= group->width());
             for (QRadioButton* button : group->Buttons()) {

@@ -27,14 +27,6 @@ class ProbedForm : public TmainForm {
     }
 };
 
-void DropFiles(QWidget* target, const QList<QUrl>& urls) {
-    QMimeData data;
-    data.setUrls(urls);
-    const QPointF at(target->width() / 2.0, target->height() / 2.0);
-    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(target, &drop);
-}
-
 }  // namespace
 
 class MainFormRunTest : public QObject {
@@ -192,14 +184,16 @@ class MainFormRunTest : public QObject {
     void filesDroppedDuringARunAreListedButNotConverted() {
         const std::vector<std::string> files = ThreeFiles();
         const std::string dropped = dir_->Write("dropped.txt", "x\n");
-        QObject::connect(form_->statusBar, &QStatusBar::messageChanged, form_.get(),
-                         [&](const QString& text) {
-                             if (text == "Processing " + QString::fromStdString(files[0]))
-                                 DropFiles(form_->fileList,
-                                           {QUrl::fromLocalFile(QString::fromStdString(dropped))});
-                         });
+        bool accepted = false;
+        QObject::connect(
+            form_->statusBar, &QStatusBar::messageChanged, form_.get(), [&](const QString& text) {
+                if (text == "Processing " + QString::fromStdString(files[0]))
+                    accepted = Drop(form_->fileList,
+                                    {QUrl::fromLocalFile(QString::fromStdString(dropped))});
+            });
         QVERIFY(RunToEnd(*form_));
         QCOMPARE(Status(*form_), QString("Complete"));
+        QVERIFY(accepted);
         QCOMPARE(Entries(*form_).back(), dropped);
         QCOMPARE(form_->FileCount(), std::size_t{4});
         QVERIFY(!Exists(TestModeName(dropped)));
