@@ -112,6 +112,7 @@ class TmainForm : public QMainWindow, public ProcessingHost {
     void CreateComponents();
     void CreateMenus();
     void ConnectHandlers();
+    void StopRun();
     void WaitForRunToEnd();
 
     // Mirrors testMode's check mark for the worker, which must not touch the widget.

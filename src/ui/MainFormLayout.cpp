@@ -60,7 +60,7 @@ TmainForm::TmainForm(QWidget* parent) : QMainWindow(parent) {
 TmainForm::~TmainForm() {
     // Destroyed without being closed (the program ends another way): stop the worker all the
     // same, while the controls it reads still exist.
-    if (Running()) ProcessingThreadVar->Terminate();
+    StopRun();
     WaitForRunToEnd();
     if (qApp != nullptr) qApp->removeEventFilter(this);
 }

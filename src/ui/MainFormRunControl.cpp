@@ -79,9 +79,14 @@ void TmainForm::ReportFailures(const std::string& summary) {
 void TmainForm::closeEvent(QCloseEvent* event) {
     // The worker reads the list and calls into the window until its very end: it is stopped
     // after the file in progress, and the window waits for it before it goes.
-    if (Running()) ProcessingThreadVar->Terminate();
+    StopRun();
     WaitForRunToEnd();
     event->accept();
+}
+
+void TmainForm::StopRun() {
+    // Only a worker that has not yet put the window back to idle is still there to ask.
+    if (Running() && run_) ProcessingThreadVar->Terminate();
 }
 
 void TmainForm::WaitForRunToEnd() {
