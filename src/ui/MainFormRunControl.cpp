@@ -17,20 +17,20 @@ const char* const kNoStyle =
     "Choose a style under Convert From and one under To before starting the conversion";
 }  // namespace
 
+std::array<QWidget*, 9> TmainForm::RunStateControls() const {
+    // In the order the two states switch them.
+    return {fileList,     convertFrom,    convertTo, newFile,   browseButton,
+            deleteButton, clearAllButton, addButton, viewButton};
+}
+
 void TmainForm::SetToBegin() {
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{fileList, convertFrom, convertTo, newFile, browseButton,
-                                         deleteButton, clearAllButton, addButton, viewButton})
-        control->setEnabled(true);
+    for (QWidget* control : RunStateControls()) control->setEnabled(true);
     beginButton->SetKind(TBitBtn::bkOK);
     beginButton->setText("&Start Conversion");
 }
 
 void TmainForm::SetToStop() {
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{fileList, convertFrom, convertTo, newFile, browseButton,
-                                         deleteButton, clearAllButton, addButton, viewButton})
-        control->setEnabled(false);
+    for (QWidget* control : RunStateControls()) control->setEnabled(false);
     beginButton->SetKind(TBitBtn::bkCancel);
     beginButton->setText("&Stop Conversion");
 }
