@@ -14,7 +14,7 @@ packages=(
   libcli11-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool openbox x11-utils xdg-utils
-  hyperfine dos2unix
+  hyperfine dos2unix time
 )
 
 as_root() {
