@@ -42,7 +42,7 @@ void BM_SynchronisedCall(benchmark::State& state) {
                                            [&] {
                                                if (withStatus)
                                                    window.Form().ShowStatusText(
-                                                       "Processing /tmp/file" +
+                                                       "Processing /data/file" +
                                                        std::to_string(++file));
                                            }) /
                                10000);

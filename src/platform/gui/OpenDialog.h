@@ -9,7 +9,7 @@ class QWidget;
 
 namespace tarvelin {
 
-// Options of the open-file dialog, as the window's class library names them.
+// Options of the open-file dialog.
 enum OpenOption : std::uint32_t {
     ofHideReadOnly = 1,  // no "open read-only" box (Qt's dialog has none anyway)
     ofAllowMultiSelect = 2,
