@@ -5,6 +5,7 @@
 #include <QStatusBar>
 
 #include "MainForm.h"
+#include "platform/Exceptions.h"
 #include "platform/MainThread.h"
 #include "platform/gui/ByteNames.h"
 #include "platform/gui/MessageBox.h"
@@ -59,9 +60,11 @@ void TmainForm::beginButtonClick() {
 std::size_t TmainForm::FileCount() const { return static_cast<std::size_t>(fileList->count()); }
 
 std::string TmainForm::FileAt(std::size_t index) const {
-    const QByteArray bytes =
-        fileList->item(static_cast<int>(index))->data(Qt::UserRole).toByteArray();
-    return bytes.toStdString();
+    const QListWidgetItem* item =
+        index < FileCount() ? fileList->item(static_cast<int>(index)) : nullptr;
+    // The list cannot shrink during a run; should it ever, the worker hears of it as an error.
+    if (item == nullptr) throw Exception("The list has no entry " + std::to_string(index + 1));
+    return item->data(Qt::UserRole).toByteArray().toStdString();
 }
 
 bool TmainForm::TestMode() const { return testModeChecked_.load(); }

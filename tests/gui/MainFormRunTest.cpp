@@ -172,8 +172,7 @@ class MainFormRunTest : public QObject {
         QVERIFY(RunToEnd(*form_));
         QVERIFY(Exists(TestModeName(first)));
         QVERIFY(Exists(TestModeName(last)));
-        QVERIFY(Status(*form_) != "Complete");
-        QVERIFY(Status(*form_).contains('1'));
+        QCOMPARE(Status(*form_), QString("Complete - 1 of 3 files failed"));
         QCOMPARE(MessageBox::Answered().size(), std::size_t{1});
         const MessageBox::Shown& box = MessageBox::Answered().front();
         QCOMPARE(box.title, QString("Information"));
