@@ -122,12 +122,14 @@ class MainFormFileListTest : public QObject {
         ShowAndActivate();
         QSignalSpy adds(form_->addButton, &QPushButton::clicked);
         QSignalSpy browses(form_->browseButton, &QPushButton::clicked);
+        QSignalSpy begins(form_->beginButton, &QPushButton::clicked);
         for (QWidget* focus :
              std::initializer_list<QWidget*>{form_->newFile, form_->fileList, form_->testMode}) {
             focus->setFocus();
             QTest::keyClick(focus, Qt::Key_Return);
         }
         QCOMPARE(adds.count(), 3);
+        QCOMPARE(begins.count(), 0);
         OpenDialog::SetNextCancel();
         form_->browseButton->setFocus();
         QTest::keyClick(form_->browseButton, Qt::Key_Return);
