@@ -12,8 +12,9 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv, argv + argc);
     int qtArgc = 1;
     QApplication application(qtArgc, argv);
+    // The application's title. Not set as a display name, which Qt would append to the title of
+    // every dialog and message box.
     QApplication::setApplicationName("Tarvelin");
-    QApplication::setApplicationDisplayName("Tarvelin");
 
     tarvelin::QtMainThreadDispatcher dispatcher;
     tarvelin::SetMainThreadDispatcher(&dispatcher);
