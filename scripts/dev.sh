@@ -10,7 +10,7 @@ jobs=$(nproc)
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2
   libcli11-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool openbox x11-utils xdg-utils
@@ -52,6 +52,11 @@ run_tests() {
   configure_and_build build-asan -DTARVELIN_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
     -DTARVELIN_SANITIZE=address,undefined
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan "AddressSanitizer + UBSan"
+
+  # Threaded code: the engine, platform and worker suites; the window's suites join once TSan-clean.
+  configure_and_build build-tsan -DTARVELIN_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
+    -DTARVELIN_SANITIZE=thread -DTARVELIN_GUI=OFF
+  TSAN_OPTIONS=halt_on_error=1 run_suite build-tsan "ThreadSanitizer"
 
   CC=clang CXX=clang++ configure_and_build build-fuzz -DTARVELIN_FUZZ=ON -DTARVELIN_GUI=OFF \
     -DTARVELIN_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo

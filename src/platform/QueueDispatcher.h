@@ -1,0 +1,42 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "MainThread.h"
+
+namespace tarvelin {
+
+// A dispatcher without a window: the thread that creates it is the main thread, and queued
+// calls run only while that thread is inside ProcessUntil. Used by tests and headless tools.
+class QueueDispatcher final : public MainThreadDispatcher {
+  public:
+    QueueDispatcher();
+    // Calls still waiting are answered with an error so that no worker blocks for ever.
+    ~QueueDispatcher() override;
+    QueueDispatcher(const QueueDispatcher&) = delete;
+    QueueDispatcher& operator=(const QueueDispatcher&) = delete;
+
+    // From the main thread itself the call simply runs at once.
+    void RunOnMainThread(const std::function<void()>& call) override;
+    // Also returns when `done()` turns true without a queued call, for example when a worker
+    // sets a flag: the predicate is looked at again at least every millisecond.
+    void ProcessUntil(const std::function<bool()>& done) override;
+
+    // How many queued calls have been run so far (main thread only).
+    std::size_t CallsRun() const { return callsRun_; }
+
+  private:
+    struct PendingCall;
+
+    const std::thread::id owner_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<PendingCall*> queue_;
+    std::size_t callsRun_ = 0;
+};
+
+}  // namespace tarvelin

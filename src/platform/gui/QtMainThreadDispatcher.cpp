@@ -1,0 +1,89 @@
+#include "QtMainThreadDispatcher.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThread>
+#include <chrono>
+#include <exception>
+
+namespace tarvelin {
+
+namespace {
+const QEvent::Type kRunPendingCalls = static_cast<QEvent::Type>(QEvent::registerEventType());
+// How often ProcessUntil looks at its condition when no call arrives; the condition is usually
+// a thread's end, which nothing signals here.
+constexpr auto kPollInterval = std::chrono::milliseconds(2);
+}  // namespace
+
+struct QtMainThreadDispatcher::PendingCall {
+    const std::function<void()>& call;
+    std::exception_ptr error;
+    bool done = false;
+};
+
+QtMainThreadDispatcher::QtMainThreadDispatcher() = default;
+
+QtMainThreadDispatcher::~QtMainThreadDispatcher() {
+    // A worker still waiting here would wait forever; serve it before the queue goes.
+    RunPendingCalls();
+}
+
+bool QtMainThreadDispatcher::OnMainThread() const { return QThread::currentThread() == thread(); }
+
+void QtMainThreadDispatcher::RunOnMainThread(const std::function<void()>& call) {
+    if (OnMainThread()) {
+        call();
+        return;
+    }
+    PendingCall pending{call, nullptr, false};
+    {
+        std::lock_guard lock(mutex_);
+        pending_.push_back(&pending);
+    }
+    QCoreApplication::postEvent(this, new QEvent(kRunPendingCalls));
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return pending.done; });
+    if (pending.error) std::rethrow_exception(pending.error);
+}
+
+void QtMainThreadDispatcher::ProcessUntil(const std::function<bool()>& done) {
+    while (!done()) {
+        RunPendingCalls();
+        std::unique_lock lock(mutex_);
+        changed_.wait_for(lock, kPollInterval, [&] { return !pending_.empty(); });
+    }
+    // Calls queued right before the end still get their answer.
+    RunPendingCalls();
+}
+
+bool QtMainThreadDispatcher::event(QEvent* event) {
+    if (event->type() != kRunPendingCalls) return QObject::event(event);
+    RunPendingCalls();
+    return true;
+}
+
+void QtMainThreadDispatcher::RunPendingCalls() {
+    for (;;) {
+        PendingCall* next = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            if (pending_.empty()) return;
+            next = pending_.front();
+            pending_.pop_front();
+        }
+        std::exception_ptr error;
+        try {
+            next->call();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        {
+            std::lock_guard lock(mutex_);
+            next->error = error;
+            next->done = true;
+        }
+        changed_.notify_all();
+    }
+}
+
+}  // namespace tarvelin

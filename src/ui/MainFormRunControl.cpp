@@ -1,0 +1,94 @@
+// The two run states, the Start/Stop command, and what the window offers the worker.
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QStatusBar>
+
+#include "MainForm.h"
+#include "platform/MainThread.h"
+#include "platform/gui/ByteNames.h"
+#include "platform/gui/MessageBox.h"
+
+namespace tarvelin {
+
+namespace {
+const char* const kEqualStyles = "No conversion necessary - Convert From equals Convert To";
+const char* const kNoStyle =
+    "Choose a style under Convert From and one under To before starting the conversion";
+}  // namespace
+
+void TmainForm::SetToBegin() {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{fileList, convertFrom, convertTo, newFile, browseButton,
+                                         deleteButton, clearAllButton, addButton, viewButton})
+        control->setEnabled(true);
+    beginButton->SetKind(TBitBtn::bkOK);
+    beginButton->setText("&Start Conversion");
+}
+
+void TmainForm::SetToStop() {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{fileList, convertFrom, convertTo, newFile, browseButton,
+                                         deleteButton, clearAllButton, addButton, viewButton})
+        control->setEnabled(false);
+    beginButton->SetKind(TBitBtn::bkCancel);
+    beginButton->setText("&Stop Conversion");
+}
+
+void TmainForm::beginButtonClick() {
+    const LineBreakStyle from = convertFrom->ItemIndex();
+    const LineBreakStyle to = convertTo->ItemIndex();
+    if (from == to) {
+        MessageBox::Information(this, "Information", kEqualStyles);
+        return;
+    }
+    if (Running()) {
+        ProcessingThreadVar->Terminate();
+        return;
+    }
+    // A group without a selection (only stored settings can cause one) has no conversion.
+    if (!IsSourceStyle(from) || !IsTargetStyle(to)) {
+        MessageBox::Information(this, "Information", kNoStyle);
+        return;
+    }
+    SetToStop();
+    ProcessingThreadVar = new ProcessingThread(*this, from, to);
+    run_ = ProcessingThreadVar->Status();
+}
+
+std::size_t TmainForm::FileCount() const { return static_cast<std::size_t>(fileList->count()); }
+
+std::string TmainForm::FileAt(std::size_t index) const {
+    const QByteArray bytes =
+        fileList->item(static_cast<int>(index))->data(Qt::UserRole).toByteArray();
+    return bytes.toStdString();
+}
+
+bool TmainForm::TestMode() const { return testModeChecked_.load(); }
+
+void TmainForm::ShowStatusText(const std::string& text) {
+    statusBar->showMessage(FromBytes(text));
+    // Drawn now, not at the next idle moment, so the text is current while the thread is busy.
+    statusBar->repaint();
+}
+
+void TmainForm::ReportFailures(const std::string& summary) {
+    MessageBox::Information(this, "Information", FromBytes(summary));
+}
+
+void TmainForm::closeEvent(QCloseEvent* event) {
+    // The worker reads the list and calls into the window until its very end: it is stopped
+    // after the file in progress, and the window waits for it before it goes.
+    if (Running()) ProcessingThreadVar->Terminate();
+    WaitForRunToEnd();
+    event->accept();
+}
+
+void TmainForm::WaitForRunToEnd() {
+    if (!run_) return;
+    const std::shared_ptr<ThreadStatus> run = run_;
+    CurrentMainThreadDispatcher().ProcessUntil([&run] { return run->finished.load(); });
+    run_.reset();
+}
+
+}  // namespace tarvelin

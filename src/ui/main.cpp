@@ -1,0 +1,36 @@
+#include <QApplication>
+#include <string>
+#include <vector>
+
+#include "MainForm.h"
+#include "platform/MainThread.h"
+#include "platform/gui/QtMainThreadDispatcher.h"
+
+int main(int argc, char** argv) {
+    // The parameters are file names, every one of them: Qt sees only the program's name, so
+    // that a file called "-style" is listed rather than taken as an option.
+    const std::vector<std::string> arguments(argv, argv + argc);
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    QApplication::setApplicationName("Tarvelin");
+    QApplication::setApplicationDisplayName("Tarvelin");
+
+    tarvelin::QtMainThreadDispatcher dispatcher;
+    tarvelin::SetMainThreadDispatcher(&dispatcher);
+    int result = 0;
+    {
+        tarvelin::TmainForm mainForm;
+        // What the window's creation handler does once settings exist: list the command
+        // line, take drops, go idle.
+        mainForm.AddCommandLineFiles(arguments);
+        mainForm.AcceptDroppedFiles(true);
+        mainForm.InstallAppMessage(true);
+        mainForm.SetToBegin();
+        mainForm.show();
+        result = QApplication::exec();
+        mainForm.AcceptDroppedFiles(false);
+        mainForm.InstallAppMessage(false);
+    }
+    tarvelin::SetMainThreadDispatcher(nullptr);
+    return result;
+}

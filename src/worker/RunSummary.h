@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace tarvelin {
+
+// What a run of the worker leaves to tell: how it ended and which files failed with which error.
+struct RunSummary {
+    struct Failure {
+        std::string path;
+        std::string error;
+    };
+
+    std::size_t total = 0;  // the n of the run
+    bool interrupted = false;
+    std::vector<Failure> failures;
+    std::string abortError;  // why the run ended early without a stop request, if it did
+
+    // The run cannot go on; it ends as interrupted.
+    void Abort(const std::string& error);
+    bool NeedsReport() const { return !failures.empty() || !abortError.empty(); }
+    // "Complete", "Interrupted", or either with the number of failed files.
+    std::string StatusLine() const;
+    // One line per failed file: its path and the error's text.
+    std::string Report() const;
+};
+
+}  // namespace tarvelin

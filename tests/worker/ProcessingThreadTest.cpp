@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/QueueDispatcher.h"
+#include "support/TempFolder.h"
+#include "worker/ProcessingThread.h"
+
+namespace tarvelin {
+namespace {
+
+using testing::Exists;
+using testing::ReadBytes;
+using testing::TempFolder;
+
+// Stands in for the window. Every call but TestMode arrives on the main thread, so plain members
+// are enough; ThreadSanitizer checks that claim.
+class FakeHost final : public ProcessingHost {
+  public:
+    std::vector<std::string> entries;
+    std::atomic<bool> testMode{true};
+    std::vector<std::string> statuses;
+    std::vector<std::string> reports;
+    int setToBeginCalls = 0;
+    std::function<void(const std::string&)> onStatus;
+    bool failSetToBegin = false;
+
+    std::size_t FileCount() const override { return entries.size(); }
+    std::string FileAt(std::size_t index) const override { return entries.at(index); }
+    bool TestMode() const override { return testMode; }
+    void ShowStatusText(const std::string& text) override {
+        statuses.push_back(text);
+        if (onStatus) onStatus(text);
+    }
+    void SetToBegin() override {
+        ++setToBeginCalls;
+        if (failSetToBegin) throw std::runtime_error("window gone");
+    }
+    void ReportFailures(const std::string& summary) override { reports.push_back(summary); }
+};
+
+class ProcessingThreadTest : public ::testing::Test {
+  protected:
+    ProcessingThreadTest() { SetMainThreadDispatcher(&dispatcher_); }
+    ~ProcessingThreadTest() override { SetMainThreadDispatcher(nullptr); }
+
+    // Starts a run as the Start command does and serves its calls until it has released itself.
+    void Run(LineBreakStyle from = kUnix, LineBreakStyle to = kDos) {
+        ProcessingThreadVar = new ProcessingThread(host_, from, to);
+        const auto status = ProcessingThreadVar->Status();
+        dispatcher_.ProcessUntil([&] { return status->finished.load(); });
+    }
+    // Three Unix files a, b, c in the folder, listed in that order.
+    void ListThreeFiles() {
+        for (const char* name : {"a", "b", "c"}) host_.entries.push_back(dir_.Write(name, "x\n"));
+    }
+    void StopWhenShown(const std::string& entry) {
+        host_.onStatus = [entry](const std::string& text) {
+            if (text == "Processing " + entry) ProcessingThreadVar->Terminate();
+        };
+    }
+    bool Converted(const std::string& entry) const { return Exists(entry + ".tLv"); }
+
+    QueueDispatcher dispatcher_;
+    TempFolder dir_;
+    FakeHost host_;
+};
+
+TEST_F(ProcessingThreadTest, ConvertsEveryEntryAndShowsEachOne) {
+    ListThreeFiles();
+    Run();
+    const auto& e = host_.entries;
+    EXPECT_EQ(host_.statuses, (std::vector<std::string>{"Processing " + e[0], "Processing " + e[1],
+                                                        "Processing " + e[2], "Complete"}));
+    for (const auto& entry : e) EXPECT_EQ(ReadBytes(entry + ".tLv"), "x\r\n");
+    EXPECT_EQ(ReadBytes(e[0]), "x\n");
+    EXPECT_EQ(host_.setToBeginCalls, 1);
+    EXPECT_TRUE(host_.reports.empty());
+}
+
+TEST_F(ProcessingThreadTest, StopDuringFirstOfThreeFinishesThatFileOnly) {
+    ListThreeFiles();
+    StopWhenShown(host_.entries[0]);
+    Run();
+    EXPECT_TRUE(Converted(host_.entries[0]));
+    EXPECT_FALSE(Converted(host_.entries[1]));
+    EXPECT_FALSE(Converted(host_.entries[2]));
+    EXPECT_EQ(host_.statuses.back(), "Interrupted");
+    EXPECT_EQ(host_.statuses.size(), 2u);
+    EXPECT_EQ(host_.setToBeginCalls, 1);
+}
+
+TEST_F(ProcessingThreadTest, StopDuringLastFileStillEndsInterrupted) {
+    ListThreeFiles();
+    StopWhenShown(host_.entries[2]);
+    Run();
+    for (const auto& entry : host_.entries) EXPECT_TRUE(Converted(entry));
+    EXPECT_EQ(host_.statuses.back(), "Interrupted");
+}
+
+TEST_F(ProcessingThreadTest, EmptyListCompletesAtOnce) {
+    Run();
+    EXPECT_EQ(host_.statuses, std::vector<std::string>{"Complete"});
+    EXPECT_EQ(host_.setToBeginCalls, 1);
+}
+
+TEST_F(ProcessingThreadTest, FailingFileInTheMiddleIsReportedAndTheRunGoesOn) {
+    ListThreeFiles();
+    const std::string missing = dir_ / "missing";
+    host_.entries[1] = missing;
+    Run();
+    EXPECT_TRUE(Converted(host_.entries[0]));
+    EXPECT_TRUE(Converted(host_.entries[2]));
+    EXPECT_FALSE(Exists(missing + ".tLv"));
+    EXPECT_EQ(host_.statuses.back(), "Complete - 1 of 3 files failed");
+    ASSERT_EQ(host_.reports.size(), 1u);
+    EXPECT_NE(host_.reports[0].find(missing + ": Cannot open file " + missing), std::string::npos)
+        << host_.reports[0];
+    EXPECT_EQ(host_.setToBeginCalls, 1);
+}
+
+TEST_F(ProcessingThreadTest, FailuresOfAnInterruptedRunAreCounted) {
+    host_.entries = {dir_ / "gone"};
+    StopWhenShown(host_.entries[0]);
+    Run();
+    EXPECT_EQ(host_.statuses.back(), "Interrupted - 1 file failed");
+    EXPECT_EQ(host_.reports.size(), 1u);
+}
+
+TEST_F(ProcessingThreadTest, EntriesAppendedDuringTheRunAreNotConverted) {
+    ListThreeFiles();
+    const std::string dropped = dir_.Write("dropped", "x\n");
+    host_.onStatus = [&](const std::string& text) {
+        if (text == "Processing " + host_.entries[0]) host_.entries.push_back(dropped);
+    };
+    Run();
+    EXPECT_EQ(host_.entries.size(), 4u);
+    EXPECT_FALSE(Converted(dropped));
+    EXPECT_TRUE(Converted(host_.entries[2]));
+    EXPECT_EQ(host_.statuses.back(), "Complete");
+}
+
+TEST_F(ProcessingThreadTest, SamePathTwiceIsConvertedTwice) {
+    const std::string file = dir_.Write("twice", "one\ntwo\n");
+    host_.entries = {file, file};
+    host_.testMode = false;
+    Run(kUnix, kDos);
+    EXPECT_EQ(ReadBytes(file), "one\r\r\ntwo\r\r\n");
+}
+
+TEST_F(ProcessingThreadTest, TestModeIsReadForEachFile) {
+    ListThreeFiles();
+    host_.onStatus = [&](const std::string& text) {
+        if (text == "Processing " + host_.entries[1]) host_.testMode = false;
+    };
+    Run();
+    EXPECT_TRUE(Converted(host_.entries[0]));
+    EXPECT_FALSE(Converted(host_.entries[1]));
+    EXPECT_EQ(ReadBytes(host_.entries[1]), "x\r\n");
+}
+
+TEST_F(ProcessingThreadTest, ErrorFromTheStatusLineStillEndsTheRunProperly) {
+    ListThreeFiles();
+    host_.onStatus = [](const std::string& text) {
+        if (text.starts_with("Processing ")) throw std::runtime_error("status bar gone");
+    };
+    Run();
+    EXPECT_FALSE(Converted(host_.entries[0]));
+    EXPECT_EQ(host_.statuses.back(), "Interrupted");
+    ASSERT_EQ(host_.reports.size(), 1u);
+    EXPECT_NE(host_.reports[0].find("status bar gone"), std::string::npos);
+    EXPECT_EQ(host_.setToBeginCalls, 1);
+}
+
+TEST_F(ProcessingThreadTest, ErrorFromSetToBeginStillReleasesTheWorker) {
+    host_.failSetToBegin = true;
+    Run();  // returns only once the worker has released itself
+    EXPECT_EQ(host_.setToBeginCalls, 1);
+}
+
+TEST_F(ProcessingThreadTest, InvalidStyleFailsEveryFileWithoutTouchingIt) {
+    ListThreeFiles();
+    Run(-1, kDos);
+    for (const auto& entry : host_.entries) {
+        EXPECT_FALSE(Converted(entry));
+        EXPECT_EQ(ReadBytes(entry), "x\n");
+    }
+    EXPECT_EQ(host_.statuses.back(), "Complete - 3 of 3 files failed");
+}
+
+}  // namespace
+}  // namespace tarvelin
