@@ -54,22 +54,23 @@ void ProcessingThread::Execute() {
     }
     summary.interrupted = summary.interrupted || Terminated();
 
-    StatusText = summary.StatusLine();
+    // Each closing step on its own: whatever fails, the window still gets back to idle and the
+    // thread still releases itself.
     try {
+        StatusText = summary.StatusLine();
         Synchronize([this] { ShowStatus(); });
     } catch (...) {
     }
-    if (summary.NeedsReport()) {
-        const std::string report = summary.Report();
-        try {
+    try {
+        if (summary.NeedsReport()) {
+            const std::string report = summary.Report();
             Synchronize([&] { FileList.ReportFailures(report); });
-        } catch (...) {
         }
+    } catch (...) {
     }
     try {
         Synchronize([this] { FileList.SetToBegin(); });
     } catch (...) {
-        // Nothing is left to tell; the thread still releases itself.
     }
 }
 
