@@ -54,9 +54,9 @@ run_tests() {
     -DTARVELIN_SANITIZE=address,undefined
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan "AddressSanitizer + UBSan"
 
-  # Threaded code: the engine, platform and worker suites; the window's suites join once TSan-clean.
+  # Threaded code: every suite, the window's too (its tests bring a suppression file for Qt).
   configure_and_build build-tsan -DTARVELIN_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
-    -DTARVELIN_SANITIZE=thread -DTARVELIN_GUI=OFF
+    -DTARVELIN_SANITIZE=thread
   TSAN_OPTIONS=halt_on_error=1 run_suite build-tsan "ThreadSanitizer"
 
   CC=clang CXX=clang++ configure_and_build build-fuzz -DTARVELIN_FUZZ=ON -DTARVELIN_GUI=OFF \

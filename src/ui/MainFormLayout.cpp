@@ -1,4 +1,5 @@
 // The window's components: kinds, names, places, sizes, captions, hints and tab order.
+#include <QApplication>
 #include <QCheckBox>
 #include <QLayout>
 #include <QLineEdit>
@@ -57,8 +58,11 @@ TmainForm::TmainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TmainForm::~TmainForm() {
-    InstallAppMessage(false);
+    // Destroyed without being closed (the program ends another way): stop the worker all the
+    // same, while the controls it reads still exist.
+    if (Running()) ProcessingThreadVar->Terminate();
     WaitForRunToEnd();
+    if (qApp != nullptr) qApp->removeEventFilter(this);
 }
 
 void TmainForm::CreateComponents() {

@@ -136,9 +136,7 @@ class MainFormLayoutTest : public QObject {
     }
 
     void tabVisitsEachControlOnceInDesignedOrder() {
-        form_->show();
-        QApplication::setActiveWindow(form_.get());
-        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+        ShowAndActivate();
         form_->newFile->setFocus();
         QStringList visited{Owner(QApplication::focusWidget())};
         for (int i = 0; i < 11; ++i) {
@@ -149,6 +147,17 @@ class MainFormLayoutTest : public QObject {
                  QStringList({"newFile", "fileList", "addButton", "browseButton", "deleteButton",
                               "viewButton", "clearAllButton", "convertFrom", "convertTo",
                               "testMode", "beginButton", "newFile"}));
+    }
+
+    void arrowsMoveTheSelectionInsideAGroup() {
+        ShowAndActivate();
+        form_->convertFrom->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(form_->convertFrom->ItemIndex(), 2);
+        QCOMPARE(Owner(QApplication::focusWidget()), QString("convertFrom"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(Owner(QApplication::focusWidget()), QString("convertTo"));
+        QCOMPARE(QApplication::focusWidget(), form_->convertTo->Buttons()[2]);
     }
 
     void captionsFitTheirControls_data() {
@@ -233,6 +242,12 @@ class MainFormLayoutTest : public QObject {
     }
 
   private:
+    void ShowAndActivate() {
+        form_->show();
+        QApplication::setActiveWindow(form_.get());
+        QVERIFY(QTest::qWaitForWindowActive(form_.get()));
+    }
+
     GuiEnvironment environment_;
     std::unique_ptr<TmainForm> form_;
 };

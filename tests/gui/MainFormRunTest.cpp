@@ -91,7 +91,7 @@ class MainFormRunTest : public QObject {
 
     void autoDetectRunConvertsEveryFileInTestMode() {
         const std::string unix = dir_->Write("u.txt", "a\nb\n");
-        const std::string mac = dir_->Write("m.txt", "a\rb\r");
+        const std::string mac = dir_->Write("m\xe9.txt", "a\rb\r");  // not valid UTF-8
         form_->AddCommandLineFiles({"tarvelin", unix, mac, unix});
         QVERIFY(RunToEnd(*form_));
         QCOMPARE(Status(*form_), QString("Complete"));

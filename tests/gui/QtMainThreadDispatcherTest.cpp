@@ -35,14 +35,16 @@ class QtMainThreadDispatcherTest : public QObject {
     void errorOnTheMainThreadIsRaisedInTheWorker() {
         QtMainThreadDispatcher dispatcher;
         std::string caught;
+        std::atomic<bool> returned{false};
         std::thread worker([&] {
             try {
                 dispatcher.RunOnMainThread([] { throw std::runtime_error("window gone"); });
             } catch (const std::exception& e) {
                 caught = e.what();
             }
+            returned = true;
         });
-        dispatcher.ProcessUntil([&] { return !caught.empty(); });
+        dispatcher.ProcessUntil([&] { return returned.load(); });
         worker.join();
         QCOMPARE(QString::fromStdString(caught), QString("window gone"));
     }

@@ -1,7 +1,5 @@
 #include "QtMainThreadDispatcher.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QThread>
 #include <chrono>
 #include <exception>
@@ -9,7 +7,6 @@
 namespace tarvelin {
 
 namespace {
-const QEvent::Type kRunPendingCalls = static_cast<QEvent::Type>(QEvent::registerEventType());
 // How often ProcessUntil looks at its condition when no call arrives; the condition is usually
 // a thread's end, which nothing signals here.
 constexpr auto kPollInterval = std::chrono::milliseconds(2);
@@ -21,7 +18,9 @@ struct QtMainThreadDispatcher::PendingCall {
     bool done = false;
 };
 
-QtMainThreadDispatcher::QtMainThreadDispatcher() = default;
+QtMainThreadDispatcher::QtMainThreadDispatcher()
+    : runPendingCalls_(staticMetaObject.method(staticMetaObject.indexOfSlot("RunPendingCalls()"))) {
+}
 
 QtMainThreadDispatcher::~QtMainThreadDispatcher() {
     // A worker still waiting here would wait forever; serve it before the queue goes.
@@ -40,7 +39,7 @@ void QtMainThreadDispatcher::RunOnMainThread(const std::function<void()>& call) 
         std::lock_guard lock(mutex_);
         pending_.push_back(&pending);
     }
-    QCoreApplication::postEvent(this, new QEvent(kRunPendingCalls));
+    runPendingCalls_.invoke(this, Qt::QueuedConnection);
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return pending.done; });
     if (pending.error) std::rethrow_exception(pending.error);
@@ -54,12 +53,6 @@ void QtMainThreadDispatcher::ProcessUntil(const std::function<bool()>& done) {
     }
     // Calls queued right before the end still get their answer.
     RunPendingCalls();
-}
-
-bool QtMainThreadDispatcher::event(QEvent* event) {
-    if (event->type() != kRunPendingCalls) return QObject::event(event);
-    RunPendingCalls();
-    return true;
 }
 
 void QtMainThreadDispatcher::RunPendingCalls() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMetaMethod>
 #include <QObject>
 #include <condition_variable>
 #include <deque>
@@ -15,6 +16,8 @@ namespace tarvelin {
 // (modal boxes) keep serving workers, and ProcessUntil can serve them without running any
 // other event (no user input is handled while the window waits for a worker to end).
 class QtMainThreadDispatcher final : public QObject, public MainThreadDispatcher {
+    Q_OBJECT
+
   public:
     QtMainThreadDispatcher();
     ~QtMainThreadDispatcher() override;
@@ -22,13 +25,15 @@ class QtMainThreadDispatcher final : public QObject, public MainThreadDispatcher
     void RunOnMainThread(const std::function<void()>& call) override;
     void ProcessUntil(const std::function<bool()>& done) override;
 
-  protected:
-    bool event(QEvent* event) override;
+  private slots:
+    void RunPendingCalls();
 
   private:
     struct PendingCall;
     bool OnMainThread() const;
-    void RunPendingCalls();
+
+    // Invoked queued from workers, so that Qt makes the wake-up event itself.
+    QMetaMethod runPendingCalls_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
