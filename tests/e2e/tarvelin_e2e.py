@@ -172,7 +172,7 @@ class Copy:
     def find_window(self):
         def visible():
             if self.process.poll() is not None:
-                raise AssertionError("the program ended with %d" % self.process.returncode)
+                raise self.ended_with()
             found = self.desktop.tool("xdotool", "search", "--all", "--onlyvisible", "--pid",
                                       str(self.process.pid), "--name", "^Tarvelin$").split()
             return found[0] if found else None
@@ -212,9 +212,12 @@ class Copy:
         except subprocess.TimeoutExpired:
             raise AssertionError("the program did not end")
         if self.process.returncode != status:
-            with open(self.log, errors="replace") as log:
-                raise AssertionError("the program ended with %d:\n%s"
-                                     % (self.process.returncode, log.read()))
+            raise self.ended_with()
+
+    def ended_with(self):
+        with open(self.log, errors="replace") as log:
+            return AssertionError("the program ended with %d:\n%s"
+                                  % (self.process.returncode, log.read()))
 
     def close(self):
         self.request_close()
