@@ -11,6 +11,7 @@ driven as a user drives it: keys through xdotool, close requests through the win
 TARVELIN_BUILD_DIR (and CMAKE_COMMAND) let the manual test install the build into a folder.
 """
 
+import ctypes
 import os
 import re
 import select
@@ -26,6 +27,13 @@ TIMEOUT = 30
 # The mask the window stores both style choices under (see the settings code).
 STYLE_MASK = 0x5A17C3EA
 KEY = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brantwick\\Tarvelin]"
+
+
+def die_with_parent():
+    """Runs in each child before it starts: ends it when the test process ends, however that
+    ends (a test runner's timeout kills only the test process)."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
 def wait_for(condition, what, timeout=TIMEOUT):
@@ -80,7 +88,8 @@ class Desktop:
         xvfb = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
              "-nolisten", "tcp"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=die_with_parent)
         os.close(write_end)
         number = b""
         deadline = time.monotonic() + TIMEOUT
@@ -100,7 +109,8 @@ class Desktop:
 
     def spawn(self, command, stderr=subprocess.DEVNULL, **options):
         process = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=stderr, **options)
+                                   stdout=subprocess.DEVNULL, stderr=stderr,
+                                   preexec_fn=die_with_parent, **options)
         self.processes.append(process)
         return process
 
