@@ -15,7 +15,7 @@ packages=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool openbox x11-utils xdg-utils wmctrl python3
   dpkg-dev desktop-file-utils
-  hyperfine dos2unix
+  hyperfine dos2unix time
 )
 
 as_root() {

@@ -1,6 +1,9 @@
 #include "MemoryStream.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,7 +12,32 @@
 
 namespace tarvelin {
 
-TMemoryStream::~TMemoryStream() { std::free(data_); }
+namespace {
+
+// Faulting in fresh memory 4 KiB at a time costs more than converting it; for large buffers ask
+// for 2 MiB pages instead. Only a hint: without them the buffer works the same.
+void PreferLargePages(char* data, std::size_t capacity) {
+    constexpr std::size_t kLargeBuffer = 8 << 20;
+    constexpr std::uintptr_t kPage = 4096;
+    if (capacity < kLargeBuffer) return;
+    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+    const auto end = reinterpret_cast<std::uintptr_t>(data) + capacity;
+    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
+}  // namespace
+
+TMemoryStream::~TMemoryStream() { Release(); }
+
+void TMemoryStream::Release() {
+    if (mapped_) {
+        ::munmap(data_, capacity_);
+    } else {
+        std::free(data_);
+    }
+    data_ = nullptr;
+    mapped_ = false;
+}
 
 std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
     const std::size_t available = size_ - position_;
@@ -52,19 +80,36 @@ void TMemoryStream::Reserve(std::size_t capacity) {
 }
 
 void TMemoryStream::Clear() {
-    std::free(data_);
-    data_ = nullptr;
+    Release();
     size_ = capacity_ = position_ = 0;
+}
+
+void TMemoryStream::AdoptMapping(char* data, std::size_t size) {
+    Release();
+    data_ = data;
+    size_ = capacity_ = size;
+    position_ = 0;
+    mapped_ = true;
 }
 
 void TMemoryStream::Grow(std::size_t needed) {
     // Grow geometrically so byte-at-a-time writers stay linear.
     std::size_t capacity = std::max<std::size_t>(capacity_ + capacity_ / 2, 4096);
     capacity = std::max(capacity, needed);
-    void* grown = std::realloc(data_, capacity);
-    if (grown == nullptr) throw EOutOfMemory();
-    data_ = static_cast<char*>(grown);
+    if (mapped_) {
+        // A file mapping cannot be reallocated: move the content to the heap.
+        void* heap = std::malloc(capacity);
+        if (heap == nullptr) throw EOutOfMemory();
+        std::memcpy(heap, data_, size_);
+        Release();
+        data_ = static_cast<char*>(heap);
+    } else {
+        void* grown = std::realloc(data_, capacity);
+        if (grown == nullptr) throw EOutOfMemory();
+        data_ = static_cast<char*>(grown);
+    }
     capacity_ = capacity;
+    PreferLargePages(data_, capacity_);
 }
 
 void TMemoryStream::LoadFromFile(const std::string& path) { ReadWholeFile(path, *this); }

@@ -11,7 +11,7 @@ namespace tarvelin {
 // A growable in-memory byte stream. Running out of memory raises EOutOfMemory rather than
 // std::bad_alloc so callers see the same error text wherever the stream grows.
 class TMemoryStream final : public TStream {
-public:
+  public:
     TMemoryStream() = default;
     ~TMemoryStream() override;
     TMemoryStream(const TMemoryStream&) = delete;
@@ -33,18 +33,25 @@ public:
     char* Memory() { return data_; }
     std::string_view View() const { return {data_, size_}; }
 
+    // Takes over `size` bytes of a private, writable file mapping in place of the heap buffer, so
+    // a large file is loaded without copying it. Writes touch only this process's copy of a
+    // page; growing beyond `size` moves the content to the heap.
+    void AdoptMapping(char* data, std::size_t size);
+
     // Replaces the content with the whole file at `path` and rewinds.
     void LoadFromFile(const std::string& path);
     // Writes the whole content to `path` safely (see SafeFile.h).
     void SaveToFile(const std::string& path) const;
 
-private:
+  private:
     void Grow(std::size_t needed);
+    void Release();
 
     char* data_ = nullptr;
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
     std::size_t position_ = 0;
+    bool mapped_ = false;
 };
 
 }  // namespace tarvelin

@@ -1,11 +1,15 @@
 #include <fcntl.h>
-#include <stdlib.h>
+#include <limits.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,8 +40,12 @@ std::string ResolveLinks(std::string path) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        std::vector<char> buffer(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-        const ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
+        // st_size can be 0 or stale for some links: grow until the whole target fits.
+        std::vector<char> buffer(static_cast<std::size_t>(std::max<off_t>(st.st_size, 255)) + 1);
+        ssize_t n;
+        while ((n = ::readlink(path.c_str(), buffer.data(), buffer.size())) ==
+               static_cast<ssize_t>(buffer.size()))
+            buffer.resize(buffer.size() * 2);
         if (n < 0) return path;
         std::string target(buffer.data(), static_cast<std::size_t>(n));
         path = target.starts_with('/') ? target : DirectoryOf(path) + "/" + target;
@@ -45,21 +53,34 @@ std::string ResolveLinks(std::string path) {
     throw EFCreateError(path, "too many levels of symbolic links");
 }
 
-mode_t CurrentUmask() {
-    static mode_t mask;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        mask = ::umask(022);
-        ::umask(mask);
-    });
-    return mask;
+// A hidden name beside the target that no other writer uses. The target's own name is cut so
+// that the temporary name still fits a file-name component, or long names could not be replaced.
+std::string TemporaryNameFor(const std::string& target) {
+    static std::atomic<unsigned> counter{0};
+    const auto ticks = static_cast<unsigned long long>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".tarvelin-%d-%u-%llx", static_cast<int>(::getpid()),
+                  counter.fetch_add(1), ticks & 0xffffffffULL);
+    const std::size_t room = NAME_MAX - 1 - std::strlen(suffix);
+    return DirectoryOf(target) + "/." + BaseNameOf(target).substr(0, room) + suffix;
 }
 
+// The temporary file is removed again unless Keep() is called after it was renamed into place.
 class TemporaryFile {
-public:
+  public:
     explicit TemporaryFile(const std::string& target) {
-        name_ = DirectoryOf(target) + "/." + BaseNameOf(target) + ".tarvelin-XXXXXX";
-        fd_ = ::mkstemp(name_.data());
+        // O_EXCL refuses a name that somebody else made; the kernel applies the umask to 0666,
+        // which is exactly the mode a newly created target should get.
+        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
+            name_ = TemporaryNameFor(target);
+            fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd_ < 0 && errno != EEXIST) break;
+        }
+        if (fd_ < 0) {
+            error_ = errno;
+            name_.clear();
+        }
     }
     ~TemporaryFile() {
         if (fd_ >= 0) ::close(fd_);
@@ -69,6 +90,7 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     bool Created() const { return fd_ >= 0; }
+    int Error() const { return error_; }
     int Fd() const { return fd_; }
     const std::string& Name() const { return name_; }
     // Closes through the active file ops; the descriptor is gone whatever the result.
@@ -79,9 +101,10 @@ public:
     }
     void Keep() { name_.clear(); }
 
-private:
+  private:
     std::string name_;
     int fd_ = -1;
+    int error_ = 0;
 };
 
 void WriteAll(int fd, const char* data, std::size_t size) {
@@ -93,6 +116,16 @@ void WriteAll(int fd, const char* data, std::size_t size) {
         data += n;
         size -= static_cast<std::size_t>(n);
     }
+}
+
+// Gives the replacement the target's owner and permission bits. The owner goes first: changing
+// it clears the set-id bits, which the mode then puts back.
+void CopyOwnerAndMode(int fd, const struct stat& st) {
+    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
+        // Not allowed to give the file away: keep at least the group where we belong to it.
+        (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
+    }
+    (void)::fchmod(fd, st.st_mode & 07777);
 }
 
 }  // namespace
@@ -111,18 +144,8 @@ void WriteFileSafely(const std::string& path, const char* data, std::size_t size
     }
 
     TemporaryFile temp(target);
-    if (!temp.Created()) throw EFCreateError(path, std::strerror(errno));
-    if (exists) {
-        ::fchmod(temp.Fd(), st.st_mode & 07777);
-        if (::fchown(temp.Fd(), st.st_uid, st.st_gid) != 0) {
-            // Not allowed to give the file away: keep at least the group where we belong to it,
-            // then reapply the mode, which chown may have stripped of set-id bits.
-            (void)::fchown(temp.Fd(), static_cast<uid_t>(-1), st.st_gid);
-            ::fchmod(temp.Fd(), st.st_mode & 07777);
-        }
-    } else {
-        ::fchmod(temp.Fd(), 0666 & ~CurrentUmask());
-    }
+    if (!temp.Created()) throw EFCreateError(path, std::strerror(temp.Error()));
+    if (exists) CopyOwnerAndMode(temp.Fd(), st);
 
     WriteAll(temp.Fd(), data, size);
     if (!temp.Close()) throw EWriteError();
@@ -131,8 +154,31 @@ void WriteFileSafely(const std::string& path, const char* data, std::size_t size
     temp.Keep();
 }
 
+namespace {
+
+// Large files are mapped rather than read: the pages already sit in the page cache, so this
+// saves copying them and faulting in as much fresh memory. Prefaulting all of them up front
+// also tells at once whether the file is still whole; if not, the caller falls back to read().
+// A file that another program cuts short later, while it is being converted, can still fault.
+bool MapWholeFile(int fd, std::size_t size, TMemoryStream& out) {
+    constexpr std::size_t kMapFrom = 1 << 20;
+    if (size < kMapFrom) return false;
+    void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+    if (data == MAP_FAILED) return false;
+    if (::madvise(data, size, MADV_POPULATE_READ) != 0 && errno != EINVAL) {
+        ::munmap(data, size);
+        return false;
+    }
+    out.AdoptMapping(static_cast<char*>(data), size);
+    return true;
+}
+
+}  // namespace
+
 void ReadWholeFile(const std::string& path, TMemoryStream& out) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK so that naming a FIFO cannot hang the caller in open(); only regular files are
+    // read, since a pipe or a device may never end.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) throw EFOpenError(path);
     struct FdCloser {
         int fd;
@@ -140,12 +186,12 @@ void ReadWholeFile(const std::string& path, TMemoryStream& out) {
     } closer{fd};
 
     struct stat st;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) throw EFOpenError(path);
-    const bool regular = S_ISREG(st.st_mode);
-    const std::size_t expected = regular ? static_cast<std::size_t>(st.st_size) : 0;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw EFOpenError(path);
+    const auto expected = static_cast<std::size_t>(st.st_size);
+    if (MapWholeFile(fd, expected, out)) return;
 
-    // One spare byte lets the read that sees the end of a regular file run without growing.
-    out.SetSize(regular ? expected + 1 : 65536);
+    // One spare byte lets the read that sees the end run without growing the buffer.
+    out.SetSize(expected + 1);
     std::size_t size = 0;
     for (;;) {
         if (size == out.Size()) out.SetSize(size + std::max<std::size_t>(size / 2, 65536));
@@ -156,7 +202,7 @@ void ReadWholeFile(const std::string& path, TMemoryStream& out) {
         size += static_cast<std::size_t>(n);
     }
     out.SetSize(size);
-    if (regular && size < expected) throw EReadError();
+    if (size < expected) throw EReadError();
     out.SetPosition(0);
 }
 

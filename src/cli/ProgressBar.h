@@ -1,0 +1,51 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tarvelin::cli {
+
+// "[#####---------------] 3/12 files, 1.5/6.0 MiB": a bar of `width` cells for the bytes done.
+std::string FormatProgress(std::size_t filesDone, std::size_t filesTotal, std::uint64_t bytesDone,
+                           std::uint64_t bytesTotal, int width = 20);
+
+// A one-line progress display for a terminal. It stays silent during the first half second, so
+// quick runs print nothing, and redraws at most ten times a second. A disabled bar never writes.
+class ProgressBar {
+  public:
+    using Clock = std::chrono::steady_clock;
+    using Writer = std::function<void(std::string_view)>;
+
+    static constexpr auto kQuietStart = std::chrono::milliseconds(500);
+    static constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+
+    ProgressBar(bool enabled, std::size_t filesTotal, std::uint64_t bytesTotal, Writer write,
+                std::function<Clock::time_point()> now = Clock::now);
+
+    void Update(std::size_t filesDone, std::uint64_t bytesDone);
+    // Erases the bar so another line can be printed; the next Update draws it again.
+    void Hide();
+    // Shows the final count once (if the bar was ever shown) and erases it.
+    void Finish();
+
+  private:
+    void Draw();
+
+    bool enabled_;
+    std::size_t filesTotal_;
+    std::uint64_t bytesTotal_;
+    Writer write_;
+    std::function<Clock::time_point()> now_;
+    Clock::time_point start_;
+    Clock::time_point lastDraw_{};
+    bool shown_ = false;
+    bool everShown_ = false;
+    std::size_t filesDone_ = 0;
+    std::uint64_t bytesDone_ = 0;
+};
+
+}  // namespace tarvelin::cli

@@ -1,0 +1,100 @@
+#include "RunFiles.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "InfoLine.h"
+#include "ProgressBar.h"
+#include "StandardStreams.h"
+#include "convert/ConvertFile.h"
+#include "platform/MemoryStream.h"
+
+namespace tarvelin::cli {
+
+namespace {
+
+std::uint64_t SizeOf(const std::string& path) {
+    struct stat st;
+    if (path == kStandardStreams || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    return static_cast<std::uint64_t>(st.st_size);
+}
+
+void PrintToStderr(std::string_view line) {
+    try {
+        WriteAll(STDERR_FILENO, line);
+    } catch (const std::exception&) {
+        // Nowhere left to report to; the exit status still tells.
+    }
+}
+
+// Handles one FILE; returns the --verbose line describing what was done.
+std::string RunOne(const Options& options, const std::string& path) {
+    const bool standardStreams = path == kStandardStreams;
+    if (options.info) {
+        TMemoryStream input;
+        if (standardStreams) {
+            ReadStandardInput(input);
+        } else {
+            input.LoadFromFile(path);
+        }
+        WriteAll(STDOUT_FILENO, InfoLine(input.View(), path));
+        return "examined " + path;
+    }
+    if (standardStreams) {
+        TMemoryStream input;
+        ReadStandardInput(input);
+        TMemoryStream output;
+        ConvertStream(input, output, options.from, options.to);
+        WriteAll(STDOUT_FILENO, output.View());
+        return "converted standard input to standard output";
+    }
+    ConvertFile(path, options.from, options.to, [&] { return !options.inPlace; });
+    return options.inPlace ? "converted " + path
+                           : "converted " + path + " -> " + TestModeName(path);
+}
+
+}  // namespace
+
+int RunFiles(const Options& options, bool stderrIsTerminal) {
+    if (!options.info && options.from == options.to) {
+        PrintToStderr("No conversion necessary - Convert From equals Convert To\n");
+        return kExitUsage;
+    }
+
+    std::vector<std::uint64_t> sizes;
+    std::uint64_t bytesTotal = 0;
+    for (const auto& path : options.files) bytesTotal += sizes.emplace_back(SizeOf(path));
+    ProgressBar progress(stderrIsTerminal && !options.quiet, options.files.size(), bytesTotal,
+                         PrintToStderr);
+
+    bool anyFailed = false;
+    std::uint64_t bytesDone = 0;
+    for (std::size_t i = 0; i < options.files.size(); ++i) {
+        const std::string& path = options.files[i];
+        try {
+            const std::string done = RunOne(options, path);
+            if (options.verbose) {
+                progress.Hide();
+                PrintToStderr("tarvelin-cli: " + done + "\n");
+            }
+        } catch (const std::exception& e) {
+            // Engine errors carry the program's texts; anything else still names the failure.
+            anyFailed = true;
+            progress.Hide();
+            PrintToStderr(std::string("tarvelin-cli: ") + e.what() + "\n");
+        }
+        bytesDone += sizes[i];
+        progress.Update(i + 1, bytesDone);
+    }
+    progress.Finish();
+    return anyFailed ? kExitFailed : kExitOk;
+}
+
+}  // namespace tarvelin::cli

@@ -1,0 +1,136 @@
+#include "RunCli.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+
+#include "TempDir.h"
+
+namespace tarvelin::test {
+
+namespace {
+
+void Check(bool ok, const char* what) {
+    if (!ok) throw std::runtime_error(std::string(what) + " failed");
+}
+
+// Outside the work folder, so that tests can list it exactly.
+std::string CaptureFile() {
+    std::string name =
+        (std::filesystem::temp_directory_path() / "tarvelin-cli-out-XXXXXX").string();
+    const int fd = ::mkstemp(name.data());
+    Check(fd >= 0, "mkstemp");
+    ::close(fd);
+    return name;
+}
+
+std::string ReadAndRemove(const std::string& path) {
+    std::string bytes = ReadBytes(path);
+    ::unlink(path.c_str());
+    return bytes;
+}
+
+// A pseudo-terminal whose master side is drained on a thread while the program runs.
+class PseudoTerminal {
+  public:
+    PseudoTerminal() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        Check(master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0, "openpt");
+        slaveName_ = ::ptsname(master_);
+        // Holding the slave open ourselves keeps the master from reporting EIO before the
+        // program has opened it.
+        slave_ = ::open(slaveName_.c_str(), O_RDWR | O_NOCTTY);
+        Check(slave_ >= 0, "open pty slave");
+    }
+    ~PseudoTerminal() {
+        if (slave_ >= 0) ::close(slave_);
+        if (reader_.joinable()) reader_.join();
+        ::close(master_);
+    }
+    const std::string& SlaveName() const { return slaveName_; }
+    void StartReading() {
+        reader_ = std::thread([this] {
+            char buffer[4096];
+            ssize_t n;
+            while ((n = ::read(master_, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+                if (n > 0) text_.append(buffer, static_cast<std::size_t>(n));
+        });
+    }
+    // Call once the program has exited: closing the last slave side ends the read (EIO).
+    std::string Text() {
+        ::close(slave_);
+        slave_ = -1;
+        reader_.join();
+        return text_;
+    }
+
+  private:
+    int master_ = -1;
+    int slave_ = -1;
+    std::string slaveName_;
+    std::thread reader_;
+    std::string text_;
+};
+
+}  // namespace
+
+CliResult RunCli(const CliRun& run, const std::string& workDir) {
+    ::signal(SIGPIPE, SIG_IGN);  // the program may exit before reading its input
+    std::vector<std::string> args{TARVELIN_CLI_PATH};
+    args.insert(args.end(), run.args.begin(), run.args.end());
+    std::vector<char*> argv;
+    for (auto& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    const std::string outPath = run.stdoutPath.empty() ? CaptureFile() : run.stdoutPath;
+    const std::string errPath = CaptureFile();
+    std::optional<PseudoTerminal> terminal;
+    if (run.stderrOnTerminal) terminal.emplace();
+    const std::string errTarget = terminal ? terminal->SlaveName() : errPath;
+
+    int input[2];
+    Check(::pipe(input) == 0, "pipe");
+    const pid_t pid = ::fork();
+    Check(pid >= 0, "fork");
+    if (pid == 0) {
+        const int out = ::open(outPath.c_str(), O_WRONLY | O_TRUNC);
+        const int err = ::open(errTarget.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY);
+        if (out < 0 || err < 0 || ::chdir(workDir.c_str()) != 0) ::_exit(127);
+        ::dup2(input[0], STDIN_FILENO);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        ::close(input[0]);
+        ::close(input[1]);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(input[0]);
+    if (terminal) terminal->StartReading();
+    std::this_thread::sleep_for(run.inputDelay);
+    for (std::size_t done = 0; done < run.input.size();) {
+        const ssize_t n = ::write(input[1], run.input.data() + done, run.input.size() - done);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(input[1]);
+
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    CliResult result;
+    result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (run.stdoutPath.empty()) result.out = ReadAndRemove(outPath);
+    result.err = ReadAndRemove(errPath);
+    if (terminal) result.err = terminal->Text();
+    return result;
+}
+
+}  // namespace tarvelin::test

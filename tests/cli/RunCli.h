@@ -1,0 +1,26 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace tarvelin::test {
+
+struct CliRun {
+    std::vector<std::string> args;
+    std::string input;                        // standard input's bytes
+    std::chrono::milliseconds inputDelay{0};  // held back this long before they are sent
+    bool stderrOnTerminal = false;            // a pseudo-terminal instead of a file
+    std::string stdoutPath;                   // a file to send stdout to instead of capturing
+};
+
+struct CliResult {
+    int exitStatus = -1;
+    std::string out;
+    std::string err;
+};
+
+// Starts tarvelin-cli in `workDir` and waits for it.
+CliResult RunCli(const CliRun& run, const std::string& workDir);
+
+}  // namespace tarvelin::test
