@@ -1,8 +1,14 @@
-// 10,000 small files through the window and through a plain conversion loop, in one run.
+// 10,000 small files through the window, through tarvelin-cli and through a plain conversion
+// loop, in one run.
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,26 +40,63 @@ double ConvertLoop(const std::vector<std::string>& files) {
     return Seconds(Clock::now() - start);
 }
 
-void BM_TenThousandFilesWindowVersusLoop(benchmark::State& state) {
+// The command-line tool on the whole list in one process; nothing when the tool built here
+// does not convert (yet), which the missing output of the first file shows.
+std::optional<double> RunCli(const std::vector<std::string>& files) {
+    std::vector<std::string> arguments = {TARVELIN_CLI, "-f", "unix", "-t", "dos", "-q"};
+    arguments.insert(arguments.end(), files.begin(), files.end());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    std::filesystem::remove(TestModeName(files.front()));
+    const auto start = Clock::now();
+    pid_t child = 0;
+    if (::posix_spawn(&child, TARVELIN_CLI, nullptr, nullptr, argv.data(), environ) != 0)
+        return std::nullopt;
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const double seconds = Seconds(Clock::now() - start);
+    const bool converted = std::filesystem::exists(TestModeName(files.front()));
+    if (!converted) ConvertFile(files.front(), kUnix, kDos, [] { return true; });
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !converted) return std::nullopt;
+    return seconds;
+}
+
+void BM_TenThousandFilesWindowVersusCli(benchmark::State& state) {
     BenchFolder folder;
     const std::vector<std::string> files = WriteSmallFiles(folder.Path(), 10000);
     BenchWindow window;
     window.Form().convertFrom->SetItemIndex(kUnix);
     for (const std::string& file : files) window.Form().AppendFile(file);
     ConvertLoop(files);  // warms the page cache and creates every output once
+    // The three ways alternate within each iteration, so that a busy machine slows all alike;
+    // the figures are totals over the iterations.
+    double windowTotal = 0, loopTotal = 0, cliTotal = 0;
+    bool cliConverts = true;
     for (auto _ : state) {
         const auto start = Clock::now();
         window.RunToEnd();
         const double windowSeconds = Seconds(Clock::now() - start);
-        const double loopSeconds = ConvertLoop(files);
         state.SetIterationTime(windowSeconds);
-        state.counters["window_s"] = windowSeconds;
-        state.counters["loop_s"] = loopSeconds;
-        state.counters["ratio"] = windowSeconds / loopSeconds;
+        windowTotal += windowSeconds;
+        loopTotal += ConvertLoop(files);
+        const std::optional<double> cliSeconds = RunCli(files);
+        cliConverts = cliConverts && cliSeconds.has_value();
+        cliTotal += cliSeconds.value_or(0);
+    }
+    const auto perRun = [&](double total) {
+        return benchmark::Counter(total, benchmark::Counter::kAvgIterations);
+    };
+    state.counters["window_s"] = perRun(windowTotal);
+    state.counters["loop_s"] = perRun(loopTotal);
+    state.counters["ratio_loop"] = windowTotal / loopTotal;
+    if (cliConverts) {
+        state.counters["cli_s"] = perRun(cliTotal);
+        state.counters["ratio_cli"] = windowTotal / cliTotal;
     }
 }
-BENCHMARK(BM_TenThousandFilesWindowVersusLoop)
-    ->Iterations(3)
+BENCHMARK(BM_TenThousandFilesWindowVersusCli)
+    ->Iterations(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

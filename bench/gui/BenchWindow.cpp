@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <QEventLoop>
+#include <QTimer>
 #include <filesystem>
 #include <stdexcept>
 
@@ -26,8 +27,15 @@ BenchWindow::~BenchWindow() {
 }
 
 void BenchWindow::RunToEnd() {
+    // The program's own loop, as exec() runs it, left once the window is idle again.
+    QEventLoop loop;
+    QTimer idleCheck;
+    QObject::connect(&idleCheck, &QTimer::timeout, &loop, [&] {
+        if (!form_->Running()) loop.quit();
+    });
+    idleCheck.start(1);
     form_->beginButton->click();
-    while (form_->Running()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    loop.exec();
 }
 
 int RunBenchmarks(int argc, char** argv) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <array>
 #include <atomic>
 #include <memory>
 #include <string>
@@ -116,6 +117,8 @@ class TmainForm : public QMainWindow, public ProcessingHost {
     void CreateComponents();
     void CreateMenus();
     void ConnectHandlers();
+    std::array<QWidget*, 9> RunStateControls() const;
+    void StopRun();
     void WaitForRunToEnd();
 
     // Mirrors testMode's check mark for the worker, which must not touch the widget.

@@ -46,8 +46,8 @@ TmainForm::TmainForm(QWidget* parent) : QMainWindow(parent) {
                    Qt::WindowCloseButtonHint);
     // The designed font; where it is missing, a sans serif of like widths keeps every caption
     // inside its control.
-    QFont::insertSubstitutions("MS Sans Serif",
-                               {"Liberation Sans", "Arimo", "Nimbus Sans", "DejaVu Sans Condensed"});
+    QFont::insertSubstitutions(
+        "MS Sans Serif", {"Liberation Sans", "Arimo", "Nimbus Sans", "DejaVu Sans Condensed"});
     setFont(QFont("MS Sans Serif", 8));
     move(197, 194);
     CreateComponents();
@@ -60,7 +60,7 @@ TmainForm::TmainForm(QWidget* parent) : QMainWindow(parent) {
 TmainForm::~TmainForm() {
     // Destroyed without being closed (the program ends another way): stop the worker all the
     // same, while the controls it reads still exist.
-    if (Running()) ProcessingThreadVar->Terminate();
+    StopRun();
     WaitForRunToEnd();
     if (qApp != nullptr) qApp->removeEventFilter(this);
 }

@@ -17,20 +17,20 @@ const char* const kNoStyle =
     "Choose a style under Convert From and one under To before starting the conversion";
 }  // namespace
 
+std::array<QWidget*, 9> TmainForm::RunStateControls() const {
+    // In the order the two states switch them.
+    return {fileList,     convertFrom,    convertTo, newFile,   browseButton,
+            deleteButton, clearAllButton, addButton, viewButton};
+}
+
 void TmainForm::SetToBegin() {
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{fileList, convertFrom, convertTo, newFile, browseButton,
-                                         deleteButton, clearAllButton, addButton, viewButton})
-        control->setEnabled(true);
+    for (QWidget* control : RunStateControls()) control->setEnabled(true);
     beginButton->SetKind(TBitBtn::bkOK);
     beginButton->setText("&Start Conversion");
 }
 
 void TmainForm::SetToStop() {
-    for (QWidget* control :
-         std::initializer_list<QWidget*>{fileList, convertFrom, convertTo, newFile, browseButton,
-                                         deleteButton, clearAllButton, addButton, viewButton})
-        control->setEnabled(false);
+    for (QWidget* control : RunStateControls()) control->setEnabled(false);
     beginButton->SetKind(TBitBtn::bkCancel);
     beginButton->setText("&Stop Conversion");
 }
@@ -79,9 +79,14 @@ void TmainForm::ReportFailures(const std::string& summary) {
 void TmainForm::closeEvent(QCloseEvent* event) {
     // The worker reads the list and calls into the window until its very end: it is stopped
     // after the file in progress, and the window waits for it before it goes.
-    if (Running()) ProcessingThreadVar->Terminate();
+    StopRun();
     WaitForRunToEnd();
     event->accept();
+}
+
+void TmainForm::StopRun() {
+    // Only a worker that has not yet put the window back to idle is still there to ask.
+    if (Running() && run_) ProcessingThreadVar->Terminate();
 }
 
 void TmainForm::WaitForRunToEnd() {

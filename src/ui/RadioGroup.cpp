@@ -55,7 +55,8 @@ void TRadioGroup::resizeEvent(QResizeEvent* event) {
     QStyleOptionGroupBox option;
     initStyleOption(&option);
     const QRect inside =
-        style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, this)
+        style()
+            ->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, this)
             .adjusted(kItemMargin, 0, -kItemMargin / 2, 0);
     const int step = inside.height() / count;
     for (int i = 0; i < count; ++i)

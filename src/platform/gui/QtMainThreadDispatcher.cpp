@@ -3,6 +3,7 @@
 #include <QThread>
 #include <chrono>
 #include <exception>
+#include <thread>
 
 namespace tarvelin {
 
@@ -10,6 +11,7 @@ namespace {
 // How often ProcessUntil looks at its condition when no call arrives; the condition is usually
 // a thread's end, which nothing signals here.
 constexpr auto kPollInterval = std::chrono::milliseconds(2);
+constexpr auto kSpinTime = std::chrono::microseconds(200);
 }  // namespace
 
 struct QtMainThreadDispatcher::PendingCall {
@@ -41,6 +43,14 @@ void QtMainThreadDispatcher::RunOnMainThread(const std::function<void()>& call) 
     }
     runPendingCalls_.invoke(this, Qt::QueuedConnection);
     std::unique_lock lock(mutex_);
+    // Most calls (a status line) take the main thread some microseconds: wait for them
+    // awake for a moment, which spares the worker a trip through the scheduler per file.
+    const auto spinUntil = std::chrono::steady_clock::now() + kSpinTime;
+    while (!pending.done && std::chrono::steady_clock::now() < spinUntil) {
+        lock.unlock();
+        std::this_thread::yield();
+        lock.lock();
+    }
     changed_.wait(lock, [&] { return pending.done; });
     if (pending.error) std::rethrow_exception(pending.error);
 }
