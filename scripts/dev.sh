@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for Tarvelin and then runs it or its whole test suite.
-#   scripts/dev.sh run    install what is missing, build, start the program
-#   scripts/dev.sh test   install what is missing, build, run every test suite
+#   scripts/dev.sh run [FILE...]   install what is missing, build, start the window
+#   scripts/dev.sh test            install what is missing, build, run every test suite
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -13,7 +13,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2
   libcli11-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool openbox x11-utils xdg-utils
+  xvfb xauth xdotool openbox x11-utils xdg-utils wmctrl python3
+  dpkg-dev desktop-file-utils
   hyperfine dos2unix time
 )
 
@@ -69,7 +70,8 @@ install_missing
 case "${1:-}" in
   run)
     configure_and_build build
-    exec build/tarvelin-cli --help
+    shift
+    exec build/tarvelin "$@"
     ;;
   test)
     run_tests

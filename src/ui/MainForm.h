@@ -23,6 +23,8 @@ class QStatusBar;
 
 namespace tarvelin {
 
+class TJustOne32;
+
 // Addresses the Help menu opens.
 inline constexpr const char* kHomePage = "https://tarvelin.example.com/";
 inline constexpr const char* kMakerPage = "https://brantwick.example.com/";
@@ -60,6 +62,8 @@ class TmainForm : public QMainWindow, public ProcessingHost {
     TBitBtn* beginButton;
     QAction* SendemailtoCorvane1;
     OpenDialog OpenDialog1;
+    // The single-instance guard, created by the start-up just before FormCreate (src/app).
+    TJustOne32* JustOne321 = nullptr;
     QCheckBox* testMode;
 
     // Run control.

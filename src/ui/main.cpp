@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "MainForm.h"
+#include "app/MainFormLifecycle.h"
 #include "platform/MainThread.h"
 #include "platform/gui/QtMainThreadDispatcher.h"
 
@@ -21,16 +22,7 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         tarvelin::TmainForm mainForm;
-        // What the window's creation handler does once settings exist: list the command
-        // line, take drops, go idle.
-        mainForm.AddCommandLineFiles(arguments);
-        mainForm.AcceptDroppedFiles(true);
-        mainForm.InstallAppMessage(true);
-        mainForm.SetToBegin();
-        mainForm.show();
-        result = QApplication::exec();
-        mainForm.AcceptDroppedFiles(false);
-        mainForm.InstallAppMessage(false);
+        result = tarvelin::RunMainForm(mainForm, arguments);
     }
     tarvelin::SetMainThreadDispatcher(nullptr);
     return result;
