@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up a Debian 12 machine for Tarvelin and then runs it or its whole test suite.
-#   scripts/dev.sh run    install what is missing, build, start the program
-#   scripts/dev.sh test   install what is missing, build, run every test suite
+#   scripts/dev.sh run [FILE...]   install what is missing, build, start the window
+#   scripts/dev.sh test            install what is missing, build, run every test suite
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -10,10 +10,11 @@ jobs=$(nproc)
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2
   libcli11-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool openbox x11-utils xdg-utils
+  xvfb xauth xdotool openbox x11-utils xdg-utils wmctrl python3
+  dpkg-dev desktop-file-utils
   hyperfine dos2unix time
   g++-mingw-w64-i686-posix wine wine32:i386
 )
@@ -71,9 +72,9 @@ run_tests() {
     -DTARVELIN_SANITIZE=address,undefined
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_suite build-asan "AddressSanitizer + UBSan"
 
-  # Threaded code: the engine, platform and worker suites; the window's suites join once TSan-clean.
+  # Threaded code: every suite, the window's too (its tests bring a suppression file for Qt).
   configure_and_build build-tsan -DTARVELIN_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
-    -DTARVELIN_SANITIZE=thread -DTARVELIN_GUI=OFF
+    -DTARVELIN_SANITIZE=thread
   TSAN_OPTIONS=halt_on_error=1 run_suite build-tsan "ThreadSanitizer"
 
   run_windows_tests
@@ -89,7 +90,8 @@ install_missing
 case "${1:-}" in
   run)
     configure_and_build build
-    exec build/tarvelin-cli --help
+    shift
+    exec build/tarvelin "$@"
     ;;
   test)
     run_tests

@@ -1,0 +1,20 @@
+#include "ByteNames.h"
+
+#include <QByteArray>
+#include <QFile>
+
+namespace tarvelin {
+
+QString FromBytes(const std::string& bytes) {
+    return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+std::string ToBytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
+
+std::optional<std::string> LocalFileBytes(const QUrl& url) {
+    if (!url.isLocalFile()) return std::nullopt;
+    const QByteArray encoded = url.path(QUrl::FullyEncoded).toLatin1();
+    return QByteArray::fromPercentEncoding(encoded).toStdString();
+}
+
+}  // namespace tarvelin

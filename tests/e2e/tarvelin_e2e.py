@@ -1,0 +1,389 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the real tarvelin executable.
+
+Each test gets an X server of its own on a free display (Xvfb picks it), the openbox window
+manager for minimising and close requests, and private home, configuration and runtime folders,
+so tests run in parallel without meeting each other or the user's own session. The program is
+driven as a user drives it: keys through xdotool, close requests through the window manager.
+
+    TARVELIN=build/tarvelin tarvelin_e2e.py [unittest arguments, e.g. EndToEnd.test_name]
+
+TARVELIN_BUILD_DIR (and CMAKE_COMMAND) let the manual test install the build into a folder.
+"""
+
+import ctypes
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+TIMEOUT = 30
+# The mask the window stores both style choices under (see the settings code).
+STYLE_MASK = 0x5A17C3EA
+KEY = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brantwick\\Tarvelin]"
+
+
+def die_with_parent():
+    """Runs in each child before it starts: ends it when the test process ends, however that
+    ends (a test runner's timeout kills only the test process)."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def wait_for(condition, what, timeout=TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.05)
+
+
+def style(index):
+    return "dword:%08x" % ((index ^ STYLE_MASK) & 0xFFFFFFFF)
+
+
+class Desktop:
+    """An X display with a window manager, and the folders one user's session would have."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="tarvelin-e2e-")
+        self.work = self.folder("work")
+        self.config = self.folder("config")
+        runtime = self.folder("runtime")
+        os.chmod(runtime, 0o700)
+        self.bin = self.folder("bin")
+        self.env = dict(os.environ)
+        for name in ("QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER"):
+            self.env.pop(name, None)
+        self.env.update(
+            HOME=self.folder("home"),
+            XDG_CONFIG_HOME=self.config,
+            XDG_RUNTIME_DIR=runtime,
+            XDG_DATA_HOME=self.folder("data"),
+            PATH=self.bin + os.pathsep + os.environ.get("PATH", "/usr/bin:/bin"),
+            LC_ALL="C.UTF-8",
+            QT_QPA_PLATFORM="xcb",
+        )
+        self.processes = []
+        self.xvfb = self.start_x_server()
+        self.spawn(["openbox", "--sm-disable"])
+        wait_for(self.window_manager_ready, "the window manager")
+
+    def folder(self, name):
+        path = os.path.join(self.root, name)
+        os.makedirs(path, exist_ok=True)
+        return path
+
+    def start_x_server(self):
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=die_with_parent)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + TIMEOUT
+        while not number.endswith(b"\n"):
+            ready, _, _ = select.select([read_end], [], [], max(0, deadline - time.monotonic()))
+            chunk = os.read(read_end, 16) if ready else b""
+            if not chunk:
+                xvfb.kill()
+                raise AssertionError("Xvfb did not start")
+            number += chunk
+        os.close(read_end)
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+        return xvfb
+
+    def window_manager_ready(self):
+        return "window id" in self.tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
+
+    def spawn(self, command, stderr=subprocess.DEVNULL, **options):
+        process = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=stderr,
+                                   preexec_fn=die_with_parent, **options)
+        self.processes.append(process)
+        return process
+
+    def tool(self, *command):
+        result = subprocess.run(command, env=self.env, capture_output=True, text=True,
+                                timeout=TIMEOUT)
+        return result.stdout if result.returncode == 0 else ""
+
+    def close(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.kill()
+            process.wait()
+        self.xvfb.kill()
+        self.xvfb.wait()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    # Files of the test's own folders.
+
+    def path(self, name):
+        return os.path.join(self.work, name)
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        return self.path(name)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def store(self):
+        return os.path.join(self.config, "Brantwick", "Tarvelin.reg")
+
+    def put_store(self, data):
+        os.makedirs(os.path.dirname(self.store()), exist_ok=True)
+        with open(self.store(), "wb") as f:
+            f.write(data)
+
+    def stored(self):
+        """The values of the settings key, as raw text after the "=" of each value line."""
+        with open(self.store(), "rb") as f:
+            text = f.read().decode("utf-8", "replace")
+        values = {}
+        in_key = False
+        for line in text.splitlines():
+            if line.startswith("["):
+                in_key = line == KEY
+            match = re.match(r'^"(\w+)"=(.*)$', line)
+            if in_key and match:
+                values[match.group(1)] = match.group(2)
+        return values
+
+
+class Copy:
+    """One started copy of the program and its main window."""
+
+    count = 0
+
+    def __init__(self, desktop, arguments=(), executable=None):
+        self.desktop = desktop
+        Copy.count += 1
+        self.log = os.path.join(desktop.root, "copy-%d.log" % Copy.count)
+        with open(self.log, "wb") as log:
+            self.process = desktop.spawn([executable or os.environ["TARVELIN"], *arguments],
+                                         cwd=desktop.work, stderr=log)
+        self.window = None
+
+    def find_window(self):
+        def visible():
+            if self.process.poll() is not None:
+                raise self.ended_with()
+            found = self.desktop.tool("xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                      str(self.process.pid), "--name", "^Tarvelin$").split()
+            return found[0] if found else None
+
+        self.window = wait_for(visible, "the main window")
+        return self.window
+
+    def activate(self):
+        self.desktop.tool("xdotool", "windowactivate", "--sync", self.window)
+        wait_for(lambda: self.desktop.tool("xdotool", "getactivewindow").strip() == self.window,
+                 "the main window to take the focus")
+
+    def keys(self, *keys):
+        self.activate()
+        self.desktop.tool("xdotool", "key", "--clearmodifiers", "--delay", "30", *keys)
+
+    def type(self, text):
+        self.activate()
+        self.desktop.tool("xdotool", "type", "--clearmodifiers", "--delay", "10", text)
+
+    def state(self):
+        text = self.desktop.tool("xprop", "-id", self.window, "WM_STATE")
+        match = re.search(r"window state: (\w+)", text)
+        return match.group(1) if match else None
+
+    def minimise(self):
+        self.desktop.tool("xdotool", "windowminimize", "--sync", self.window)
+        wait_for(lambda: self.state() == "Iconic", "the window to be minimised")
+
+    def request_close(self):
+        """What the window manager's close button sends: a polite request, no force."""
+        self.desktop.tool("wmctrl", "-i", "-c", self.window)
+
+    def expect_end(self, status=0):
+        try:
+            self.process.wait(TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program did not end")
+        if self.process.returncode != status:
+            raise self.ended_with()
+
+    def ended_with(self):
+        with open(self.log, errors="replace") as log:
+            return AssertionError("the program ended with %d:\n%s"
+                                  % (self.process.returncode, log.read()))
+
+    def close(self):
+        self.request_close()
+        self.expect_end(0)
+
+
+class EndToEnd(unittest.TestCase):
+    def setUp(self):
+        self.desktop = Desktop()
+        self.addCleanup(self.desktop.close)
+
+    def wait_for_file(self, name, content):
+        def written():
+            try:
+                return self.desktop.read(name) == content
+            except FileNotFoundError:
+                return False
+
+        wait_for(written, name + " with its converted bytes")
+
+    def test_lists_two_files_and_converts_them_from_the_keyboard(self):
+        d = self.desktop
+        d.write("unix.txt", b"one\ntwo\n")
+        d.write("mac.txt", b"three\rfour\r")
+        first = Copy(d, ["unix.txt", "mac.txt"])
+        first.find_window()
+        first.keys("alt+s")
+        # Auto Detect to DOS (PC) in test mode: the defaults of a first start.
+        self.wait_for_file("unix.txt.tLv", b"one\r\ntwo\r\n")
+        self.wait_for_file("mac.txt.tLv", b"three\r\nfour\r\n")
+        self.assertEqual(d.read("unix.txt"), b"one\ntwo\n")
+        self.assertEqual(d.read("mac.txt"), b"three\rfour\r")
+        first.close()
+
+    def test_settings_changed_in_the_window_are_saved_on_close_and_restored(self):
+        d = self.desktop
+        pattern = os.path.join(d.work, "*.txt")
+        first = Copy(d)
+        first.find_window()
+        # The pattern field has the focus at the start; tab order then runs through the list and
+        # the five buttons to the source group, the target group and the test-mode box. Space
+        # toggles the box at once, where its Alt key would click it only a moment later.
+        first.keys("ctrl+a")
+        first.type(pattern)
+        first.keys(*["Tab"] * 7, "Up", "Up", "Up", "Tab", "Up", "Tab", "space")
+        first.close()
+        self.assertEqual(d.stored(), {"fileSpec": '"%s"' % pattern, "convertFrom": style(0),
+                                      "convertTo": style(1), "testMode": "dword:00000000"})
+
+        # The next start converts what the restored pattern adds, from Unix to Macintosh, in place.
+        d.write("a.txt", b"a\nb\n")
+        d.write("skipped.dat", b"c\n")
+        second = Copy(d)
+        second.find_window()
+        second.keys("Return", "alt+s")
+        self.wait_for_file("a.txt", b"a\rb\r")
+        self.assertEqual(d.read("skipped.dat"), b"c\n")
+        self.assertFalse(os.path.exists(d.path("a.txt.tLv")))
+        second.close()
+
+    def test_second_copy_restores_the_minimised_first_and_ends(self):
+        d = self.desktop
+        d.write("first.txt", b"1\n")
+        d.write("second.txt", b"2\n")
+        first = Copy(d, ["first.txt"])
+        first.find_window()
+        first.minimise()
+        second = Copy(d, ["second.txt"])
+        second.expect_end(0)
+        wait_for(lambda: first.state() == "Normal", "the first copy's window to be restored")
+        # Its list is as it was: a run converts only its own file.
+        first.keys("alt+s")
+        self.wait_for_file("first.txt.tLv", b"1\r\n")
+        first.close()
+        self.assertFalse(os.path.exists(d.path("second.txt.tLv")))
+
+    def test_copy_under_another_default_title_runs_beside_the_first(self):
+        d = self.desktop
+        renamed = os.path.join(d.bin, "Tarvelin")  # title "Tarvelin", not "tarvelin"
+        shutil.copy(os.environ["TARVELIN"], renamed)
+        first = Copy(d)
+        first.find_window()
+        other = Copy(d, executable=renamed)
+        other.find_window()
+        self.assertIsNone(other.process.poll())
+        other.close()
+        first.close()
+
+    def test_killed_copy_saves_nothing_and_does_not_block_the_next_start(self):
+        d = self.desktop
+        before = ("REGEDIT4\n\n%s\n\"fileSpec\"=\"/kept/*.*\"\n\"testMode\"=dword:00000001\n"
+                  % KEY).encode()
+        d.put_store(before)
+        first = Copy(d)
+        first.find_window()
+        first.keys("alt+t")
+        first.process.send_signal(signal.SIGKILL)
+        first.expect_end(-signal.SIGKILL)
+        with open(d.store(), "rb") as f:
+            self.assertEqual(f.read(), before)
+
+        # The lock and socket it left behind are no obstacle: the next copy is the first again.
+        next_copy = Copy(d)
+        next_copy.find_window()
+        next_copy.close()
+        self.assertEqual(d.stored()["fileSpec"], '"/kept/*.*"')
+
+    def test_garbled_settings_file_starts_with_the_defaults(self):
+        d = self.desktop
+        d.put_store(("REGEDIT4\n\x01\x02 not a line\n%s\n\"fileSpec\"=\"unterminated\n"
+                     "\"convertFrom\"=dword:zz\n\"convertTo\"=\"text\"\n\"testMode\"=hex:00\n"
+                     "[HKEY_USERS\\Other]\n\"kept\"=\"yes\"\n" % KEY).encode())
+        d.write("a.txt", b"x\ny\n")
+        first = Copy(d, ["a.txt"])
+        first.find_window()
+        first.keys("alt+s")
+        self.wait_for_file("a.txt.tLv", b"x\r\ny\r\n")
+        first.close()
+        self.assertEqual(d.stored(), {"fileSpec": '"%s/*.*"' % d.work, "convertFrom": style(3),
+                                      "convertTo": style(2), "testMode": "dword:00000001"})
+        with open(d.store(), "rb") as f:
+            saved = f.read()
+        self.assertIn(b"\x01\x02 not a line\n", saved)
+        self.assertIn(b"[HKEY_USERS\\Other]\n\"kept\"=\"yes\"\n", saved)
+
+    def test_user_manual_is_found_beside_the_executable_also_when_installed(self):
+        d = self.desktop
+        opened = os.path.join(d.root, "opened")
+        opener = os.path.join(d.bin, "xdg-open")
+        with open(opener, "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s"\n' % opened)
+        os.chmod(opener, 0o755)
+        build = os.environ.get("TARVELIN_BUILD_DIR")
+        if not build:
+            self.skipTest("TARVELIN_BUILD_DIR is not set")
+        staging = os.path.join(d.root, "staging")
+        subprocess.run([os.environ.get("CMAKE_COMMAND", "cmake"), "--install", build,
+                        "--prefix", "/usr"], env=dict(os.environ, DESTDIR=staging),
+                       check=True, capture_output=True, timeout=120)
+
+        cases = [(os.environ["TARVELIN"], os.path.join(os.path.dirname(os.environ["TARVELIN"]),
+                                                      "tarvelin.txt")),
+                 (staging + "/usr/bin/tarvelin", staging + "/usr/lib/tarvelin/tarvelin.txt")]
+        for executable, manual in cases:
+            with self.subTest(executable=executable):
+                self.assertTrue(os.path.isfile(manual))
+                if os.path.exists(opened):
+                    os.remove(opened)
+                copy = Copy(d, executable=executable)
+                copy.find_window()
+                copy.keys("alt+h", "u")
+                wait_for(lambda: os.path.exists(opened), "the manual to be opened")
+                with open(opened) as f:
+                    self.assertEqual(f.read().strip(), os.path.realpath(manual))
+                copy.close()
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDeadlineTimer>
+#include <QLineEdit>
+#include <QTimer>
+#include <cerrno>
+#include <filesystem>
+
+#include "TempFolder.h"
+#include "app/MainFormLifecycle.h"
+#include "platform/FileOps.h"
+#include "platform/Paths.h"
+#include "platform/gui/JustOne32.h"
+#include "platform/gui/MessageBox.h"
+#include "ui/MainForm.h"
+
+namespace tarvelin {
+namespace {
+
+std::vector<std::string> Entries(const TmainForm& form) {
+    std::vector<std::string> entries;
+    for (std::size_t i = 0; i < form.FileCount(); ++i) entries.push_back(form.FileAt(i));
+    return entries;
+}
+
+// Own configuration and runtime folders, and a current folder to resolve names against.
+class Lifecycle : public testing::Test {
+  protected:
+    void SetUp() override {
+        ::setenv("XDG_CONFIG_HOME", config_.Path().c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", runtime_.Path().c_str(), 1);
+        saved_ = std::filesystem::current_path();
+        std::filesystem::current_path(work_.Path());
+        MessageBox::ClearAnswered();
+        MessageBox::SetAnswerAll(true);
+    }
+    void TearDown() override {
+        MessageBox::SetAnswerAll(false);
+        std::filesystem::current_path(saved_);
+    }
+    std::string Store() const { return config_.Path() + "/Brantwick/Tarvelin.reg"; }
+
+    TempFolder config_, runtime_, work_;
+    std::filesystem::path saved_;
+};
+
+TEST_F(Lifecycle, FormCreateListsTheCommandLineMadeAbsoluteBeforeTheWindowShows) {
+    TmainForm form;
+    FormCreate(form, {"tarvelin", "b.txt", "sub/../a.txt", "/abs/c"});
+    EXPECT_EQ(Entries(form), (std::vector<std::string>{work_.Path() + "/b.txt",
+                                                       work_.Path() + "/a.txt", "/abs/c"}));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(form.acceptDrops());
+    EXPECT_EQ(form.newFile->text().toStdString(), work_.Path() + "/*.*") << "settings loaded";
+    EXPECT_EQ(form.beginButton->text(), "&Start Conversion");
+
+    form.newFile->setText("typed/*.txt");
+    FormDestroy(form);
+    EXPECT_FALSE(form.acceptDrops());
+    EXPECT_NE(ReadFile(Store()).find("\"fileSpec\"=\"typed/*.txt\""), std::string::npos);
+}
+
+TEST_F(Lifecycle, ErrorInAHandlerIsShownInAnErrorBoxAndTheShutDownGoesOn) {
+    TmainForm form;
+    FormCreate(form, {"tarvelin"});
+    FileOps ops = ActiveFileOps();
+    ops.rename = [](const char*, const char*) { return errno = EROFS, -1; };
+    {
+        ScopedFileOps failingSaves(ops);
+        CallHandler(form, [&] { FormDestroy(form); });
+    }
+    ASSERT_EQ(MessageBox::Answered().size(), 1u);
+    EXPECT_EQ(MessageBox::Answered()[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(MessageBox::Answered()[0].text, "Failed to set data for 'fileSpec'");
+    EXPECT_FALSE(form.acceptDrops()) << "what came before the error was done";
+}
+
+TEST_F(Lifecycle, FirstCopyShowsTheWindowUntilItIsClosedThenSaves) {
+    TmainForm form;
+    bool shown = false;
+    QTimer::singleShot(0, &form, [&] {
+        shown = form.isVisible();
+        form.testMode->setChecked(false);
+        form.close();
+    });
+    RunMainForm(form, {"tarvelin"});
+    EXPECT_TRUE(shown);
+    EXPECT_NE(ReadFile(Store()).find("\"testMode\"=dword:00000000"), std::string::npos);
+}
+
+TEST_F(Lifecycle, SecondCopyCompletesItsStartUpEndsUnshownAndSaves) {
+    QWidget firstWindow;
+    firstWindow.setWindowState(Qt::WindowMinimized);
+    TJustOne32 first(&firstWindow, DefaultApplicationTitle(ExecutableFileName()));
+
+    TmainForm form;
+    bool shown = false;
+    QTimer::singleShot(0, &form, [&] { shown = form.isVisible(); });
+    RunMainForm(form, {"tarvelin", "listed.txt"});
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(Entries(form), std::vector<std::string>{work_.Path() + "/listed.txt"});
+    EXPECT_NE(ReadFile(Store()).find("\"fileSpec\"=\"" + work_.Path() + "/*.*\""),
+              std::string::npos);
+    const QDeadlineTimer deadline(10000);
+    while (firstWindow.windowState() & Qt::WindowMinimized && !deadline.hasExpired())
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_FALSE(firstWindow.windowState() & Qt::WindowMinimized) << "the first copy restored";
+}
+
+}  // namespace
+}  // namespace tarvelin
