@@ -57,8 +57,8 @@ class TRegistry::Backend {
 
     void Set(const std::string& name, DWORD type, const void* data, DWORD size) {
         if (key == nullptr ||
-            ::RegSetValueExW(key, Utf8ToWide(name).c_str(), 0, type,
-                             static_cast<const BYTE*>(data), size) != ERROR_SUCCESS)
+            ::RegSetValueExW(key, Utf8ToWide(name).c_str(), 0, type, static_cast<const BYTE*>(data),
+                             size) != ERROR_SUCCESS)
             throw SetDataFailed(name);
     }
 
@@ -74,10 +74,10 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
     HKEY opened = nullptr;
     // Full access or nothing: a key that may only be read is not opened at all.
     const LONG result =
-        canCreate ? ::RegCreateKeyExW(SystemRoot(root_), path.c_str(), 0, nullptr,
-                                      REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &opened,
-                                      nullptr)
-                  : ::RegOpenKeyExW(SystemRoot(root_), path.c_str(), 0, KEY_ALL_ACCESS, &opened);
+        canCreate
+            ? ::RegCreateKeyExW(SystemRoot(root_), path.c_str(), 0, nullptr,
+                                REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &opened, nullptr)
+            : ::RegOpenKeyExW(SystemRoot(root_), path.c_str(), 0, KEY_ALL_ACCESS, &opened);
     if (result != ERROR_SUCCESS) return false;
     backend_->key = opened;
     return true;
