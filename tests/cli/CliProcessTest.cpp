@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "RunCli.h"
-#include "TempDir.h"
 #include "platform/Version.h"
+#include "support/TempFolder.h"
 
 namespace tarvelin {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 using test::CliResult;
 using test::CliRun;
 using test::ReadBytes;
-using test::TempDir;
+using test::TempFolder;
 using test::WriteBytes;
 using Args = std::vector<std::string>;
 using Names = std::vector<std::string>;
@@ -28,7 +28,7 @@ class CliTest : public ::testing::Test {
         run.input = std::move(input);
         return test::RunCli(run, dir.Path());
     }
-    TempDir dir;
+    TempFolder dir;
 };
 
 TEST_F(CliTest, HelpAndVersionGoToStdoutAndSucceed) {
@@ -165,7 +165,7 @@ class CliProgressTest : public ::testing::TestWithParam<ProgressCase> {};
 
 TEST_P(CliProgressTest, BarOnlyOnATerminalAndNeverWhenQuiet) {
     if (GetParam().terminal && !test::TerminalsAvailable()) GTEST_SKIP() << "no terminals";
-    TempDir dir;
+    TempFolder dir;
     WriteBytes(dir / "a.txt", "one\n");
     CliRun run;
     run.args = {"-", "a.txt"};

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "RunCli.h"
-#include "TempDir.h"
+#include "support/TempFolder.h"
 
 namespace tarvelin::test {
 

@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
 #include "convert/ConvertFile.h"
 #include "platform/Exceptions.h"
+#include "support/TempFolder.h"
 
 namespace tarvelin {
 namespace {
 
 using test::Exists;
 using test::ReadBytes;
-using test::TempDir;
+using test::TempFolder;
 using test::WriteBytes;
 using Names = std::vector<std::string>;
 
@@ -40,7 +40,7 @@ mode_t ModeOf(const std::string& path) {
 
 class ConvertFileTest : public ::testing::Test {
   protected:
-    TempDir dir;
+    TempFolder dir;
 };
 
 TEST_F(ConvertFileTest, TestModeWritesBesideTheSourceAndOverwritesOnTheSecondRun) {

@@ -2,15 +2,15 @@
 
 #include <string>
 
-#include "TempDir.h"
 #include "convert/ConvertFile.h"
 #include "platform/MemoryStream.h"
+#include "support/TempFolder.h"
 
 namespace tarvelin {
 namespace {
 
 using test::ReadBytes;
-using test::TempDir;
+using test::TempFolder;
 using test::WriteBytes;
 
 // Large files are loaded through a file mapping instead of read(); these pin that path.
@@ -24,7 +24,7 @@ std::string LargeText(const char* lineBreak) {
 #define EXPECT_SAME_BYTES(a, b) EXPECT_TRUE((a) == (b)) << "contents differ"
 
 TEST(LargeFileTest, ConvertsLikeTheByteRules) {
-    TempDir dir;
+    TempFolder dir;
     const std::string a = dir / "large.txt";
     WriteBytes(a, LargeText("\n"));
     ConvertFile(a, kAutoDetect, kDos, [] { return false; });
@@ -34,7 +34,7 @@ TEST(LargeFileTest, ConvertsLikeTheByteRules) {
 }
 
 TEST(LargeFileTest, WritingIntoTheLoadedStreamNeverReachesTheFileAndGrowingKeepsTheBytes) {
-    TempDir dir;
+    TempFolder dir;
     const std::string a = dir / "large.txt";
     const std::string text = LargeText("\n");
     WriteBytes(a, text);

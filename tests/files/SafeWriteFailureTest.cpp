@@ -5,16 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "TempDir.h"
 #include "convert/ConvertFile.h"
 #include "platform/Exceptions.h"
 #include "platform/FileOps.h"
+#include "support/TempFolder.h"
 
 namespace tarvelin {
 namespace {
 
 using test::ReadBytes;
-using test::TempDir;
+using test::TempFolder;
 using test::WriteBytes;
 
 // The real calls (those in force outside any ScopedFileOps, whatever the system), each of which
@@ -65,7 +65,7 @@ FileOps RenameFails() {
 
 class SafeWriteFailureTest : public ::testing::TestWithParam<FailureCase> {
   protected:
-    TempDir dir;
+    TempFolder dir;
 };
 
 TEST_P(SafeWriteFailureTest, LeavesTargetIntactAndNoTemporaryFile) {
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SafeWriteTest, ShortWritesAreContinuedUntilEverythingIsWritten) {
-    TempDir dir;
+    TempFolder dir;
     const std::string a = dir / "a.txt";
     std::string text;
     for (int i = 0; i < 1000; ++i) text += "line " + std::to_string(i) + "\n";

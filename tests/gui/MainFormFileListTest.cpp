@@ -17,6 +17,7 @@
 
 using namespace tarvelin;
 using namespace tarvelin::testing;
+using namespace tarvelin::test;
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 using namespace tarvelin;
 using namespace tarvelin::testing;
+using namespace tarvelin::test;
 
 namespace {
 

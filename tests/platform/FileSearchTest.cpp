@@ -12,7 +12,7 @@
 namespace tarvelin {
 namespace {
 
-using testing::TempFolder;
+using test::TempFolder;
 
 // name -> attributes of every entry a search returns.
 std::map<std::string, std::int32_t> Search(const std::string& pattern,

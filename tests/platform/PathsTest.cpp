@@ -9,7 +9,7 @@
 namespace tarvelin {
 namespace {
 
-using testing::TempFolder;
+using test::TempFolder;
 
 // Runs each case inside a fresh folder as the current directory, restored afterwards.
 class CurrentDirTest : public ::testing::Test {

@@ -18,8 +18,8 @@ namespace tarvelin {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::Exists;
-using testing::TempFolder;
+using test::Exists;
+using test::TempFolder;
 
 struct Launch {
     std::string program;

@@ -8,11 +8,13 @@
 #include <QWidget>
 #include <functional>
 
-#include "TempFolder.h"
 #include "platform/gui/JustOne32.h"
+#include "support/TempFolder.h"
 
 namespace tarvelin {
 namespace {
+
+using test::TempFolder;
 
 bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000) {
     const QDeadlineTimer deadline(timeoutMs);

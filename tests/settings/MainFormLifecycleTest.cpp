@@ -9,16 +9,19 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "TempFolder.h"
 #include "app/MainFormLifecycle.h"
 #include "platform/FileOps.h"
 #include "platform/Paths.h"
 #include "platform/gui/JustOne32.h"
 #include "platform/gui/MessageBox.h"
+#include "support/TempFolder.h"
 #include "ui/MainForm.h"
 
 namespace tarvelin {
 namespace {
+
+using test::ReadBytes;
+using test::TempFolder;
 
 std::vector<std::string> Entries(const TmainForm& form) {
     std::vector<std::string> entries;
@@ -60,7 +63,7 @@ TEST_F(Lifecycle, FormCreateListsTheCommandLineMadeAbsoluteBeforeTheWindowShows)
     form.newFile->setText("typed/*.txt");
     FormDestroy(form);
     EXPECT_FALSE(form.acceptDrops());
-    EXPECT_NE(ReadFile(Store()).find("\"fileSpec\"=\"typed/*.txt\""), std::string::npos);
+    EXPECT_NE(ReadBytes(Store()).find("\"fileSpec\"=\"typed/*.txt\""), std::string::npos);
 }
 
 TEST_F(Lifecycle, ErrorInAHandlerIsShownInAnErrorBoxAndTheShutDownGoesOn) {
@@ -88,7 +91,7 @@ TEST_F(Lifecycle, FirstCopyShowsTheWindowUntilItIsClosedThenSaves) {
     });
     RunMainForm(form, {"tarvelin"});
     EXPECT_TRUE(shown);
-    EXPECT_NE(ReadFile(Store()).find("\"testMode\"=dword:00000000"), std::string::npos);
+    EXPECT_NE(ReadBytes(Store()).find("\"testMode\"=dword:00000000"), std::string::npos);
 }
 
 TEST_F(Lifecycle, SecondCopyCompletesItsStartUpEndsUnshownAndSaves) {
@@ -102,7 +105,7 @@ TEST_F(Lifecycle, SecondCopyCompletesItsStartUpEndsUnshownAndSaves) {
     RunMainForm(form, {"tarvelin", "listed.txt"});
     EXPECT_FALSE(shown);
     EXPECT_EQ(Entries(form), std::vector<std::string>{work_.Path() + "/listed.txt"});
-    EXPECT_NE(ReadFile(Store()).find("\"fileSpec\"=\"" + work_.Path() + "/*.*\""),
+    EXPECT_NE(ReadBytes(Store()).find("\"fileSpec\"=\"" + work_.Path() + "/*.*\""),
               std::string::npos);
     const QDeadlineTimer deadline(10000);
     while (firstWindow.windowState() & Qt::WindowMinimized && !deadline.hasExpired())

@@ -6,16 +6,20 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "TempFolder.h"
 #include "platform/FileOps.h"
 #include "platform/Paths.h"
 #include "platform/Registry.h"
 #include "settings/MainFormSettings.h"
 #include "settings/RegistryValues.h"
+#include "support/TempFolder.h"
 #include "ui/MainForm.h"
 
 namespace tarvelin {
 namespace {
+
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
 
 const std::string kHead = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brantwick\\Tarvelin]\n";
 
@@ -58,7 +62,7 @@ class Settings : public testing::Test {
     std::string Store() const { return config_.Path() + "/Brantwick/Tarvelin.reg"; }
     void PutStore(const std::string& text) const {
         std::filesystem::create_directories(config_.Path() + "/Brantwick");
-        WriteFile(Store(), text);
+        WriteBytes(Store(), text);
     }
 
     TempFolder config_;
@@ -71,7 +75,7 @@ TEST_F(Settings, FirstStartCreatesTheKeyAndSelectsTheDefaults) {
     Set(form, others_);
     getRegistry(form);
     EXPECT_EQ(Read(form), (Controls{CurrentFolderPattern(), 3, 2, true}));
-    EXPECT_EQ(ReadFile(Store()), kHead);
+    EXPECT_EQ(ReadBytes(Store()), kHead);
 }
 
 TEST_F(Settings, SavedSettingsAreWrittenInOrderAndComeBackAtTheNextStart) {
@@ -81,15 +85,15 @@ TEST_F(Settings, SavedSettingsAreWrittenInOrderAndComeBackAtTheNextStart) {
         Set(form, typed);
         saveRegistry(form);
     }
-    EXPECT_EQ(ReadFile(Store()), kHead +
-                                     "\"fileSpec\"=\"/srv/notes/*.txt\"\n"
-                                     "\"convertFrom\"=" +
-                                     Dword(1 ^ kStyleMask) +
-                                     "\n"
-                                     "\"convertTo\"=" +
-                                     Dword(0 ^ kStyleMask) +
-                                     "\n"
-                                     "\"testMode\"=dword:00000000\n");
+    EXPECT_EQ(ReadBytes(Store()), kHead +
+                                      "\"fileSpec\"=\"/srv/notes/*.txt\"\n"
+                                      "\"convertFrom\"=" +
+                                      Dword(1 ^ kStyleMask) +
+                                      "\n"
+                                      "\"convertTo\"=" +
+                                      Dword(0 ^ kStyleMask) +
+                                      "\n"
+                                      "\"testMode\"=dword:00000000\n");
     TmainForm form;
     getRegistry(form);
     EXPECT_EQ(Read(form), typed);
@@ -149,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(Settings, KeyThatCannotBeOpenedLeavesTheControlsAndSavesNothing) {
-    WriteFile(config_.Path() + "/file", "");
+    WriteBytes(config_.Path() + "/file", "");
     ::setenv("XDG_CONFIG_HOME", (config_.Path() + "/file/below").c_str(), 1);
     TmainForm form;
     Set(form, others_);
@@ -182,10 +186,10 @@ TEST_F(Settings, FailedWriteStopsTheSaveAtThatValue) {
         EXPECT_STREQ(e.what(), "Failed to set data for 'convertFrom'");
     }
     EXPECT_EQ(renames, 2) << "nothing after the failed value is tried";
-    EXPECT_EQ(ReadFile(Store()), kHead +
-                                     "\"fileSpec\"=\"new\"\n\"convertFrom\"=dword:00000000\n"
-                                     "\"convertTo\"=dword:00000000\n"
-                                     "\"testMode\"=dword:00000001\n");
+    EXPECT_EQ(ReadBytes(Store()), kHead +
+                                      "\"fileSpec\"=\"new\"\n\"convertFrom\"=dword:00000000\n"
+                                      "\"convertTo\"=dword:00000000\n"
+                                      "\"testMode\"=dword:00000001\n");
 }
 
 }  // namespace

@@ -6,13 +6,17 @@
 #include <filesystem>
 #include <memory>
 
-#include "TempFolder.h"
 #include "platform/FileOps.h"
 #include "platform/Registry.h"
 #include "platform/RegistryFile.h"
+#include "support/TempFolder.h"
 
 namespace tarvelin {
 namespace {
+
+using test::ReadBytes;
+using test::TempFolder;
+using test::WriteBytes;
 
 constexpr const char* kKey = "SOFTWARE\\Brantwick\\Tarvelin";
 const std::string kSection = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brantwick\\Tarvelin]\n";
@@ -25,7 +29,7 @@ class RegistryFile : public testing::Test {
     std::string Store() const { return config_.Path() + "/Brantwick/Tarvelin.reg"; }
     void PutStore(const std::string& bytes) const {
         std::filesystem::create_directories(config_.Path() + "/Brantwick");
-        WriteFile(Store(), bytes);
+        WriteBytes(Store(), bytes);
     }
     std::vector<std::string> FilesBesideStore() const {
         std::vector<std::string> names;
@@ -56,7 +60,7 @@ TEST_F(RegistryFile, FirstOpenCreatesTheKeyAndValuesComeBackTyped) {
     {
         const auto opened = Open();
         TRegistry& registry = *opened;
-        EXPECT_EQ(ReadFile(Store()), "REGEDIT4\n\n" + kSection);
+        EXPECT_EQ(ReadBytes(Store()), "REGEDIT4\n\n" + kSection);
         EXPECT_FALSE(registry.ValueExists("fileSpec"));
         EXPECT_EQ(registry.ReadString("fileSpec"), "");
         registry.WriteString("fileSpec", "/srv/\xff\xfe\\*.txt");
@@ -64,11 +68,11 @@ TEST_F(RegistryFile, FirstOpenCreatesTheKeyAndValuesComeBackTyped) {
         registry.WriteBool("testMode", false);
         registry.WriteBool("other", true);
     }
-    EXPECT_EQ(ReadFile(Store()), "REGEDIT4\n\n" + kSection +
-                                     "\"fileSpec\"=\"/srv/\xff\xfe\\\\*.txt\"\n"
-                                     "\"convertFrom\"=dword:fffffffb\n"
-                                     "\"testMode\"=dword:00000000\n"
-                                     "\"other\"=dword:00000001\n");
+    EXPECT_EQ(ReadBytes(Store()), "REGEDIT4\n\n" + kSection +
+                                      "\"fileSpec\"=\"/srv/\xff\xfe\\\\*.txt\"\n"
+                                      "\"convertFrom\"=dword:fffffffb\n"
+                                      "\"testMode\"=dword:00000000\n"
+                                      "\"other\"=dword:00000001\n");
     const auto opened = Open();
     TRegistry& registry = *opened;
     EXPECT_TRUE(registry.ValueExists("FILESPEC"));
@@ -110,7 +114,7 @@ TEST_F(RegistryFile, GarbledStoreKeepsWhatItCanReadAndLosesNothingOnSave) {
     EXPECT_FALSE(registry.ValueExists("testMode"));
 
     registry.WriteInteger("convertTo", 2);
-    const std::string after = ReadFile(Store());
+    const std::string after = ReadBytes(Store());
     EXPECT_NE(after.find("\x01\x02 junk [\n"), std::string::npos);
     EXPECT_NE(after.find("=== more junk\n[HKEY_USERS\\Kept]\n\"k\"=\"v\"\n"), std::string::npos);
     EXPECT_NE(after.find("\"fileSpec\"=\"/a/*.*\"\n\"convertFrom\"=dword:\n"
@@ -141,7 +145,7 @@ TEST_F(RegistryFile, StoreOutOfReachCountsAsAKeyThatCannotBeOpened) {
     ::chmod(Store().c_str(), 0444);
     EXPECT_FALSE(opens()) << "read-only store";
     ::chmod(Store().c_str(), 0644);
-    EXPECT_EQ(ReadFile(Store()), inside);
+    EXPECT_EQ(ReadBytes(Store()), inside);
 
     std::filesystem::create_hard_link(Store(), config_.Path() + "/second-name");
     EXPECT_FALSE(opens()) << "store with a second hard link, which a save would split";
@@ -155,7 +159,7 @@ TEST_F(RegistryFile, StoreOutOfReachCountsAsAKeyThatCannotBeOpened) {
     std::filesystem::create_directory(Store());
     EXPECT_FALSE(opens()) << "a folder in its place";
 
-    WriteFile(config_.Path() + "/file", "");
+    WriteBytes(config_.Path() + "/file", "");
     ::setenv("XDG_CONFIG_HOME", (config_.Path() + "/file/below").c_str(), 1);
     EXPECT_FALSE(opens()) << "configuration folder that cannot be created";
 }
@@ -164,7 +168,7 @@ TEST_F(RegistryFile, FailedSaveRaisesAndLeavesTheOldStoreWhole) {
     const auto opened = Open();
     TRegistry& registry = *opened;
     registry.WriteString("fileSpec", "old");
-    const std::string before = ReadFile(Store());
+    const std::string before = ReadBytes(Store());
 
     const auto failing = [](bool failWrite) {
         FileOps ops = ActiveFileOps();
@@ -182,7 +186,7 @@ TEST_F(RegistryFile, FailedSaveRaisesAndLeavesTheOldStoreWhole) {
         } catch (const ERegistryException& e) {
             EXPECT_STREQ(e.what(), "Failed to set data for 'fileSpec'");
         }
-        EXPECT_EQ(ReadFile(Store()), before);
+        EXPECT_EQ(ReadBytes(Store()), before);
         EXPECT_EQ(FilesBesideStore(), std::vector<std::string>{"Tarvelin.reg"});
     }
     EXPECT_EQ(Open()->ReadString("fileSpec"), "old");

@@ -13,9 +13,9 @@
 namespace tarvelin {
 namespace {
 
-using testing::Exists;
-using testing::ReadBytes;
-using testing::TempFolder;
+using test::Exists;
+using test::ReadBytes;
+using test::TempFolder;
 
 // Stands in for the window. Every call but TestMode arrives on the main thread, so plain members
 // are enough; ThreadSanitizer checks that claim.

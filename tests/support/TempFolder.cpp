@@ -1,4 +1,4 @@
-#include "TempDir.h"
+#include "support/TempFolder.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 // A random name that nobody has taken, claimed by creating it (as mkdtemp does, but on every
 // system the tests are built for).
-TempDir::TempDir() {
+TempFolder::TempFolder() {
     const fs::path base = fs::temp_directory_path();
     std::random_device random;
     for (int attempt = 0; path_.empty(); ++attempt) {
@@ -23,9 +23,12 @@ TempDir::TempDir() {
         std::error_code error;
         if (fs::create_directory(candidate, error)) path_ = candidate.string();
     }
+    // Private to the owner, as mkdtemp makes it: Qt refuses a runtime folder that others can
+    // read, and some tests use one of these as that.
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::replace);
 }
 
-TempDir::~TempDir() {
+TempFolder::~TempFolder() {
     std::error_code ignored;
     // Give back write and search rights that a test took away, or the removal fails.
     for (auto it = fs::recursive_directory_iterator(path_, ignored);
@@ -37,7 +40,13 @@ TempDir::~TempDir() {
     fs::remove_all(path_, ignored);
 }
 
-std::vector<std::string> TempDir::Names() const {
+std::string TempFolder::Write(std::string_view name, std::string_view bytes) const {
+    const std::string file = *this / name;
+    WriteBytes(file, bytes);
+    return file;
+}
+
+std::vector<std::string> TempFolder::Names() const {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(path_))
         names.push_back(entry.path().filename().string());
@@ -45,7 +54,7 @@ std::vector<std::string> TempDir::Names() const {
     return names;
 }
 
-void WriteBytes(const std::string& path, const std::string& bytes) {
+void WriteBytes(const std::string& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (!out) throw std::runtime_error("cannot write " + path);
