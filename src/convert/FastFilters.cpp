@@ -202,8 +202,9 @@ char* ReplaceTargetsInRange(const Target& target, const ShortText& text, const c
     char scratch[2 * kTail + 2 * kSlack];
     char* tail = scratch;
     ReplaceTargets(target, text, begin, p, end, end, tail);
-    std::memcpy(dst, scratch, static_cast<std::size_t>(tail - scratch));
-    return dst + (tail - scratch);
+    const auto tailSize = static_cast<std::size_t>(tail - scratch);
+    if (tailSize > 0) std::memcpy(dst, scratch, tailSize);
+    return dst + tailSize;
 }
 
 // Converts by several threads when the input is long enough, else block by block.
