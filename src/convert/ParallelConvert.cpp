@@ -1,13 +1,12 @@
 #include "ParallelConvert.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#include "AutoDetect.h"
+#include "ByteScan.h"
 
 namespace tarvelin::fast {
 
@@ -54,15 +53,38 @@ std::vector<const char*> SplitPoints(const char* begin, const char* end, std::si
     return split;
 }
 
+// Occurrences in [p, end) of the break byte, or of CR LF pairs. Each compare yields -1 for a hit
+// in every byte lane; up to 255 of them are summed per lane before the lanes are added up.
+std::size_t CountBreaks(const char* p, const char* end, const BreakChange& change) {
+    std::size_t count = 0;
+#if TARVELIN_SSE2
+    constexpr std::size_t kRounds = 255;
+    while (static_cast<std::size_t>(end - p) > scan::kChunk) {
+        const std::size_t chunks = std::min((static_cast<std::size_t>(end - p) - 1) / scan::kChunk,
+                                            kRounds);
+        __m128i lanes = _mm_setzero_si128();
+        for (std::size_t i = 0; i < chunks; ++i, p += scan::kChunk) {
+            __m128i hit = scan::Equal(scan::Load(p), change.byte);
+            if (change.pair) hit = _mm_and_si128(hit, scan::Equal(scan::Load(p + 1), '\n'));
+            lanes = _mm_sub_epi8(lanes, hit);
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        count += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == change.byte && (!change.pair || (end - p >= 2 && p[1] == '\n'))) ++count;
+    }
+    return count;
+}
+
 // How many bytes the conversion of [begin, end) gives.
 std::size_t OutputSize(const char* begin, const char* end, const BreakChange& change) {
     const auto length = static_cast<std::size_t>(end - begin);
     const std::size_t breakSize = change.pair ? 2 : 1;
     if (change.newlineSize == breakSize) return length;
-    const LineBreakCounts counts = CountLineBreaks({begin, length});
-    const std::uint64_t breaks = change.pair ? counts.crlf
-                                 : change.byte == '\n' ? counts.crlf + counts.lf
-                                                       : counts.crlf + counts.cr;
+    const std::size_t breaks = CountBreaks(begin, end, change);
     return change.newlineSize > breakSize ? length + breaks * (change.newlineSize - breakSize)
                                           : length - breaks * (breakSize - change.newlineSize);
 }

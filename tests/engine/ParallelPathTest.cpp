@@ -102,7 +102,7 @@ TEST(ParallelPath, MatchesReferenceFromInputMiddleAndAfterOutputContent) {
 // A run of CRs over a cut moves the cut past the whole run, up to the input's end.
 TEST(ParallelPath, CarriageReturnRunsOverCutsStayWhole) {
     const ParallelLimitsOverride limits(8);
-    for (const std::size_t length : {16u, 40u, 1000u, 5000u}) {
+    for (const std::size_t length : {16u, 40u, 1000u, 40000u}) {
         ExpectSameAsReference(std::string(length, '\r'));
         ExpectSameAsReference(std::string(length - 1, '\r') + "\n");
         std::string runs;
