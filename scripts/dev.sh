@@ -16,6 +16,7 @@ packages=(
   xvfb xauth xdotool openbox x11-utils xdg-utils wmctrl python3
   dpkg-dev desktop-file-utils
   hyperfine dos2unix time
+  g++-mingw-w64-i686-posix wine wine32:i386
 )
 
 as_root() {
@@ -29,6 +30,10 @@ install_missing() {
   done
   if [ ${#missing[@]} -gt 0 ]; then
     echo "Installing: ${missing[*]}"
+    # wine32 is a 32-bit package: the machine must take i386 packages before the update.
+    if [[ " ${missing[*]}" == *:i386* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+      as_root dpkg --add-architecture i386
+    fi
     as_root apt-get update -qq
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
   fi
@@ -46,6 +51,19 @@ run_suite() {  # build-dir, label
   ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 600
 }
 
+# The engine, its tests and tarvelin-cli built as 32-bit Windows programs and run under Wine, in
+# a prefix of their own that is thrown away afterwards.
+run_windows_tests() {
+  configure_and_build build-win32 -DTARVELIN_WERROR=ON -DTARVELIN_GUI=OFF \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake"
+  local scratch status=0
+  scratch=$(mktemp -d)
+  WINEPREFIX="$scratch/wine" run_suite build-win32 "32-bit Windows build under Wine" || status=$?
+  WINEPREFIX="$scratch/wine" wineserver -k 2>/dev/null || true
+  rm -rf "$scratch"
+  return "$status"
+}
+
 run_tests() {
   configure_and_build build -DTARVELIN_WERROR=ON -DTARVELIN_BENCH=ON
   run_suite build "release build, warnings as errors"
@@ -58,6 +76,8 @@ run_tests() {
   configure_and_build build-tsan -DTARVELIN_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
     -DTARVELIN_SANITIZE=thread
   TSAN_OPTIONS=halt_on_error=1 run_suite build-tsan "ThreadSanitizer"
+
+  run_windows_tests
 
   CC=clang CXX=clang++ configure_and_build build-fuzz -DTARVELIN_FUZZ=ON -DTARVELIN_GUI=OFF \
     -DTARVELIN_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -1,13 +1,13 @@
-#include <signal.h>
-#include <unistd.h>
-
 #include "Options.h"
 #include "RunFiles.h"
+#include "platform/Console.h"
 
 int main(int argc, char** argv) {
-    // A closed output pipe becomes a reported write error instead of a silent death mid-run.
-    ::signal(SIGPIPE, SIG_IGN);
-    const auto parsed = tarvelin::cli::ParseCommandLine(argc, argv);
+    // Raw bytes in and out; a closed output pipe becomes a reported write error instead of a
+    // silent death mid-run.
+    tarvelin::PrepareStandardStreams();
+    tarvelin::ProgramArguments arguments(argc, argv);
+    const auto parsed = tarvelin::cli::ParseCommandLine(arguments.Count(), arguments.Values());
     if (!parsed.options) return parsed.exitStatus;
-    return tarvelin::cli::RunFiles(*parsed.options, ::isatty(STDERR_FILENO) == 1);
+    return tarvelin::cli::RunFiles(*parsed.options, tarvelin::IsTerminal(2));
 }

@@ -1,37 +1,20 @@
 #include "MemoryStream.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "Exceptions.h"
+#include "MemoryPages.h"
 #include "SafeFile.h"
 
 namespace tarvelin {
-
-namespace {
-
-// Faulting in fresh memory 4 KiB at a time costs more than converting it; for large buffers ask
-// for 2 MiB pages instead. Only a hint: without them the buffer works the same.
-void PreferLargePages(char* data, std::size_t capacity) {
-    constexpr std::size_t kLargeBuffer = 8 << 20;
-    constexpr std::uintptr_t kPage = 4096;
-    if (capacity < kLargeBuffer) return;
-    const auto begin = (reinterpret_cast<std::uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
-    const auto end = reinterpret_cast<std::uintptr_t>(data) + capacity;
-    ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
-}
-
-}  // namespace
 
 TMemoryStream::~TMemoryStream() { Release(); }
 
 void TMemoryStream::Release() {
     if (mapped_) {
-        ::munmap(data_, capacity_);
+        ReleaseFileMapping(data_, capacity_);
     } else {
         std::free(data_);
     }

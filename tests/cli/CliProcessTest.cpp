@@ -143,10 +143,11 @@ TEST_F(CliTest, DashConvertsStandardInputToStandardOutputByteForByte) {
 }
 
 TEST_F(CliTest, FailedWriteToStandardOutputIsReported) {
+    if (test::FullDevice().empty()) GTEST_SKIP() << "no device that refuses writes";
     CliRun run;
     run.args = {"--to=unix", "-"};
     run.input = "a\r\n";
-    run.stdoutPath = "/dev/full";
+    run.stdoutPath = test::FullDevice();
     const CliResult r = test::RunCli(run, dir.Path());
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.err, "tarvelin-cli: Stream write error\n");
@@ -163,6 +164,7 @@ struct ProgressCase {
 class CliProgressTest : public ::testing::TestWithParam<ProgressCase> {};
 
 TEST_P(CliProgressTest, BarOnlyOnATerminalAndNeverWhenQuiet) {
+    if (GetParam().terminal && !test::TerminalsAvailable()) GTEST_SKIP() << "no terminals";
     TempDir dir;
     WriteBytes(dir / "a.txt", "one\n");
     CliRun run;

@@ -20,6 +20,11 @@ struct CliResult {
     std::string err;
 };
 
+// Whether RunCli can put standard error on a terminal (there are no pseudo-terminals on Windows).
+bool TerminalsAvailable();
+// A device that refuses every write ("/dev/full"), or "" where the system has none.
+std::string FullDevice();
+
 // Starts tarvelin-cli in `workDir` and waits for it.
 CliResult RunCli(const CliRun& run, const std::string& workDir);
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,15 +17,9 @@ using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
 
-ssize_t SystemWrite(int fd, const void* buffer, std::size_t count) {
-    return ::write(fd, buffer, count);
-}
-
-// The real calls, each of which a case below replaces with a failing one.
-FileOps RealOps() {
-    return {SystemWrite, [](int fd) { return ::close(fd); },
-            [](const char* from, const char* to) { return ::rename(from, to); }};
-}
+// The real calls (those in force outside any ScopedFileOps, whatever the system), each of which
+// a case below replaces with a failing one.
+FileOps RealOps() { return ActiveFileOps(); }
 
 struct FailureCase {
     const char* name;
@@ -36,8 +29,9 @@ struct FailureCase {
 
 FileOps WriteFailsMidway() {
     FileOps ops = RealOps();
-    ops.write = [calls = 0](int fd, const void* buffer, std::size_t count) mutable -> ssize_t {
-        if (calls++ == 0) return SystemWrite(fd, buffer, std::min<std::size_t>(count, 3));
+    ops.write = [calls = 0, write = ops.write](int fd, const void* buffer,
+                                               std::size_t count) mutable -> ssize_t {
+        if (calls++ == 0) return write(fd, buffer, std::min<std::size_t>(count, 3));
         errno = ENOSPC;
         return -1;
     };
@@ -52,8 +46,8 @@ FileOps WriteAcceptsNothing() {
 
 FileOps CloseFails() {
     FileOps ops = RealOps();
-    ops.close = [](int fd) {
-        ::close(fd);
+    ops.close = [close = ops.close](int fd) {
+        close(fd);
         errno = EIO;
         return -1;
     };
@@ -117,8 +111,8 @@ TEST(SafeWriteTest, ShortWritesAreContinuedUntilEverythingIsWritten) {
     for (int i = 0; i < 1000; ++i) text += "line " + std::to_string(i) + "\n";
     WriteBytes(a, text);
     FileOps ops = RealOps();
-    ops.write = [](int fd, const void* buffer, std::size_t count) {
-        return SystemWrite(fd, buffer, std::min<std::size_t>(count, 7));
+    ops.write = [write = ops.write](int fd, const void* buffer, std::size_t count) {
+        return write(fd, buffer, std::min<std::size_t>(count, 7));
     };
     {
         ScopedFileOps trickling(ops);

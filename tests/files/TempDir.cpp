@@ -1,21 +1,28 @@
 #include "TempDir.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace tarvelin::test {
 
 namespace fs = std::filesystem;
 
+// A random name that nobody has taken, claimed by creating it (as mkdtemp does, but on every
+// system the tests are built for).
 TempDir::TempDir() {
-    std::string pattern = (fs::temp_directory_path() / "tarvelin-test-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
+    const fs::path base = fs::temp_directory_path();
+    std::random_device random;
+    for (int attempt = 0; path_.empty(); ++attempt) {
+        if (attempt == 100) throw std::runtime_error("cannot make a temporary folder");
+        const fs::path candidate =
+            base / ("tarvelin-test-" + std::to_string(random()) + "-" + std::to_string(random()));
+        std::error_code error;
+        if (fs::create_directory(candidate, error)) path_ = candidate.string();
+    }
 }
 
 TempDir::~TempDir() {
@@ -24,9 +31,9 @@ TempDir::~TempDir() {
     for (auto it = fs::recursive_directory_iterator(path_, ignored);
          it != fs::recursive_directory_iterator(); it.increment(ignored)) {
         if (it->is_directory(ignored) && !it->is_symlink(ignored))
-            ::chmod(it->path().c_str(), 0700);
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
     }
-    ::chmod(path_.c_str(), 0700);
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
     fs::remove_all(path_, ignored);
 }
 
@@ -51,8 +58,8 @@ std::string ReadBytes(const std::string& path) {
 }
 
 bool Exists(const std::string& path) {
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
+    std::error_code ignored;
+    return fs::exists(fs::symlink_status(path, ignored));
 }
 
 }  // namespace tarvelin::test

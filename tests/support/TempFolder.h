@@ -1,10 +1,9 @@
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -14,10 +13,18 @@ namespace tarvelin::testing {
 // A fresh folder of its own for each test, removed with everything in it afterwards.
 class TempFolder {
   public:
+    // A random name that nobody has taken, claimed by creating it (as mkdtemp does, but on
+    // every system the tests are built for).
     TempFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tarvelin-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
+        const auto base = std::filesystem::temp_directory_path();
+        std::random_device random;
+        for (int attempt = 0; path_.empty(); ++attempt) {
+            if (attempt == 100) throw std::runtime_error("cannot make a temporary folder");
+            const auto candidate =
+                base / ("tarvelin-" + std::to_string(random()) + "-" + std::to_string(random()));
+            std::error_code error;
+            if (std::filesystem::create_directory(candidate, error)) path_ = candidate.string();
+        }
     }
     ~TempFolder() {
         std::error_code ignored;

@@ -1,5 +1,3 @@
-#include "RunCli.h"
-
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -12,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "RunCli.h"
 #include "TempDir.h"
 
 namespace tarvelin::test {
@@ -81,6 +80,10 @@ class PseudoTerminal {
 };
 
 }  // namespace
+
+bool TerminalsAvailable() { return true; }
+
+std::string FullDevice() { return "/dev/full"; }
 
 CliResult RunCli(const CliRun& run, const std::string& workDir) {
     ::signal(SIGPIPE, SIG_IGN);  // the program may exit before reading its input

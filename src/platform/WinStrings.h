@@ -1,0 +1,43 @@
+#pragma once
+
+// Windows only: how the platform layer's byte-string names meet the wide-character API.
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+
+namespace tarvelin {
+
+// UTF-8 to UTF-16 and back. A Windows name may hold an unpaired surrogate, which strict UTF-8
+// cannot carry; such a unit travels as its three-byte form (as WTF-8 does), so every name the
+// file system returns converts back to the same name. Bytes that are not UTF-8 become U+FFFD.
+std::wstring Utf8ToWide(std::string_view text);
+std::string WideToUtf8(std::wstring_view text);
+
+// The name to hand to the wide file functions: made absolute and normalised by the system, and
+// given the "\\?\" prefix once it is too long for the classic 260-character limit. A name that
+// already carries that prefix is used as it is.
+std::wstring SystemPath(const std::string& path);
+
+// The system's own description of an error code, without the trailing line break.
+std::string SystemErrorText(DWORD error);
+
+// Closes a handle when it goes out of scope.
+class HandleCloser {
+  public:
+    explicit HandleCloser(HANDLE handle) : handle_(handle) {}
+    ~HandleCloser() { Close(); }
+    // Closes it now, for a caller whose next step needs it closed.
+    void Close() {
+        if (handle_ != INVALID_HANDLE_VALUE && handle_ != nullptr) ::CloseHandle(handle_);
+        handle_ = nullptr;
+    }
+    HandleCloser(const HandleCloser&) = delete;
+    HandleCloser& operator=(const HandleCloser&) = delete;
+
+  private:
+    HANDLE handle_;
+};
+
+}  // namespace tarvelin

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "WinTestFolder.h"
+#include "platform/Paths.h"
+#include "platform/WinStrings.h"
+
+namespace tarvelin {
+namespace {
+
+using wintest::TestFolder;
+
+struct PathCase {
+    const char* path;
+    const char* folderPart;  // ExtractFilePath
+    const char* namePart;    // ExtractFileName
+};
+
+class PathPartsTest : public testing::TestWithParam<PathCase> {};
+
+TEST_P(PathPartsTest, BothDelimitersAndTheDriveColonEndTheFolder) {
+    EXPECT_EQ(ExtractFilePath(GetParam().path), GetParam().folderPart);
+    EXPECT_EQ(ExtractFileName(GetParam().path), GetParam().namePart);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PathPartsTest,
+    testing::Values(PathCase{"C:\\a\\b.txt", "C:\\a\\", "b.txt"},
+                    PathCase{"C:/a/b.txt", "C:/a/", "b.txt"},
+                    PathCase{"C:\\a/b\\c.txt", "C:\\a/b\\", "c.txt"},
+                    PathCase{"C:b.txt", "C:", "b.txt"}, PathCase{"C:\\", "C:\\", ""},
+                    PathCase{"b.txt", "", "b.txt"},
+                    PathCase{"\\\\server\\share\\x", "\\\\server\\share\\", "x"}));
+
+TEST(PathsWin, TrailingBackslash) {
+    EXPECT_EQ(PathDelimiter(), '\\');
+    EXPECT_EQ(EnsureTrailingBackslash("C:\\a"), "C:\\a\\");
+    EXPECT_EQ(EnsureTrailingBackslash("C:\\a\\"), "C:\\a\\");
+    EXPECT_EQ(EnsureTrailingBackslash("C:"), "C:\\");
+    EXPECT_EQ(EnsureTrailingBackslash(""), "");
+}
+
+// Relative names resolve against the current directory, which is a folder with a name outside
+// the ANSI code page; "." and ".." go and "/" becomes "\".
+TEST(PathsWin, ExpandFileNameUsesTheCurrentDirectory) {
+    TestFolder folder;
+    const std::string current = folder.Path("\xE6\x97\xA5\xE6\x9C\xAC");
+    ASSERT_TRUE(::CreateDirectoryW(Utf8ToWide(current).c_str(), nullptr));
+    const std::string saved = GetCurrentDir();
+    ASSERT_TRUE(SetCurrentDir(current));
+    EXPECT_EQ(GetCurrentDir(), current);
+    const std::string drive = current.substr(0, 2);
+    EXPECT_EQ(ExpandFileName("a.txt"), current + "\\a.txt");
+    EXPECT_EQ(ExpandFileName("sub/../b.txt"), current + "\\b.txt");
+    EXPECT_EQ(ExpandFileName(".\\*.t?t"), current + "\\*.t?t");
+    EXPECT_EQ(ExpandFileName("\\top.txt"), drive + "\\top.txt");
+    EXPECT_EQ(ExpandFileName("C:/x/./y//z.txt"), "C:\\x\\y\\z.txt");
+    EXPECT_EQ(ExpandFileName(""), "");
+    EXPECT_FALSE(SetCurrentDir(current + "\\missing"));
+    EXPECT_EQ(GetCurrentDir(), current);
+    ASSERT_TRUE(SetCurrentDir(saved));
+}
+
+TEST(PathsWin, ExecutableFileNameIsThisTestProgram) {
+    const std::string exe = ExecutableFileName();
+    EXPECT_EQ(exe.substr(1, 2), ":\\") << exe;
+    EXPECT_TRUE(exe.ends_with("\\windows_tests.exe")) << exe;
+}
+
+}  // namespace
+}  // namespace tarvelin

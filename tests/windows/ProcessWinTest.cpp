@@ -1,0 +1,73 @@
+// Shell.h declares SW_SHOW, which <windows.h> then defines as a macro.
+// clang-format off
+#include "platform/Shell.h"
+#include <windows.h>
+// clang-format on
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "WinProcess.h"
+#include "WinTestFolder.h"
+#include "platform/Spawn.h"
+
+namespace tarvelin {
+namespace {
+
+using namespace std::chrono_literals;
+using wintest::Exists;
+using wintest::ReadBytes;
+using wintest::SelfPath;
+using wintest::TestFolder;
+
+// Waits for a process we do not wait for to leave its mark.
+bool AppearsSoon(const std::string& path) {
+    for (int i = 0; i < 1000 && !Exists(path); ++i) ::Sleep(10);
+    ::Sleep(50);  // let it finish writing
+    return Exists(path);
+}
+
+// Blanks, quotes and backslashes in every position the command-line rules treat specially.
+TEST(SpawnWin, ArgumentsArriveUnchanged) {
+    const std::vector<std::string> arguments{
+        "plain",          "two words", "",   "say \"hi\"",
+        "C:\\trailing\\", "a\\\\\"b",  "\t", "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80"};
+    std::vector<std::string> call{"--print-arguments"};
+    call.insert(call.end(), arguments.begin(), arguments.end());
+    std::string expected;
+    for (const auto& argument : arguments) expected += argument + "\n";
+    EXPECT_EQ(RunAndCapture(SelfPath(), call, 30s), expected);
+}
+
+TEST(SpawnWin, RunAndCaptureGivesNothingForFailureMissingProgramOrTimeout) {
+    EXPECT_FALSE(RunAndCapture("cmd.exe", {"/c", "exit", "3"}, 30s));
+    EXPECT_FALSE(RunAndCapture("tarvelin-no-such-program.exe", {}, 30s));
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(RunAndCapture(SelfPath(), {"--sleep", "60000"}, 300ms));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
+}
+
+TEST(SpawnWin, DetachedProcessRunsInTheGivenFolder) {
+    TestFolder folder;
+    SpawnDetached(SelfPath(), {"--write-command-line", "x"}, folder.Path());
+    ASSERT_TRUE(AppearsSoon(folder.Path("command-line.txt")));
+    EXPECT_EQ(ReadBytes(folder.Path("command-line.txt")), "--write-command-line x");
+    EXPECT_THROW(SpawnDetached("tarvelin-no-such-program.exe", {}, ""), std::exception);
+}
+
+// View hands a list entry to Notepad "exactly as stored": the parameter text must reach the
+// program whole, without quotes added, and longer than the 255 characters of old buffers.
+TEST(ShellWin, ShellOpenPassesTheParameterTextAsItIs) {
+    TestFolder folder;
+    const std::string parameters = "--write-command-line C:\\some folder\\" +
+                                   std::string(300, 'x') + " \"quoted\" \xE6\x97\xA5.txt";
+    ShellOpen(SelfPath(), parameters, folder.Path(), SW_SHOW);
+    ASSERT_TRUE(AppearsSoon(folder.Path("command-line.txt")));
+    EXPECT_EQ(ReadBytes(folder.Path("command-line.txt")), parameters);
+}
+
+}  // namespace
+}  // namespace tarvelin

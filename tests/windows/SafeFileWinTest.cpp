@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "WinProcess.h"
+#include "WinTestFolder.h"
+#include "convert/ConvertFile.h"
+#include "platform/Exceptions.h"
+#include "platform/FileOps.h"
+#include "platform/WinStrings.h"
+
+namespace tarvelin {
+namespace {
+
+using wintest::Exists;
+using wintest::HeldOpen;
+using wintest::ListFolder;
+using wintest::ReadBytes;
+using wintest::TestFolder;
+using wintest::WriteBytes;
+
+const std::string kDosText = "one\r\ntwo\r\n";
+const std::string kUnixText = "one\ntwo\n";
+
+bool InPlace() { return false; }
+bool TestMode() { return true; }
+
+std::string ErrorOf(const std::string& path, const TestModeQuery& testMode) {
+    try {
+        ConvertFile(path, kDos, kUnix, testMode);
+    } catch (const Exception& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+struct NameCase {
+    const char* label;
+    std::string name;  // "" for a path longer than the classic 260-character limit
+};
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.label; }
+
+// Names outside any ANSI code page, and a path too long for the classic API.
+class ConvertFileNames : public testing::TestWithParam<NameCase> {};
+
+TEST_P(ConvertFileNames, ConvertInPlaceAndInTestMode) {
+    TestFolder folder;
+    std::string path = folder.Path();
+    std::string name = GetParam().name;
+    if (name.empty()) {
+        // Folders of 100 characters each until the file's path is well past 260.
+        while (path.size() < 300) {
+            path += "\\" + std::string(100, 'd');
+            ASSERT_TRUE(::CreateDirectoryW(SystemPath(path).c_str(), nullptr)) << path;
+        }
+        name = "file.txt";
+    }
+    path += "\\" + name;
+    WriteBytes(path, kDosText);
+
+    ConvertFile(path, kDos, kUnix, TestMode);
+    EXPECT_EQ(ReadBytes(path + ".tLv"), kUnixText);
+    EXPECT_EQ(ReadBytes(path), kDosText);
+
+    ConvertFile(path, kDos, kUnix, InPlace);
+    EXPECT_EQ(ReadBytes(path), kUnixText);
+    EXPECT_EQ(ListFolder(path.substr(0, path.rfind('\\'))), name + " " + name + ".tLv");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ConvertFileNames,
+    testing::Values(NameCase{"Plain", "plain.txt"},
+                    NameCase{"LatinAndCjk", "na\xC3\xAFve \xE6\x97\xA5\xE6\x9C\xAC.txt"},
+                    NameCase{"BeyondBmp", "\xF0\x9F\x98\x80 \xD0\xB6.txt"},
+                    NameCase{"NearTheNameLimit", std::string(240, 'n') + ".txt"},
+                    NameCase{"LongerThan260", ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(SafeFileWin, SourceHeldOpenByAnotherProcessCannotBeOpened) {
+    TestFolder folder;
+    const std::string path = folder.Path("held.txt");
+    WriteBytes(path, kDosText);
+    {
+        wintest::HeldOpenByOtherProcess other(path);
+        EXPECT_EQ(ErrorOf(path, TestMode), "Cannot open file " + path);
+        EXPECT_EQ(ErrorOf(path, InPlace), "Cannot open file " + path);
+    }
+    EXPECT_EQ(ListFolder(folder.Path()), "held.txt");
+}
+
+// Reading a device would wait for input or never end.
+TEST(SafeFileWin, DevicesAreNotOpenedAsSources) {
+    for (const char* device : {"NUL", "CON", "\\\\.\\CONIN$"})
+        EXPECT_EQ(ErrorOf(device, TestMode), std::string("Cannot open file ") + device);
+}
+
+TEST(SafeFileWin, ReplacingKeepsTheTargetsAttributes) {
+    TestFolder folder;
+    const std::string path = folder.Path("marked.txt");
+    WriteBytes(path, kDosText);
+    const DWORD marks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
+    ASSERT_TRUE(::SetFileAttributesW(SystemPath(path).c_str(), marks));
+    if ((::GetFileAttributesW(SystemPath(path).c_str()) & marks) != marks)
+        GTEST_SKIP() << "this file system does not keep DOS attributes";
+
+    ConvertFile(path, kDos, kUnix, InPlace);
+    EXPECT_EQ(ReadBytes(path), kUnixText);
+    EXPECT_EQ(::GetFileAttributesW(SystemPath(path).c_str()) & marks, marks);
+}
+
+// Targets that must not be replaced: each refusal names the output and leaves every file of the
+// folder as it was, with no temporary file behind.
+struct RefusedTarget {
+    const char* name;
+    bool testMode;  // the refused output is then the .tLv file
+    void (*prepare)(const std::string& output);
+};
+
+void MakeReadOnly(const std::string& output) {
+    ::SetFileAttributesW(SystemPath(output).c_str(), FILE_ATTRIBUTE_READONLY);
+}
+void MakeHardLink(const std::string& output) {
+    ::CreateHardLinkW(SystemPath(output + ".link").c_str(), SystemPath(output).c_str(), nullptr);
+}
+void MakeFolder(const std::string& output) {
+    ::DeleteFileW(SystemPath(output).c_str());
+    ::CreateDirectoryW(SystemPath(output).c_str(), nullptr);
+}
+
+void PrintTo(const RefusedTarget& c, std::ostream* os) { *os << c.name; }
+
+class RefusedTargets : public testing::TestWithParam<RefusedTarget> {};
+
+TEST_P(RefusedTargets, LeaveEverythingAsItWas) {
+    const RefusedTarget& c = GetParam();
+    TestFolder folder;
+    const std::string path = folder.Path("a.txt");
+    const std::string output = c.testMode ? path + ".tLv" : path;
+    WriteBytes(path, kDosText);
+    if (c.testMode) WriteBytes(output, "old");
+    c.prepare(output);
+    const std::string before = ListFolder(folder.Path());
+
+    const std::string error = ErrorOf(path, [&] { return c.testMode; });
+    EXPECT_TRUE(error.starts_with("Cannot create file " + output)) << error;
+    EXPECT_EQ(ListFolder(folder.Path()), before);
+    EXPECT_EQ(ReadBytes(path), kDosText);
+}
+
+TEST(SafeFileWin, OutputHeldOpenIsRefused) {
+    TestFolder folder;
+    const std::string path = folder.Path("a.txt");
+    WriteBytes(path, kDosText);
+    WriteBytes(path + ".tLv", "old");
+    HeldOpen other(path + ".tLv");
+    EXPECT_TRUE(ErrorOf(path, TestMode).starts_with("Cannot create file " + path + ".tLv"));
+    EXPECT_EQ(ListFolder(folder.Path()), "a.txt a.txt.tLv");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedTargets,
+                         testing::Values(RefusedTarget{"ReadOnlyInPlace", false, MakeReadOnly},
+                                         RefusedTarget{"ReadOnlyTestOutput", true, MakeReadOnly},
+                                         RefusedTarget{"HardLinked", false, MakeHardLink},
+                                         RefusedTarget{"TestOutputIsAFolder", true, MakeFolder}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SafeFileWin, ReadOnlySourceConvertsInTestMode) {
+    TestFolder folder;
+    const std::string path = folder.Path("a.txt");
+    WriteBytes(path, kDosText);
+    MakeReadOnly(path);
+    ConvertFile(path, kDos, kUnix, TestMode);
+    EXPECT_EQ(ReadBytes(path + ".tLv"), kUnixText);
+}
+
+// The last step, putting the finished file in the target's place, fails as when another
+// program opens the target in between: the target and the folder stay as they were.
+TEST(SafeFileWin, FailedReplaceLeavesNoTemporaryFile) {
+    TestFolder folder;
+    const std::string path = folder.Path("a.txt");
+    WriteBytes(path, kDosText);
+    FileOps refusing = ActiveFileOps();
+    refusing.rename = [](const char*, const char*) {
+        ::SetLastError(ERROR_SHARING_VIOLATION);
+        return -1;
+    };
+    {
+        ScopedFileOps scoped(refusing);
+        EXPECT_TRUE(ErrorOf(path, InPlace).starts_with("Cannot create file " + path + " ("));
+        EXPECT_TRUE(ErrorOf(path, TestMode).starts_with("Cannot create file " + path + ".tLv ("));
+    }
+    EXPECT_EQ(ListFolder(folder.Path()), "a.txt");
+    EXPECT_EQ(ReadBytes(path), kDosText);
+}
+
+}  // namespace
+}  // namespace tarvelin

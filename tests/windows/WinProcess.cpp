@@ -1,0 +1,176 @@
+#include "WinProcess.h"
+
+#include <stdexcept>
+
+#include "WinTestFolder.h"
+#include "platform/Paths.h"
+#include "platform/WinStrings.h"
+
+namespace tarvelin::wintest {
+
+namespace {
+
+// The quoting that CommandLineToArgvW and the C runtime undo.
+void AppendQuoted(std::wstring& line, const std::wstring& argument) {
+    if (!line.empty()) line += L' ';
+    line += L'"';
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(backslashes * 2, L'\\');
+    line += L'"';
+}
+
+struct Pipe {
+    HANDLE read = nullptr;
+    HANDLE write = nullptr;
+};
+
+// A pipe of which the child inherits the reading end, or else the writing end.
+Pipe MakePipe(bool childReads) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    Pipe pipe;
+    if (!::CreatePipe(&pipe.read, &pipe.write, &inherit, 0))
+        throw std::runtime_error("CreatePipe failed");
+    ::SetHandleInformation(childReads ? pipe.write : pipe.read, HANDLE_FLAG_INHERIT, 0);
+    return pipe;
+}
+
+// A capture file goes when its last handle closes; a file the caller named stays.
+HANDLE InheritableFile(const std::wstring& name, bool capture) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    const DWORD flags =
+        capture ? FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE : FILE_ATTRIBUTE_NORMAL;
+    const HANDLE file =
+        ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                      FILE_SHARE_READ | FILE_SHARE_DELETE, &inherit, CREATE_ALWAYS, flags, nullptr);
+    if (file == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot make a capture file");
+    return file;
+}
+
+std::string ReadFromStart(HANDLE file) {
+    ::SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    std::string bytes;
+    char buffer[65536];
+    DWORD n = 0;
+    while (::ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0) bytes.append(buffer, n);
+    return bytes;
+}
+
+HANDLE Start(const std::string& program, const std::vector<std::string>& arguments,
+             const std::string& folder, HANDLE in, HANDLE out, HANDLE err) {
+    std::wstring line;
+    AppendQuoted(line, Utf8ToWide(program));
+    for (const auto& argument : arguments) AppendQuoted(line, Utf8ToWide(argument));
+    const std::wstring directory = Utf8ToWide(folder);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    PROCESS_INFORMATION info{};
+    // A bare name ("reg.exe") is looked up on the search path; a path is taken as it is.
+    const bool bare = program.find_first_of("\\/:") == std::string::npos;
+    const std::wstring application = bare ? std::wstring() : SystemPath(program);
+    if (!::CreateProcessW(bare ? nullptr : application.c_str(), line.data(), nullptr, nullptr, TRUE,
+                          0, nullptr, directory.empty() ? nullptr : directory.c_str(), &startup,
+                          &info))
+        throw std::runtime_error("cannot start " + program);
+    ::CloseHandle(info.hThread);
+    return info.hProcess;
+}
+
+void WriteAll(HANDLE handle, const std::string& bytes) {
+    for (std::size_t done = 0; done < bytes.size();) {
+        DWORD n = 0;
+        if (!::WriteFile(handle, bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &n,
+                         nullptr))
+            break;  // the program stopped reading
+        done += n;
+    }
+}
+
+}  // namespace
+
+ProcessResult RunProcess(const ProcessRun& run) {
+    // Output goes to files, so that neither stream can fill up while the other is waited for.
+    static LONG counter = 0;
+    const std::wstring stem = SystemPath(SystemTempFolder()) + L"tarvelin-capture-" +
+                              std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                              std::to_wstring(::InterlockedIncrement(&counter));
+    const bool captureOut = run.stdoutPath.empty();
+    const HANDLE out =
+        InheritableFile(captureOut ? stem + L".out" : SystemPath(run.stdoutPath), captureOut);
+    HandleCloser closeOut(out);
+    const HANDLE err = InheritableFile(stem + L".err", true);
+    HandleCloser closeErr(err);
+    const Pipe in = MakePipe(true);
+    HandleCloser inRead(in.read);
+    HandleCloser inWrite(in.write);
+    const HANDLE process = Start(run.program, run.arguments, run.folder, in.read, out, err);
+    HandleCloser closeProcess(process);
+    inRead.Close();
+    ::Sleep(static_cast<DWORD>(run.inputDelay.count()));
+    WriteAll(in.write, run.input);
+    inWrite.Close();  // the end of its input
+    ::WaitForSingleObject(process, INFINITE);
+
+    ProcessResult result;
+    ::GetExitCodeProcess(process, &result.exitCode);
+    if (captureOut) result.out = ReadFromStart(out);
+    result.err = ReadFromStart(err);
+    return result;
+}
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::string& input, const std::string& folder) {
+    return RunProcess(ProcessRun{program, arguments, input, {}, folder, {}});
+}
+
+std::string SelfPath() { return ExecutableFileName(); }
+
+HeldOpenByOtherProcess::HeldOpenByOtherProcess(const std::string& path) {
+    const Pipe in = MakePipe(true);
+    const Pipe out = MakePipe(false);
+    try {
+        process_ = Start(SelfPath(), {"--hold-open", path}, "", in.read, out.write, out.write);
+    } catch (...) {
+        for (HANDLE h : {in.read, in.write, out.read, out.write}) ::CloseHandle(h);
+        throw;
+    }
+    ::CloseHandle(in.read);
+    ::CloseHandle(out.write);
+    input_ = in.write;
+    // Wait for its word that the file is held (or for its end, when it could not open it).
+    std::string word;
+    char buffer[8];
+    DWORD n = 0;
+    while (word.size() < 4 && ::ReadFile(out.read, buffer, 4 - word.size(), &n, nullptr) && n > 0)
+        word.append(buffer, n);
+    ::CloseHandle(out.read);
+    if (word != "held") {
+        LetGo();
+        throw std::runtime_error("the other process could not hold " + path);
+    }
+}
+
+HeldOpenByOtherProcess::~HeldOpenByOtherProcess() { LetGo(); }
+
+void HeldOpenByOtherProcess::LetGo() {
+    if (input_ != nullptr) ::CloseHandle(input_);  // its standard input ends: it lets go
+    if (process_ != nullptr) {
+        ::WaitForSingleObject(process_, INFINITE);
+        ::CloseHandle(process_);
+    }
+    input_ = process_ = nullptr;
+}
+
+}  // namespace tarvelin::wintest

@@ -1,0 +1,97 @@
+#include "WinTestFolder.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/WinStrings.h"
+
+namespace tarvelin::wintest {
+
+std::string SystemTempFolder() {
+    wchar_t base[MAX_PATH + 1];
+    const DWORD n = ::GetTempPathW(MAX_PATH + 1, base);
+    if (n == 0) throw std::runtime_error("no temporary folder");
+    return WideToUtf8(std::wstring_view(base, n));
+}
+
+TestFolder::TestFolder() {
+    const std::wstring base = Utf8ToWide(SystemTempFolder());
+    for (unsigned attempt = 0;; ++attempt) {
+        folder_ = base + L"tarvelin-win-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
+                  std::to_wstring(::GetTickCount()) + L"-" + std::to_wstring(attempt);
+        if (::CreateDirectoryW(folder_.c_str(), nullptr)) break;
+        if (::GetLastError() != ERROR_ALREADY_EXISTS || attempt > 100)
+            throw std::runtime_error("cannot make a test folder");
+    }
+}
+
+TestFolder::~TestFolder() {
+    // Read-only files would stop remove_all; the long-path prefix lets it reach deep names.
+    std::error_code error;
+    const std::filesystem::path root(L"\\\\?\\" + folder_);
+    for (std::filesystem::recursive_directory_iterator it(root, error), end; !error && it != end;
+         it.increment(error))
+        ::SetFileAttributesW(it->path().c_str(), FILE_ATTRIBUTE_NORMAL);
+    std::filesystem::remove_all(root, error);
+}
+
+std::string TestFolder::Path(const std::string& name) const {
+    const std::string folder = WideToUtf8(folder_);
+    return name.empty() ? folder : folder + "\\" + name;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    const HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot write " + path);
+    DWORD written = 0;
+    const BOOL ok =
+        ::WriteFile(handle, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    ::CloseHandle(handle);
+    if (!ok || written != bytes.size()) throw std::runtime_error("short write to " + path);
+}
+
+std::string ReadBytes(const std::string& path) {
+    const HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot read " + path);
+    std::string bytes;
+    char buffer[65536];
+    DWORD n = 0;
+    while (::ReadFile(handle, buffer, sizeof buffer, &n, nullptr) && n > 0) bytes.append(buffer, n);
+    ::CloseHandle(handle);
+    return bytes;
+}
+
+bool Exists(const std::string& path) {
+    return ::GetFileAttributesW(SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::string ListFolder(const std::string& folder) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAW found;
+    const HANDLE search = ::FindFirstFileW((SystemPath(folder) + L"\\*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::wstring name = found.cFileName;
+            if (name != L"." && name != L"..") names.push_back(WideToUtf8(name));
+        } while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+    }
+    std::sort(names.begin(), names.end());
+    std::string listing;
+    for (const auto& name : names) listing += (listing.empty() ? "" : " ") + name;
+    return listing;
+}
+
+HeldOpen::HeldOpen(const std::string& path)
+    : handle_(::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, kShareAll, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {
+    if (handle_ == INVALID_HANDLE_VALUE) throw std::runtime_error("cannot hold " + path);
+}
+
+HeldOpen::~HeldOpen() { ::CloseHandle(handle_); }
+
+}  // namespace tarvelin::wintest
