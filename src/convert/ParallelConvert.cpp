@@ -68,9 +68,10 @@ std::size_t CountBreaks(const char* p, const char* end, const BreakChange& chang
             if (change.pair) hit = _mm_and_si128(hit, scan::Equal(scan::Load(p + 1), '\n'));
             lanes = _mm_sub_epi8(lanes, hit);
         }
+        // Two sums of eight lanes, each small enough for 32 bits (and 32-bit targets).
         const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-        count += static_cast<std::size_t>(_mm_cvtsi128_si64(sums)) +
-                 static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
+        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
     }
 #endif
     for (; p < end; ++p) {
