@@ -209,8 +209,8 @@ char* ReplaceTargetsInRange(const Target& target, const ShortText& text, const c
 
 // Converts by several threads when the input is long enough, else block by block.
 template <class Target>
-void ConvertAll(TMemoryStream& in, TMemoryStream& out, const Target& target,
-                std::string_view text, const BreakChange& change, std::size_t growth) {
+void ConvertAll(TMemoryStream& in, TMemoryStream& out, const Target& target, std::string_view text,
+                const BreakChange& change, std::size_t growth) {
     const ShortText shortText(text);
     const auto range = [&](const char* begin, const char* end, char* dst) {
         return ReplaceTargetsInRange(target, shortText, begin, end, dst);

@@ -60,8 +60,8 @@ std::size_t CountBreaks(const char* p, const char* end, const BreakChange& chang
 #if TARVELIN_SSE2
     constexpr std::size_t kRounds = 255;
     while (static_cast<std::size_t>(end - p) > scan::kChunk) {
-        const std::size_t chunks = std::min((static_cast<std::size_t>(end - p) - 1) / scan::kChunk,
-                                            kRounds);
+        const std::size_t chunks =
+            std::min((static_cast<std::size_t>(end - p) - 1) / scan::kChunk, kRounds);
         __m128i lanes = _mm_setzero_si128();
         for (std::size_t i = 0; i < chunks; ++i, p += scan::kChunk) {
             __m128i hit = scan::Equal(scan::Load(p), change.byte);
@@ -102,9 +102,8 @@ bool ConvertInParallel(TMemoryStream& in, TMemoryStream& out, const BreakChange&
     const char* begin = in.Memory() + start;
     const std::vector<const char*> split = SplitPoints(begin, begin + length, count, change.pair);
     std::vector<std::size_t> offset(count + 1, 0);
-    ForEachChunk(count, [&](std::size_t i) {
-        offset[i + 1] = OutputSize(split[i], split[i + 1], change);
-    });
+    ForEachChunk(
+        count, [&](std::size_t i) { offset[i + 1] = OutputSize(split[i], split[i + 1], change); });
     for (std::size_t i = 0; i < count; ++i) offset[i + 1] += offset[i];
 
     const auto outStart = static_cast<std::size_t>(out.Position());

@@ -51,8 +51,8 @@ void ExpectSameAsReference(const std::string& input, std::size_t inputStart = 0,
                 Run(Dispatching(c), input, inputStart, preload, outputStart, newline);
             const Outcome slow =
                 Run(Reference(c), input, inputStart, preload, outputStart, newline);
-            ASSERT_EQ(fast, slow) << Name(c) << " newline size " << newline.size()
-                                  << " input size " << input.size() << " from " << inputStart;
+            ASSERT_EQ(fast, slow) << Name(c) << " newline size " << newline.size() << " input size "
+                                  << input.size() << " from " << inputStart;
         }
     }
 }
@@ -94,7 +94,8 @@ TEST(ParallelPath, MatchesReferenceFromInputMiddleAndAfterOutputContent) {
         const std::string preload = InputWithBreaksAtCuts(rng, rng() % 100, 1);
         const std::size_t inputStart = rng() % (input.size() + 1);
         // The output's end, where the chunks are written in place, or its middle.
-        const std::size_t outputStart = round % 2 == 0 ? preload.size() : rng() % (preload.size() + 1);
+        const std::size_t outputStart =
+            round % 2 == 0 ? preload.size() : rng() % (preload.size() + 1);
         ExpectSameAsReference(input, inputStart, preload, outputStart);
     }
 }
