@@ -14,7 +14,7 @@ packages=(
   libcli11-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool openbox x11-utils xdg-utils wmctrl python3
-  dpkg-dev desktop-file-utils
+  dpkg-dev desktop-file-utils file
   hyperfine dos2unix time
   g++-mingw-w64-i686-posix wine wine32:i386
 )
