@@ -6,6 +6,7 @@
 
 #include "ByteScan.h"
 #include "MemoryCursors.h"
+#include "ParallelConvert.h"
 
 namespace tarvelin::fast {
 
@@ -183,13 +184,43 @@ void ConvertBlocks(TMemoryStream& in, TMemoryStream& out, const Target& target, 
     }
 }
 
-// A one-byte text in place of a one-byte break: the size stays, so nothing needs splitting.
-void SubstituteByte(TMemoryStream& in, TMemoryStream& out, char from, char to) {
-    InputCursor src(in);
-    OutputCursor cursor(out);
-    const char*& p = src.p();
-    const char* end = src.end();
-    char* dst = cursor.Room(src.left());
+// Converts [begin, end) to dst like ReplaceTargets, but writes nothing past the output's end, so
+// that the chunks of a parallel run can be written side by side. Only for texts of one or two
+// bytes: then each input byte gives at least half a byte, and the last kTail input bytes, which
+// the kernel's overreach could pass, go through a scratch buffer.
+template <class Target>
+char* ReplaceTargetsInRange(const Target& target, const ShortText& text, const char* begin,
+                            const char* end, char* dst) {
+    constexpr std::size_t kTail = 256;
+    // The kernel stops at most one chunk past its block end, so over a hundred output bytes are
+    // still to come, more than it writes past its cursor.
+    static_assert((kTail - 16) / 2 > kSlack);
+    const char* p = begin;
+    if (static_cast<std::size_t>(end - begin) > kTail) {
+        ReplaceTargets(target, text, begin, p, end - kTail, end, dst);
+    }
+    char scratch[2 * kTail + 2 * kSlack];
+    char* tail = scratch;
+    ReplaceTargets(target, text, begin, p, end, end, tail);
+    const auto tailSize = static_cast<std::size_t>(tail - scratch);
+    if (tailSize > 0) std::memcpy(dst, scratch, tailSize);
+    return dst + tailSize;
+}
+
+// Converts by several threads when the input is long enough, else block by block.
+template <class Target>
+void ConvertAll(TMemoryStream& in, TMemoryStream& out, const Target& target, std::string_view text,
+                const BreakChange& change, std::size_t growth) {
+    const ShortText shortText(text);
+    const auto range = [&](const char* begin, const char* end, char* dst) {
+        return ReplaceTargetsInRange(target, shortText, begin, end, dst);
+    };
+    if (change.newlineSize != 0 && ConvertInParallel(in, out, change, range)) return;
+    ConvertBlocks(in, out, target, shortText, growth);
+}
+
+// Writes [p, end) to dst with every `from` byte replaced by `to`; returns the output end.
+char* SubstituteInRange(const char* p, const char* end, char* dst, char from, char to) {
 #if TARVELIN_SSE2
     const __m128i replacement = _mm_set1_epi8(to);
     for (; static_cast<std::size_t>(end - p) >= scan::kChunk; p += scan::kChunk) {
@@ -200,7 +231,20 @@ void SubstituteByte(TMemoryStream& in, TMemoryStream& out, char from, char to) {
     }
 #endif
     for (; p < end; ++p) *dst++ = *p == from ? to : *p;
-    cursor.MoveTo(dst);
+    return dst;
+}
+
+// A one-byte text in place of a one-byte break: the size stays, so nothing needs splitting.
+void SubstituteByte(TMemoryStream& in, TMemoryStream& out, char from, char to) {
+    const auto range = [from, to](const char* begin, const char* end, char* dst) {
+        return SubstituteInRange(begin, end, dst, from, to);
+    };
+    if (ConvertInParallel(in, out, {from, false, 1}, range)) return;
+    InputCursor src(in);
+    OutputCursor cursor(out);
+    char* dst = cursor.Room(src.left());
+    cursor.MoveTo(SubstituteInRange(src.p(), src.end(), dst, from, to));
+    src.p() = src.end();
 }
 
 void ReplaceSingleByte(TMemoryStream& in, TMemoryStream& out, std::string_view text,
@@ -211,7 +255,7 @@ void ReplaceSingleByte(TMemoryStream& in, TMemoryStream& out, std::string_view t
     } else if (text.size() == 1) {
         SubstituteByte(in, out, breakByte, text[0]);
     } else if (text.size() == 2 || text.empty()) {
-        ConvertBlocks(in, out, EveryByte{breakByte}, ShortText(text), growth);
+        ConvertAll(in, out, EveryByte{breakByte}, text, {breakByte, false, text.size()}, growth);
     } else {
         ConvertBlocks(in, out, EveryByte{breakByte}, LongText(text), growth);
     }
@@ -223,11 +267,11 @@ void ReplacePairs(TMemoryStream& in, TMemoryStream& out, std::string_view text) 
     if (text == "\r\n") {
         CopyRest(in, out);  // pairs stay pairs and everything else stays: a plain copy
     } else if (text == "\n") {
-        ConvertBlocks(in, out, CRBeforeLF{}, ShortText(""), 1);
+        ConvertAll(in, out, CRBeforeLF{}, "", {kCR, true, 1}, 1);
     } else if (text == "\r") {
-        ConvertBlocks(in, out, LFAfterCR{}, ShortText(""), 1);
+        ConvertAll(in, out, LFAfterCR{}, "", {kCR, true, 1}, 1);
     } else if (text.size() <= 2) {
-        ConvertBlocks(in, out, WholePair{}, ShortText(text), growth);
+        ConvertAll(in, out, WholePair{}, text, {kCR, true, text.size()}, growth);
     } else {
         ConvertBlocks(in, out, WholePair{}, LongText(text), growth);
     }
@@ -261,6 +305,12 @@ void ConvertFromCRLF(TMemoryStream& in, TMemoryStream& out, std::string_view new
 }
 
 void CopyRest(TMemoryStream& in, TMemoryStream& out) {
+    const auto copy = [](const char* begin, const char* end, char* dst) {
+        const auto n = static_cast<std::size_t>(end - begin);
+        if (n > 0) std::memcpy(dst, begin, n);
+        return dst + n;
+    };
+    if (ConvertInParallel(in, out, {kLF, false, 1}, copy)) return;
     InputCursor src(in);
     OutputCursor cursor(out);
     const std::size_t n = src.left();

@@ -9,7 +9,8 @@ namespace tarvelin::fast {
 
 // Block-wise versions of the filters for two distinct in-memory streams. In-memory writes never
 // fall short, so these give exactly the bytes of the byte-at-a-time rules and leave both
-// positions where those would.
+// positions where those would. Large inputs are converted on several threads
+// (ParallelConvert.h).
 void ConvertFromLF(TMemoryStream& in, TMemoryStream& out, std::string_view newlineText);
 void ConvertFromCR(TMemoryStream& in, TMemoryStream& out, std::string_view newlineText);
 void ConvertFromCRLF(TMemoryStream& in, TMemoryStream& out, std::string_view newlineText);
