@@ -13,6 +13,9 @@ if [[ "${1:-}" == --home=* ]]; then
 fi
 
 export WINEDEBUG=-all
+# Wine turns Windows names into Unix ones through the locale's character set: only UTF-8 holds
+# every name the tests make.
+export LC_ALL=C.UTF-8
 export WINEARCH=win32
 # No Mono or Gecko: nothing here needs them, and their installers would ask for a window.
 export WINEDLLOVERRIDES="mscoree,mshtml="
