@@ -1,7 +1,6 @@
 #include "Shell.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <optional>
@@ -12,16 +11,6 @@
 namespace tarvelin {
 
 namespace {
-
-class ProcessLauncher final : public ShellLauncher {
-  public:
-    void Start(const std::string& program, const std::vector<std::string>& arguments,
-               const std::string& folder) override {
-        SpawnDetached(program, arguments, folder);
-    }
-};
-
-std::atomic<ShellLauncher*> installedLauncher{nullptr};
 
 bool IsPlainTextEditor(std::string file) {
     std::transform(file.begin(), file.end(), file.begin(),
@@ -62,14 +51,6 @@ void OpenInPlainTextEditor(const std::string& file, const std::string& folder) {
 }
 
 }  // namespace
-
-void SetShellLauncher(ShellLauncher* launcher) { installedLauncher.store(launcher); }
-
-ShellLauncher& CurrentShellLauncher() {
-    static ProcessLauncher processes;
-    ShellLauncher* launcher = installedLauncher.load();
-    return launcher != nullptr ? *launcher : processes;
-}
 
 void ShellOpen(const std::string& file, const std::string& parameters, const std::string& folder,
                int /*showCommand: the desktop decides how new windows appear*/) {

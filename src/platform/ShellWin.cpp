@@ -6,34 +6,9 @@
 #include <shellapi.h>
 // clang-format on
 
-#include <atomic>
-
-#include "Spawn.h"
 #include "WinStrings.h"
 
 namespace tarvelin {
-
-namespace {
-
-class ProcessLauncher final : public ShellLauncher {
-  public:
-    void Start(const std::string& program, const std::vector<std::string>& arguments,
-               const std::string& folder) override {
-        SpawnDetached(program, arguments, folder);
-    }
-};
-
-std::atomic<ShellLauncher*> installedLauncher{nullptr};
-
-}  // namespace
-
-void SetShellLauncher(ShellLauncher* launcher) { installedLauncher.store(launcher); }
-
-ShellLauncher& CurrentShellLauncher() {
-    static ProcessLauncher processes;
-    ShellLauncher* launcher = installedLauncher.load();
-    return launcher != nullptr ? *launcher : processes;
-}
 
 void ShellOpen(const std::string& file, const std::string& parameters, const std::string& folder,
                int showCommand) {
