@@ -9,28 +9,6 @@
 namespace tarvelin::testing {
 namespace {
 
-constexpr Conversion kConversions[] = {Conversion::FromLF, Conversion::FromCR, Conversion::FromCRLF,
-                                       Conversion::AutoDetect};
-// The three target texts, plus an empty and a long one that no caller uses but the filters accept.
-const std::string kNewlines[] = {"\n", "\r", "\r\n", "", "<br>"};
-
-struct Outcome {
-    std::string output;
-    std::uint64_t inputPosition;
-    std::uint64_t outputPosition;
-};
-
-// Runs `filter` on memory streams: the input read from `inputStart`, the output holding `preload`
-// and written from `outputStart`.
-Outcome Run(StreamFilter filter, const std::string& input, std::size_t inputStart,
-            const std::string& preload, std::size_t outputStart, std::string_view newline) {
-    TMemoryStream in, out;
-    Fill(in, input, inputStart);
-    Fill(out, preload, outputStart);
-    filter(in, out, newline);
-    return {std::string(out.View()), in.Position(), out.Position()};
-}
-
 void ExpectSameAsReference(Conversion c, const std::string& input, std::size_t inputStart = 0,
                            const std::string& preload = {}, std::size_t outputStart = 0) {
     for (const std::string& newline : kNewlines) {

@@ -23,26 +23,6 @@ class ParallelLimitsOverride {
     fast::ParallelLimits saved_;
 };
 
-constexpr Conversion kConversions[] = {Conversion::FromLF, Conversion::FromCR, Conversion::FromCRLF,
-                                       Conversion::AutoDetect};
-const std::string kNewlines[] = {"\n", "\r", "\r\n", "", "<br>"};
-
-struct Outcome {
-    std::string output;
-    std::uint64_t inputPosition;
-    std::uint64_t outputPosition;
-    bool operator==(const Outcome&) const = default;
-};
-
-Outcome Run(StreamFilter filter, const std::string& input, std::size_t inputStart,
-            const std::string& preload, std::size_t outputStart, std::string_view newline) {
-    TMemoryStream in, out;
-    Fill(in, input, inputStart);
-    Fill(out, preload, outputStart);
-    filter(in, out, newline);
-    return {std::string(out.View()), in.Position(), out.Position()};
-}
-
 void ExpectSameAsReference(const std::string& input, std::size_t inputStart = 0,
                            const std::string& preload = {}, std::size_t outputStart = 0) {
     for (const Conversion c : kConversions) {

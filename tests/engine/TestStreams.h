@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -63,6 +64,30 @@ inline const char* Name(Conversion c) {
 inline void Fill(TMemoryStream& stream, std::string_view bytes, std::size_t position = 0) {
     stream.Write(bytes.data(), bytes.size());
     stream.SetPosition(position);
+}
+
+inline constexpr Conversion kConversions[] = {Conversion::FromLF, Conversion::FromCR,
+                                              Conversion::FromCRLF, Conversion::AutoDetect};
+// The three target texts, plus an empty and a long one that no caller uses but the filters accept.
+inline const std::string kNewlines[] = {"\n", "\r", "\r\n", "", "<br>"};
+
+// What a filter leaves behind: the output's bytes and both streams' positions.
+struct Outcome {
+    std::string output;
+    std::uint64_t inputPosition;
+    std::uint64_t outputPosition;
+    bool operator==(const Outcome&) const = default;
+};
+
+// Runs `filter` on memory streams: the input read from `inputStart`, the output holding `preload`
+// and written from `outputStart`.
+inline Outcome Run(StreamFilter filter, const std::string& input, std::size_t inputStart,
+                   const std::string& preload, std::size_t outputStart, std::string_view newline) {
+    TMemoryStream in, out;
+    Fill(in, input, inputStart);
+    Fill(out, preload, outputStart);
+    filter(in, out, newline);
+    return {std::string(out.View()), in.Position(), out.Position()};
 }
 
 // An input that is not a memory stream, so the filters must take the byte-wise path. It remembers
