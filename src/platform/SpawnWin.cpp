@@ -10,36 +10,6 @@ namespace tarvelin {
 
 namespace {
 
-// Quotes one argument so that the C runtime's parser (CommandLineToArgvW's rules) gives it back
-// unchanged: backslashes double only where they precede a quote.
-void AppendQuoted(std::wstring& line, const std::wstring& argument) {
-    if (!line.empty()) line += L' ';
-    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
-        line += argument;
-        return;
-    }
-    line += L'"';
-    std::size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        line += c;
-    }
-    line.append(backslashes * 2, L'\\');
-    line += L'"';
-}
-
-std::wstring CommandLine(const std::string& program, const std::vector<std::string>& arguments) {
-    std::wstring line;
-    AppendQuoted(line, Utf8ToWide(program));
-    for (const std::string& argument : arguments) AppendQuoted(line, Utf8ToWide(argument));
-    return line;
-}
-
 HANDLE OpenNul(DWORD access) {
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     return ::CreateFileW(L"NUL", access, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,

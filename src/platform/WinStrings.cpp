@@ -132,4 +132,38 @@ std::string SystemErrorText(DWORD error) {
     return WideToUtf8(text);
 }
 
+namespace {
+
+// Quotes one argument so that the C runtime's parser (CommandLineToArgvW's rules) gives it back
+// unchanged: backslashes double only where they precede a quote.
+void AppendQuoted(std::wstring& line, const std::wstring& argument) {
+    if (!line.empty()) line += L' ';
+    if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+        line += argument;
+        return;
+    }
+    line += L'"';
+    std::size_t backslashes = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++backslashes;
+            continue;
+        }
+        line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+        backslashes = 0;
+        line += c;
+    }
+    line.append(backslashes * 2, L'\\');
+    line += L'"';
+}
+
+}  // namespace
+
+std::wstring CommandLine(const std::string& program, const std::vector<std::string>& arguments) {
+    std::wstring line;
+    AppendQuoted(line, Utf8ToWide(program));
+    for (const std::string& argument : arguments) AppendQuoted(line, Utf8ToWide(argument));
+    return line;
+}
+
 }  // namespace tarvelin

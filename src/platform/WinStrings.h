@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvelin {
 
@@ -19,6 +20,10 @@ std::string WideToUtf8(std::wstring_view text);
 // given the "\\?\" prefix once it is too long for the classic 260-character limit. A name that
 // already carries that prefix is used as it is.
 std::wstring SystemPath(const std::string& path);
+
+// A command line whose arguments the C runtime's parser (CommandLineToArgvW's rules) gives back
+// exactly as they are here: program first, each quoted where it needs to be.
+std::wstring CommandLine(const std::string& program, const std::vector<std::string>& arguments);
 
 // The system's own description of an error code, without the trailing line break.
 std::string SystemErrorText(DWORD error);

@@ -10,24 +10,6 @@ namespace tarvelin::wintest {
 
 namespace {
 
-// The quoting that CommandLineToArgvW and the C runtime undo.
-void AppendQuoted(std::wstring& line, const std::wstring& argument) {
-    if (!line.empty()) line += L' ';
-    line += L'"';
-    std::size_t backslashes = 0;
-    for (const wchar_t c : argument) {
-        if (c == L'\\') {
-            ++backslashes;
-            continue;
-        }
-        line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
-        backslashes = 0;
-        line += c;
-    }
-    line.append(backslashes * 2, L'\\');
-    line += L'"';
-}
-
 struct Pipe {
     HANDLE read = nullptr;
     HANDLE write = nullptr;
@@ -66,9 +48,7 @@ std::string ReadFromStart(HANDLE file) {
 
 HANDLE Start(const std::string& program, const std::vector<std::string>& arguments,
              const std::string& folder, HANDLE in, HANDLE out, HANDLE err) {
-    std::wstring line;
-    AppendQuoted(line, Utf8ToWide(program));
-    for (const auto& argument : arguments) AppendQuoted(line, Utf8ToWide(argument));
+    std::wstring line = CommandLine(program, arguments);
     const std::wstring directory = Utf8ToWide(folder);
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
