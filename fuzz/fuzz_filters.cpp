@@ -76,21 +76,6 @@ Result Run(StreamFilter filter, std::string_view input, std::string_view newline
     return {std::string(out.View()), in.Position(), out.Position()};
 }
 
-LineBreakCounts CountByteWise(std::string_view bytes) {
-    LineBreakCounts counts;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-            ++counts.crlf;
-            ++i;
-        } else if (bytes[i] == '\r') {
-            ++counts.cr;
-        } else if (bytes[i] == '\n') {
-            ++counts.lf;
-        }
-    }
-    return counts;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -108,6 +93,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (DetectLineBreak(input) != reference::DetectLineBreak(stream)) {
         Mismatch("DetectLineBreak", input);
     }
-    if (!(CountLineBreaks(input) == CountByteWise(input))) Mismatch("CountLineBreaks", input);
+    if (!(CountLineBreaks(input) == reference::CountLineBreaks(input))) Mismatch("CountLineBreaks", input);
     return 0;
 }

@@ -38,4 +38,9 @@ struct LineBreakCounts {
 };
 LineBreakCounts CountLineBreaks(std::string_view bytes);
 
+namespace reference {
+// One byte at a time: what CountLineBreaks must match.
+LineBreakCounts CountLineBreaks(std::string_view bytes);
+}  // namespace reference
+
 }  // namespace tarvelin

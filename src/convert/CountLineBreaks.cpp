@@ -33,4 +33,20 @@ LineBreakCounts CountLineBreaks(std::string_view bytes) {
     return {pairs, lfTotal - pairs, crTotal - pairs};
 }
 
+// One byte at a time, the counts the scan above must match.
+LineBreakCounts reference::CountLineBreaks(std::string_view bytes) {
+    LineBreakCounts counts;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
+            ++counts.crlf;
+            ++i;
+        } else if (bytes[i] == '\r') {
+            ++counts.cr;
+        } else if (bytes[i] == '\n') {
+            ++counts.lf;
+        }
+    }
+    return counts;
+}
+
 }  // namespace tarvelin

@@ -56,21 +56,6 @@ TEST_P(Detection, FastAndByteWiseAgree) {
 INSTANTIATE_TEST_SUITE_P(Table, Detection, ::testing::ValuesIn(kDetections),
                          [](const auto& info) { return std::string(info.param.name); });
 
-LineBreakCounts CountByteWise(const std::string& bytes) {
-    LineBreakCounts counts;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') {
-            ++counts.crlf;
-            ++i;
-        } else if (bytes[i] == '\r') {
-            ++counts.cr;
-        } else if (bytes[i] == '\n') {
-            ++counts.lf;
-        }
-    }
-    return counts;
-}
-
 TEST(CountLineBreaks, CountsPairsAndLoneBytes) {
     EXPECT_EQ(CountLineBreaks(""), (LineBreakCounts{0, 0, 0}));
     EXPECT_EQ(CountLineBreaks("a\r\nb"), (LineBreakCounts{1, 0, 0}));
@@ -87,7 +72,7 @@ TEST(CountLineBreaks, MatchesByteWiseCountOnRandomInput) {
     for (int round = 0; round < 500; ++round) {
         std::string bytes(rng() % 700, 'a');
         for (char& b : bytes) b = alphabet[rng() % 4];
-        ASSERT_EQ(CountLineBreaks(bytes), CountByteWise(bytes)) << "round " << round;
+        ASSERT_EQ(CountLineBreaks(bytes), reference::CountLineBreaks(bytes)) << "round " << round;
     }
 }
 
