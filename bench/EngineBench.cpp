@@ -15,9 +15,9 @@
 #include <string_view>
 
 #include "TypicalText.h"
-#include "convert/ConvertFile.h"
-#include "convert/LineBreakStyle.h"
-#include "platform/MemoryStream.h"
+#include "engine/convert/ConvertFile.h"
+#include "engine/convert/LineBreakStyle.h"
+#include "engine/io/MemoryStream.h"
 
 namespace tarvelin::bench {
 namespace {

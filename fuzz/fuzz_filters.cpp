@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "convert/AutoDetect.h"
-#include "convert/Filters.h"
-#include "platform/MemoryStream.h"
+#include "engine/convert/AutoDetect.h"
+#include "engine/convert/Filters.h"
+#include "engine/io/MemoryStream.h"
 
 namespace {
 

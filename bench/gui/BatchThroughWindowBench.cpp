@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "BenchWindow.h"
-#include "convert/ConvertFile.h"
+#include "engine/convert/ConvertFile.h"
 
 namespace tarvelin::bench {
 namespace {

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "platform/MainThread.h"
-#include "platform/gui/MessageBox.h"
+#include "worker/MainThread.h"
+#include "window/qt/MessageBox.h"
 
 namespace tarvelin::bench {
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/gui/QtMainThreadDispatcher.h"
-#include "ui/MainForm.h"
+#include "window/qt/QtMainThreadDispatcher.h"
+#include "window/ui/MainForm.h"
 
 namespace tarvelin::bench {
 

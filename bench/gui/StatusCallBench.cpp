@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "BenchWindow.h"
-#include "platform/MainThread.h"
+#include "worker/MainThread.h"
 
 namespace tarvelin::bench {
 namespace {

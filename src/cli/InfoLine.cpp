@@ -1,6 +1,6 @@
 #include "InfoLine.h"
 
-#include "convert/AutoDetect.h"
+#include "engine/convert/AutoDetect.h"
 
 namespace tarvelin::cli {
 

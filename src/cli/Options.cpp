@@ -4,7 +4,7 @@
 #include <iostream>
 #include <map>
 
-#include "platform/Version.h"
+#include "Version.h"
 
 namespace tarvelin::cli {
 

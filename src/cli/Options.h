@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "convert/LineBreakStyle.h"
+#include "engine/convert/LineBreakStyle.h"
 
 namespace tarvelin::cli {
 

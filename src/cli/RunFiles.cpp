@@ -12,8 +12,8 @@
 #include "InfoLine.h"
 #include "ProgressBar.h"
 #include "StandardStreams.h"
-#include "convert/ConvertFile.h"
-#include "platform/MemoryStream.h"
+#include "engine/convert/ConvertFile.h"
+#include "engine/io/MemoryStream.h"
 
 namespace tarvelin::cli {
 

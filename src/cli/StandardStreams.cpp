@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/Exceptions.h"
-#include "platform/MemoryStream.h"
+#include "engine/io/Exceptions.h"
+#include "engine/io/MemoryStream.h"
 
 namespace tarvelin::cli {
 

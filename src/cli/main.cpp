@@ -1,6 +1,6 @@
 #include "Options.h"
 #include "RunFiles.h"
-#include "platform/Console.h"
+#include "cli/Console.h"
 
 int main(int argc, char** argv) {
     // Raw bytes in and out; a closed output pipe becomes a reported write error instead of a

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "RunSummary.h"
-#include "convert/ConvertFile.h"
+#include "engine/convert/ConvertFile.h"
 
 namespace tarvelin {
 

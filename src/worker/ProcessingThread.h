@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <string>
 
-#include "convert/LineBreakStyle.h"
-#include "platform/Thread.h"
+#include "engine/convert/LineBreakStyle.h"
+#include "worker/Thread.h"
 
 namespace tarvelin {
 

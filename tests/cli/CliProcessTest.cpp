@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "RunCli.h"
-#include "platform/Version.h"
+#include "Version.h"
 #include "support/TempFolder.h"
 
 namespace tarvelin {

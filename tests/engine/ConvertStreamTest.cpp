@@ -4,9 +4,9 @@
 #include <utility>
 
 #include "TestStreams.h"
-#include "convert/ConvertFile.h"
-#include "convert/LineBreakStyle.h"
-#include "platform/Exceptions.h"
+#include "engine/convert/ConvertFile.h"
+#include "engine/convert/LineBreakStyle.h"
+#include "engine/io/Exceptions.h"
 
 namespace tarvelin::testing {
 namespace {

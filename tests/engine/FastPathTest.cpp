@@ -4,7 +4,7 @@
 #include <string>
 
 #include "TestStreams.h"
-#include "convert/FastFilters.h"
+#include "engine/convert/FastFilters.h"
 
 namespace tarvelin::testing {
 namespace {

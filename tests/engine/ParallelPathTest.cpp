@@ -4,7 +4,7 @@
 #include <string>
 
 #include "TestStreams.h"
-#include "convert/ParallelConvert.h"
+#include "engine/convert/ParallelConvert.h"
 
 namespace tarvelin::testing {
 namespace {

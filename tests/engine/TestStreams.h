@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "convert/AutoDetect.h"
-#include "convert/Filters.h"
-#include "platform/MemoryStream.h"
-#include "platform/Stream.h"
+#include "engine/convert/AutoDetect.h"
+#include "engine/convert/Filters.h"
+#include "engine/io/MemoryStream.h"
+#include "engine/io/Stream.h"
 
 namespace tarvelin::testing {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "convert/ConvertFile.h"
-#include "platform/Exceptions.h"
+#include "engine/convert/ConvertFile.h"
+#include "engine/io/Exceptions.h"
 #include "support/TempFolder.h"
 
 namespace tarvelin {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "convert/ConvertFile.h"
-#include "platform/MemoryStream.h"
+#include "engine/convert/ConvertFile.h"
+#include "engine/io/MemoryStream.h"
 #include "support/TempFolder.h"
 
 namespace tarvelin {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "convert/ConvertFile.h"
-#include "platform/Exceptions.h"
-#include "platform/FileOps.h"
+#include "engine/convert/ConvertFile.h"
+#include "engine/io/Exceptions.h"
+#include "engine/io/FileOps.h"
 #include "support/TempFolder.h"
 
 namespace tarvelin {

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/MainThread.h"
-#include "platform/Shell.h"
-#include "platform/gui/MessageBox.h"
-#include "platform/gui/QtMainThreadDispatcher.h"
+#include "worker/MainThread.h"
+#include "window/system/Shell.h"
+#include "window/qt/MessageBox.h"
+#include "window/qt/QtMainThreadDispatcher.h"
 #include "support/TempFolder.h"
-#include "ui/MainForm.h"
+#include "window/ui/MainForm.h"
 
 namespace tarvelin::testing {
 

@@ -12,8 +12,8 @@
 #include <filesystem>
 
 #include "GuiTestSupport.h"
-#include "platform/Paths.h"
-#include "platform/gui/ReadOnlyRefusingFileDialog.h"
+#include "window/system/Paths.h"
+#include "window/qt/ReadOnlyRefusingFileDialog.h"
 
 using namespace tarvelin;
 using namespace tarvelin::testing;

@@ -11,7 +11,7 @@
 #include <QTest>
 
 #include "GuiTestSupport.h"
-#include "platform/gui/StandardGlyphs.h"
+#include "window/qt/StandardGlyphs.h"
 
 using namespace tarvelin;
 using namespace tarvelin::testing;

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "GuiTestSupport.h"
-#include "convert/ConvertFile.h"
+#include "engine/convert/ConvertFile.h"
 
 using namespace tarvelin;
 using namespace tarvelin::testing;

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/gui/QtMainThreadDispatcher.h"
+#include "window/qt/QtMainThreadDispatcher.h"
 
 using namespace tarvelin;
 

@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <cstdio>
 
-#include "platform/gui/JustOne32.h"
+#include "window/qt/JustOne32.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;

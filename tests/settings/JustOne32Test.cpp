@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "platform/gui/JustOne32.h"
+#include "window/qt/JustOne32.h"
 #include "support/TempFolder.h"
 
 namespace tarvelin {

@@ -9,13 +9,13 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "app/MainFormLifecycle.h"
-#include "platform/FileOps.h"
-#include "platform/Paths.h"
-#include "platform/gui/JustOne32.h"
-#include "platform/gui/MessageBox.h"
+#include "window/app/MainFormLifecycle.h"
+#include "engine/io/FileOps.h"
+#include "window/system/Paths.h"
+#include "window/qt/JustOne32.h"
+#include "window/qt/MessageBox.h"
 #include "support/TempFolder.h"
-#include "ui/MainForm.h"
+#include "window/ui/MainForm.h"
 
 namespace tarvelin {
 namespace {

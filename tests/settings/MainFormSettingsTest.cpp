@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "platform/FileOps.h"
-#include "platform/Paths.h"
-#include "platform/Registry.h"
-#include "settings/MainFormSettings.h"
-#include "settings/RegistryValues.h"
+#include "engine/io/FileOps.h"
+#include "window/system/Paths.h"
+#include "window/system/Registry.h"
+#include "window/settings/MainFormSettings.h"
+#include "window/settings/RegistryValues.h"
 #include "support/TempFolder.h"
-#include "ui/MainForm.h"
+#include "window/ui/MainForm.h"
 
 namespace tarvelin {
 namespace {

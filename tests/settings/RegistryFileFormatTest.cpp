@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/RegistryFileFormat.h"
+#include "window/system/RegistryFileFormat.h"
 
 namespace tarvelin {
 namespace {

@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <memory>
 
-#include "platform/FileOps.h"
-#include "platform/Registry.h"
-#include "platform/RegistryFile.h"
+#include "engine/io/FileOps.h"
+#include "window/system/Registry.h"
+#include "window/system/RegistryFile.h"
 #include "support/TempFolder.h"
 
 namespace tarvelin {

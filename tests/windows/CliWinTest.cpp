@@ -5,7 +5,7 @@
 
 #include "WinProcess.h"
 #include "WinTestFolder.h"
-#include "platform/WinStrings.h"
+#include "engine/io/WinStrings.h"
 
 namespace tarvelin {
 namespace {

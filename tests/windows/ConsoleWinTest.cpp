@@ -3,7 +3,7 @@
 #include <io.h>
 
 #include "WinTestFolder.h"
-#include "platform/Console.h"
+#include "cli/Console.h"
 
 namespace tarvelin {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "WinTestFolder.h"
-#include "platform/Paths.h"
-#include "platform/WinStrings.h"
+#include "window/system/Paths.h"
+#include "engine/io/WinStrings.h"
 
 namespace tarvelin {
 namespace {

@@ -1,6 +1,6 @@
 // Shell.h declares SW_SHOW, which <windows.h> then defines as a macro.
 // clang-format off
-#include "platform/Shell.h"
+#include "window/system/Shell.h"
 #include <windows.h>
 // clang-format on
 
@@ -12,7 +12,7 @@
 
 #include "WinProcess.h"
 #include "WinTestFolder.h"
-#include "platform/Spawn.h"
+#include "window/system/Spawn.h"
 
 namespace tarvelin {
 namespace {

@@ -1,7 +1,7 @@
 // Registry.h declares constants named like the HKEY_ macros of <windows.h>, so it comes first.
 // clang-format off
-#include "platform/Registry.h"
-#include "settings/RegistryValues.h"
+#include "window/system/Registry.h"
+#include "window/settings/RegistryValues.h"
 #include <windows.h>
 #include <sddl.h>
 // clang-format on
@@ -13,7 +13,7 @@
 #include <string>
 
 #include "WinProcess.h"
-#include "platform/WinStrings.h"
+#include "engine/io/WinStrings.h"
 
 namespace tarvelin {
 namespace {

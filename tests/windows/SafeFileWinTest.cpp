@@ -5,10 +5,10 @@
 
 #include "WinProcess.h"
 #include "WinTestFolder.h"
-#include "convert/ConvertFile.h"
-#include "platform/Exceptions.h"
-#include "platform/FileOps.h"
-#include "platform/WinStrings.h"
+#include "engine/convert/ConvertFile.h"
+#include "engine/io/Exceptions.h"
+#include "engine/io/FileOps.h"
+#include "engine/io/WinStrings.h"
 
 namespace tarvelin {
 namespace {

@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "WinTestFolder.h"
-#include "platform/Paths.h"
-#include "platform/WinStrings.h"
+#include "window/system/Paths.h"
+#include "engine/io/WinStrings.h"
 
 namespace tarvelin::wintest {
 

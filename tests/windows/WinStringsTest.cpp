@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/WinStrings.h"
+#include "engine/io/WinStrings.h"
 
 namespace tarvelin {
 namespace {

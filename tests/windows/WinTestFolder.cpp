@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/WinStrings.h"
+#include "engine/io/WinStrings.h"
 
 namespace tarvelin::wintest {
 

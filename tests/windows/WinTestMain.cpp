@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "WinTestFolder.h"
-#include "platform/WinStrings.h"
+#include "engine/io/WinStrings.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/QueueDispatcher.h"
+#include "worker/QueueDispatcher.h"
 #include "support/TempFolder.h"
 #include "worker/ProcessingThread.h"
 

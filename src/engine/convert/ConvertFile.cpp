@@ -1,0 +1,56 @@
+#include "ConvertFile.h"
+
+#include "AutoDetect.h"
+#include "Filters.h"
+#include "engine/io/Exceptions.h"
+#include "engine/io/MemoryStream.h"
+
+namespace tarvelin {
+
+namespace {
+
+void CheckStyles(LineBreakStyle fromIndex, LineBreakStyle toIndex) {
+    if (!IsSourceStyle(fromIndex))
+        throw EArgumentError("Invalid source style " + std::to_string(fromIndex) +
+                             ": choose Unix, Macintosh, DOS (PC) or Auto Detect");
+    if (!IsTargetStyle(toIndex))
+        throw EArgumentError("Invalid target style " + std::to_string(toIndex) +
+                             ": choose Unix, Macintosh or DOS (PC)");
+}
+
+}  // namespace
+
+std::string TestModeName(const std::string& path) { return path + ".tLv"; }
+
+void ConvertStream(TStream& in, TStream& out, LineBreakStyle fromIndex, LineBreakStyle toIndex) {
+    CheckStyles(fromIndex, toIndex);
+    const std::string_view newlineText = NewlineText(toIndex);
+    switch (fromIndex) {
+        case kUnix:
+            ConvertFromLF(in, out, newlineText);
+            break;
+        case kMacintosh:
+            ConvertFromCR(in, out, newlineText);
+            break;
+        case kDos:
+            ConvertFromCRLF(in, out, newlineText);
+            break;
+        case kAutoDetect:
+            ConvertAutoDetect(in, out, newlineText);
+            break;
+    }
+}
+
+bool ConvertFile(const std::string& path, LineBreakStyle fromIndex, LineBreakStyle toIndex,
+                 const TestModeQuery& testMode) {
+    CheckStyles(fromIndex, toIndex);
+    TMemoryStream input;
+    input.LoadFromFile(path);
+    TMemoryStream output;
+    ConvertStream(input, output, fromIndex, toIndex);
+    const bool test = testMode ? testMode() : true;
+    output.SaveToFile(test ? TestModeName(path) : path);
+    return true;
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "LineBreakStyle.h"
+#include "engine/io/Stream.h"
+
+namespace tarvelin {
+
+// Answers, at the moment the output is written, whether test mode is on.
+using TestModeQuery = std::function<bool()>;
+
+// The name a test-mode conversion writes to: the whole path with ".tLv" appended.
+std::string TestModeName(const std::string& path);
+
+// Runs the conversion from `fromIndex` (0 to 3, 3 = detect) to `toIndex` (0 to 2) from `in` into
+// `out`. An index out of range raises EArgumentError before anything is read or written.
+void ConvertStream(TStream& in, TStream& out, LineBreakStyle fromIndex, LineBreakStyle toIndex);
+
+// Converts one file: loads it whole, converts it in memory, and writes the result safely over
+// `path`, or to TestModeName(path) when `testMode` says so. Errors of the file layer pass on;
+// the file is never left torn. Returns true.
+bool ConvertFile(const std::string& path, LineBreakStyle fromIndex, LineBreakStyle toIndex,
+                 const TestModeQuery& testMode);
+
+}  // namespace tarvelin

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "window/system/Registry.h"
+
+namespace tarvelin {
+
+// Where the window's settings live.
+inline constexpr TRootKey kSettingsRoot = HKEY_LOCAL_MACHINE;
+inline constexpr const char* kSettingsKey = "SOFTWARE\\Brantwick\\Tarvelin";
+
+// The two style indices are stored exclusive-or this mask, on reading and writing alike.
+inline constexpr std::int32_t kStyleMask = 0x5A17C3EA;
+
+// Each gives the stored value when it exists and can be read as its type, else the default;
+// only the registry's own errors fall back, anything else passes on. GetInt unscrambles the
+// stored number with kStyleMask; defaults are used as they are.
+std::int32_t GetInt(const TRegistry& registry, const std::string& name, std::int32_t defaultValue);
+bool GetBool(const TRegistry& registry, const std::string& name, bool defaultValue);
+std::string GetString(const TRegistry& registry, const std::string& name,
+                      const std::string& defaultValue);
+
+}  // namespace tarvelin

@@ -1,0 +1,63 @@
+#include <windows.h>
+
+#include <string>
+
+#include "FileSearch.h"
+#include "engine/io/WinStrings.h"
+
+namespace tarvelin {
+
+struct TSearchRec::Handle {
+    HANDLE find = INVALID_HANDLE_VALUE;
+    std::int32_t excluded = 0;  // attributes that make an entry skipped
+
+    ~Handle() {
+        if (find != INVALID_HANDLE_VALUE) ::FindClose(find);
+    }
+};
+
+namespace {
+
+void Fill(TSearchRec& rec, const WIN32_FIND_DATAW& data) {
+    rec.Name = WideToUtf8(data.cFileName);
+    rec.Attr = static_cast<std::int32_t>(data.dwFileAttributes);
+    rec.Size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
+
+// Moves on from `data` until an entry passes the attribute filter; 0 or the system's error.
+int Matching(TSearchRec& rec, WIN32_FIND_DATAW& data) {
+    TSearchRec::Handle& handle = *rec.FindHandle;
+    while ((static_cast<std::int32_t>(data.dwFileAttributes) & handle.excluded) != 0) {
+        if (!::FindNextFileW(handle.find, &data)) return static_cast<int>(::GetLastError());
+    }
+    Fill(rec, data);
+    return 0;
+}
+
+}  // namespace
+
+int FindFirst(const std::string& pattern, std::int32_t attr, TSearchRec& rec) {
+    FindClose(rec);
+    // The system would read an empty pattern as a folder that is not there.
+    if (pattern.empty()) return kErrorFileNotFound;
+    auto handle = std::make_shared<TSearchRec::Handle>();
+    handle->excluded = ~attr & (faHidden | faSysFile | faVolumeID | faDirectory);
+    WIN32_FIND_DATAW data;
+    handle->find = ::FindFirstFileW(SystemPath(pattern).c_str(), &data);
+    if (handle->find == INVALID_HANDLE_VALUE) return static_cast<int>(::GetLastError());
+    rec.FindHandle = std::move(handle);
+    const int result = Matching(rec, data);
+    if (result != 0) FindClose(rec);
+    return result;
+}
+
+int FindNext(TSearchRec& rec) {
+    if (!rec.FindHandle) return ERROR_INVALID_HANDLE;
+    WIN32_FIND_DATAW data;
+    if (!::FindNextFileW(rec.FindHandle->find, &data)) return static_cast<int>(::GetLastError());
+    return Matching(rec, data);
+}
+
+void FindClose(TSearchRec& rec) { rec.FindHandle.reset(); }
+
+}  // namespace tarvelin

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/io/Exceptions.h"
+
+namespace tarvelin {
+
+// Raised by TRegistry: a value read as another type than it holds ("Invalid data type for '%s'"),
+// a write that did not reach the store ("Failed to set data for '%s'"), an integer that is absent.
+class ERegistryException : public Exception {
+  public:
+    using Exception::Exception;
+};
+
+// The predefined roots of the key tree. The Windows backend includes this header before
+// <windows.h>, whose macros carry the same names as the constants below.
+enum class TRootKey : std::uint32_t {
+    ClassesRoot = 0x80000000u,
+    CurrentUser = 0x80000001u,
+    LocalMachine = 0x80000002u,
+    Users = 0x80000003u,
+};
+inline constexpr TRootKey HKEY_CLASSES_ROOT = TRootKey::ClassesRoot;
+inline constexpr TRootKey HKEY_CURRENT_USER = TRootKey::CurrentUser;
+inline constexpr TRootKey HKEY_LOCAL_MACHINE = TRootKey::LocalMachine;
+inline constexpr TRootKey HKEY_USERS = TRootKey::Users;
+
+// A tree of keys holding named, typed values (byte strings and 32-bit integers), kept from one
+// start of the program to the next. One object works on one open key at a time; every write
+// reaches the store before it returns. Which store backs it is chosen when the program is built:
+// the system's registry on Windows, one text file per user elsewhere (RegistryFile.cpp).
+class TRegistry {
+  public:
+    TRegistry();
+    ~TRegistry();
+    TRegistry(const TRegistry&) = delete;
+    TRegistry& operator=(const TRegistry&) = delete;
+
+    TRootKey RootKey() const { return root_; }
+    // Closes the open key, if any.
+    void SetRootKey(TRootKey root);
+
+    // Opens `key` (a path of names below the root, separated by "\") with full access, creating it
+    // when `canCreate` is set and it does not exist. False when that is not possible; the object
+    // then has no key open. Opening closes the key opened before.
+    bool OpenKey(const std::string& key, bool canCreate);
+    void CloseKey();
+    bool HasOpenKey() const;
+
+    // Value names are compared without regard to ASCII letter case, as the Windows registry does.
+    bool ValueExists(const std::string& name) const;
+    // An absent string reads as "". An absent integer, or a value of the other type, raises
+    // ERegistryException.
+    std::string ReadString(const std::string& name) const;
+    std::int32_t ReadInteger(const std::string& name) const;
+    // Any non-zero integer is true.
+    bool ReadBool(const std::string& name) const;
+
+    void WriteString(const std::string& name, const std::string& value);
+    void WriteInteger(const std::string& name, std::int32_t value);
+    // Stored as the integer 1 or 0.
+    void WriteBool(const std::string& name, bool value);
+
+    class Backend;
+
+  private:
+    TRootKey root_ = HKEY_CURRENT_USER;
+    std::unique_ptr<Backend> backend_;
+};
+
+}  // namespace tarvelin

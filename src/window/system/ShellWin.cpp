@@ -1,0 +1,27 @@
+// Shell.h declares SW_SHOW, which <windows.h> then defines as a macro, and <shellapi.h> needs
+// <windows.h> before it.
+// clang-format off
+#include "Shell.h"
+#include <windows.h>
+#include <shellapi.h>
+// clang-format on
+
+#include "engine/io/WinStrings.h"
+
+namespace tarvelin {
+
+void ShellOpen(const std::string& file, const std::string& parameters, const std::string& folder,
+               int showCommand) {
+    if (file.empty()) return;
+    // The shell's own default action: it finds notepad.exe on the search path, opens a document
+    // in its registered program and an address in the browser or mail program. Wide texts have
+    // no length limit of their own. Its result is not reported, and nothing waits.
+    const std::wstring wideFile = Utf8ToWide(file);
+    const std::wstring wideParameters = Utf8ToWide(parameters);
+    const std::wstring wideFolder = Utf8ToWide(folder);
+    ::ShellExecuteW(nullptr, nullptr, wideFile.c_str(),
+                    wideParameters.empty() ? nullptr : wideParameters.c_str(),
+                    wideFolder.empty() ? nullptr : wideFolder.c_str(), showCommand);
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,29 @@
+#include <QApplication>
+#include <string>
+#include <vector>
+
+#include "MainForm.h"
+#include "window/app/MainFormLifecycle.h"
+#include "worker/MainThread.h"
+#include "window/qt/QtMainThreadDispatcher.h"
+
+int main(int argc, char** argv) {
+    // The parameters are file names, every one of them: Qt sees only the program's name, so
+    // that a file called "-style" is listed rather than taken as an option.
+    const std::vector<std::string> arguments(argv, argv + argc);
+    int qtArgc = 1;
+    QApplication application(qtArgc, argv);
+    // The application's title. Not set as a display name, which Qt would append to the title of
+    // every dialog and message box.
+    QApplication::setApplicationName("Tarvelin");
+
+    tarvelin::QtMainThreadDispatcher dispatcher;
+    tarvelin::SetMainThreadDispatcher(&dispatcher);
+    int result = 0;
+    {
+        tarvelin::TmainForm mainForm;
+        result = tarvelin::RunMainForm(mainForm, arguments);
+    }
+    tarvelin::SetMainThreadDispatcher(nullptr);
+    return result;
+}

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+#include "window/system/FileSearch.h"
+#include "window/system/Paths.h"
+#include "support/TempFolder.h"
+
+namespace tarvelin {
+namespace {
+
+using test::TempFolder;
+
+// name -> attributes of every entry a search returns.
+std::map<std::string, std::int32_t> Search(const std::string& pattern,
+                                           std::int32_t attr = faAnyFile) {
+    std::map<std::string, std::int32_t> found;
+    TSearchRec rec;
+    for (int result = FindFirst(pattern, attr, rec); result == 0; result = FindNext(rec))
+        found[rec.Name] = rec.Attr;
+    FindClose(rec);
+    return found;
+}
+
+// The names the Add command keeps: everything but folders and volume labels.
+std::set<std::string> FilesOnly(const std::map<std::string, std::int32_t>& found) {
+    std::set<std::string> files;
+    for (const auto& [name, attr] : found)
+        if ((attr & (faDirectory | faVolumeID)) == 0) files.insert(name);
+    return files;
+}
+
+class FileSearchTest : public ::testing::Test {
+  protected:
+    FileSearchTest() {
+        for (const char* name : {"a.txt", ".hidden.txt", "noext", "ro.txt", "\xff\xfe.txt"})
+            dir_.Write(name, "x");
+        ::chmod((dir_ / "ro.txt").c_str(), 0444);
+        ::mkdir((dir_ / "sub").c_str(), 0755);
+        ::mkdir((dir_ / "folder.txt").c_str(), 0755);
+    }
+    TempFolder dir_;
+};
+
+TEST_F(FileSearchTest, StarDotStarListsEveryEntryWithItsAttributes) {
+    const auto found = Search(dir_ / "*.*");
+    EXPECT_EQ(found.size(), 9u);
+    EXPECT_EQ(found.at("."), faDirectory);
+    EXPECT_EQ(found.at(".."), faDirectory);
+    EXPECT_EQ(found.at("sub"), faDirectory);
+    EXPECT_EQ(found.at("a.txt"), faArchive);
+    EXPECT_EQ(found.at("noext"), faArchive);
+    EXPECT_EQ(found.at(".hidden.txt"), faArchive | faHidden);
+    EXPECT_EQ(found.at("ro.txt"), faArchive | faReadOnly);
+}
+
+TEST_F(FileSearchTest, FilterKeepsHiddenFilesAndNeverFolders) {
+    EXPECT_EQ(FilesOnly(Search(dir_ / "*.txt")),
+              (std::set<std::string>{".hidden.txt", "a.txt", "ro.txt", "\xff\xfe.txt"}));
+    EXPECT_EQ(FilesOnly(Search(dir_ / "*.*")),
+              (std::set<std::string>{".hidden.txt", "a.txt", "noext", "ro.txt", "\xff\xfe.txt"}));
+}
+
+TEST_F(FileSearchTest, AttributeMaskLeavesOutHiddenEntriesAndFolders) {
+    const auto plain = Search(dir_ / "*", faReadOnly);
+    EXPECT_EQ(FilesOnly(plain),
+              (std::set<std::string>{"a.txt", "noext", "ro.txt", "\xff\xfe.txt"}));
+    EXPECT_EQ(plain.size(), 4u);
+}
+
+TEST_F(FileSearchTest, RelativePatternSearchesTheCurrentDirectory) {
+    const std::string saved = GetCurrentDir();
+    ASSERT_TRUE(SetCurrentDir(dir_.Path()));
+    const auto found = FilesOnly(Search("no*"));
+    SetCurrentDir(saved);
+    EXPECT_EQ(found, std::set<std::string>{"noext"});
+}
+
+TEST_F(FileSearchTest, ErrorsTellAMissingFolderFromNoMatch) {
+    TSearchRec rec;
+    EXPECT_EQ(FindFirst(dir_ / "missing/*.*", faAnyFile, rec), kErrorPathNotFound);
+    EXPECT_EQ(FindFirst(dir_ / "a.txt/*.*", faAnyFile, rec), kErrorPathNotFound);
+    EXPECT_EQ(FindFirst(dir_ / "*.none", faAnyFile, rec), kErrorFileNotFound);
+    EXPECT_EQ(FindFirst("", faAnyFile, rec), kErrorFileNotFound);
+    ASSERT_EQ(FindFirst(dir_ / "noext", faAnyFile, rec), 0);
+    EXPECT_EQ(rec.Size, 1u);
+    EXPECT_EQ(FindNext(rec), kErrorNoMoreFiles);
+    FindClose(rec);
+}
+
+struct MaskCase {
+    const char* name;
+    const char* mask;
+    bool matches;
+};
+
+class MatchesMaskTest : public ::testing::TestWithParam<MaskCase> {};
+
+TEST_P(MatchesMaskTest, WindowsWildcards) {
+    EXPECT_EQ(MatchesMask(GetParam().name, GetParam().mask), GetParam().matches)
+        << GetParam().name << " against " << GetParam().mask;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MatchesMaskTest,
+    ::testing::Values(MaskCase{"noext", "*.*", true}, MaskCase{".profile", "*.*", true},
+                      MaskCase{"a.txt", "*.txt", true}, MaskCase{"a.TXT", "*.txt", false},
+                      MaskCase{"a.txt.bak", "*.txt", false}, MaskCase{"xtxt", "*.txt", false},
+                      MaskCase{"ab", "a?", true}, MaskCase{"a", "a?", false},
+                      MaskCase{"abc", "a?", false}, MaskCase{"notes", "notes.*", true},
+                      MaskCase{"notes.md", "notes.*", true}, MaskCase{"a.b.c", "*.c", true},
+                      MaskCase{"a.b", "a*b*", true}, MaskCase{"exact", "exact", true},
+                      MaskCase{"exact", "", false}, MaskCase{"\xff.txt", "?.txt", true}));
+
+}  // namespace
+}  // namespace tarvelin
