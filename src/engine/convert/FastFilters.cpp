@@ -7,6 +7,7 @@
 #include "ByteScan.h"
 #include "MemoryCursors.h"
 #include "ParallelConvert.h"
+#include "engine/io/Exceptions.h"
 
 namespace tarvelin::fast {
 
@@ -290,7 +291,41 @@ void AtOutputEnd(TMemoryStream& out, const Convert& convert) {
     out.Write(scratch.Memory(), static_cast<std::size_t>(scratch.Size()));
 }
 
+char* CopyRange(const char* begin, const char* end, char* dst) {
+    const auto n = static_cast<std::size_t>(end - begin);
+    if (n > 0) std::memcpy(dst, begin, n);
+    return dst + n;
+}
+
 }  // namespace
+
+RangeConverter RangeConverterFor(DetectedBreak source, std::string_view newlineText) {
+    if (newlineText.empty() || newlineText.size() > 2)
+        throw EArgumentError("A newline text of one or two bytes is needed");
+    if (source == DetectedBreak::None || BreakText(source) == newlineText) return CopyRange;
+    const ShortText text(newlineText);
+    if (source == DetectedBreak::CRLF) {
+        if (newlineText == "\n")
+            return [](const char* begin, const char* end, char* dst) {
+                return ReplaceTargetsInRange(CRBeforeLF{}, ShortText(""), begin, end, dst);
+            };
+        if (newlineText == "\r")
+            return [](const char* begin, const char* end, char* dst) {
+                return ReplaceTargetsInRange(LFAfterCR{}, ShortText(""), begin, end, dst);
+            };
+        return [text](const char* begin, const char* end, char* dst) {
+            return ReplaceTargetsInRange(WholePair{}, text, begin, end, dst);
+        };
+    }
+    const char breakByte = source == DetectedBreak::LF ? kLF : kCR;
+    if (newlineText.size() == 1)
+        return [breakByte, to = newlineText[0]](const char* begin, const char* end, char* dst) {
+            return SubstituteInRange(begin, end, dst, breakByte, to);
+        };
+    return [breakByte, text](const char* begin, const char* end, char* dst) {
+        return ReplaceTargetsInRange(EveryByte{breakByte}, text, begin, end, dst);
+    };
+}
 
 void ConvertFromLF(TMemoryStream& in, TMemoryStream& out, std::string_view newlineText) {
     AtOutputEnd(out, [&](TMemoryStream& o) { ReplaceSingleByte(in, o, newlineText, kLF); });
@@ -305,12 +340,7 @@ void ConvertFromCRLF(TMemoryStream& in, TMemoryStream& out, std::string_view new
 }
 
 void CopyRest(TMemoryStream& in, TMemoryStream& out) {
-    const auto copy = [](const char* begin, const char* end, char* dst) {
-        const auto n = static_cast<std::size_t>(end - begin);
-        if (n > 0) std::memcpy(dst, begin, n);
-        return dst + n;
-    };
-    if (ConvertInParallel(in, out, {kLF, false, 1}, copy)) return;
+    if (ConvertInParallel(in, out, {kLF, false, 1}, CopyRange)) return;
     InputCursor src(in);
     OutputCursor cursor(out);
     const std::size_t n = src.left();

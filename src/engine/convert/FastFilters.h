@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "AutoDetect.h"
+#include "ParallelConvert.h"
 #include "engine/io/MemoryStream.h"
 
 namespace tarvelin::fast {
@@ -15,6 +17,10 @@ void ConvertFromLF(TMemoryStream& in, TMemoryStream& out, std::string_view newli
 void ConvertFromCR(TMemoryStream& in, TMemoryStream& out, std::string_view newlineText);
 void ConvertFromCRLF(TMemoryStream& in, TMemoryStream& out, std::string_view newlineText);
 void CopyRest(TMemoryStream& in, TMemoryStream& out);
+
+// The kernel that replaces every `source` break in a range by `newlineText` (one or two bytes;
+// None copies). A CR at the range's end is taken as data: BlockConverter holds it back.
+RangeConverter RangeConverterFor(DetectedBreak source, std::string_view newlineText);
 
 // The output grows by the worst case of this much input at a time; a break may straddle two
 // blocks.

@@ -1,0 +1,56 @@
+#include "BlockConverter.h"
+
+#include <string>
+
+#include "FastFilters.h"
+#include "engine/io/Exceptions.h"
+
+namespace tarvelin {
+
+BlockConverter::BlockConverter(DetectedBreak source, std::string_view newlineText)
+    : convert_(fast::RangeConverterFor(source, newlineText)),
+      newlineText_(newlineText),
+      pairs_(source == DetectedBreak::CRLF && newlineText != "\r\n") {}
+
+char* BlockConverter::Convert(const char* begin, const char* end, char* dst) {
+    if (heldCR_ && begin < end) {
+        heldCR_ = false;
+        if (*begin == '\n') {
+            for (const char c : newlineText_) *dst++ = c;
+            ++begin;
+        } else {
+            *dst++ = '\r';
+        }
+    }
+    if (pairs_ && begin < end && end[-1] == '\r') {
+        heldCR_ = true;
+        --end;
+    }
+    return begin < end ? convert_(begin, end, dst) : dst;
+}
+
+char* BlockConverter::Finish(char* dst) {
+    if (heldCR_) *dst++ = '\r';
+    heldCR_ = false;
+    return dst;
+}
+
+BlockConverter MakeBlockConverter(LineBreakStyle fromIndex, LineBreakStyle toIndex,
+                                  DetectedBreak detected) {
+    if (!IsSourceStyle(fromIndex) || !IsTargetStyle(toIndex))
+        throw EArgumentError("Invalid styles " + std::to_string(fromIndex) + " to " +
+                             std::to_string(toIndex));
+    const std::string_view newlineText = NewlineText(toIndex);
+    switch (fromIndex) {
+        case kUnix:
+            return {DetectedBreak::LF, newlineText};
+        case kMacintosh:
+            return {DetectedBreak::CR, newlineText};
+        case kDos:
+            return {DetectedBreak::CRLF, newlineText};
+        default:
+            return {detected, newlineText};
+    }
+}
+
+}  // namespace tarvelin
