@@ -93,6 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (DetectLineBreak(input) != reference::DetectLineBreak(stream)) {
         Mismatch("DetectLineBreak", input);
     }
-    if (!(CountLineBreaks(input) == reference::CountLineBreaks(input))) Mismatch("CountLineBreaks", input);
+    if (!(CountLineBreaks(input) == reference::CountLineBreaks(input)))
+        Mismatch("CountLineBreaks", input);
     return 0;
 }

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "worker/MainThread.h"
 #include "window/qt/MessageBox.h"
+#include "worker/MainThread.h"
 
 namespace tarvelin::bench {
 

@@ -7,7 +7,7 @@ namespace tarvelin {
 // Carries calls from worker threads to the main thread, as the window's message loop does.
 // The window installs one built on its event loop; tests and headless tools use QueueDispatcher.
 class MainThreadDispatcher {
-public:
+  public:
     virtual ~MainThreadDispatcher() = default;
     // Called from a worker thread: runs `call` on the main thread and returns once it has run.
     // An exception thrown by `call` is raised again in the calling thread.

@@ -11,7 +11,7 @@ namespace tarvelin {
 // What the worker needs of the window. Every call is made on the main thread (the worker
 // reaches it through Synchronize), except TestMode, which must be safe from any thread.
 class ProcessingHost {
-public:
+  public:
     virtual ~ProcessingHost() = default;
     virtual std::size_t FileCount() const = 0;
     virtual std::string FileAt(std::size_t index) const = 0;
@@ -26,13 +26,13 @@ public:
 // each entry, looks at the stop request after each file, ends with "Complete" or "Interrupted"
 // (or the number of failed files) and SetToBegin, then releases itself.
 class ProcessingThread final : public TThread {
-public:
+  public:
     ProcessingThread(ProcessingHost& FileList, LineBreakStyle FromIndex, LineBreakStyle ToIndex);
 
-protected:
+  protected:
     void Execute() override;
 
-private:
+  private:
     void ShowStatus();
 
     ProcessingHost& FileList;

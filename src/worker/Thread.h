@@ -16,7 +16,7 @@ struct ThreadStatus {
 // Execute, calls Start at the end of its constructor, may ask for FreeOnTerminate (the object
 // deletes itself once Execute returns), and reaches the main thread only through Synchronize.
 class TThread {
-public:
+  public:
     virtual ~TThread();
     TThread(const TThread&) = delete;
     TThread& operator=(const TThread&) = delete;
@@ -27,7 +27,7 @@ public:
     // Shared with whoever must wait for the end of a self-releasing thread.
     std::shared_ptr<ThreadStatus> Status() const { return status_; }
 
-protected:
+  protected:
     TThread();
     void SetFreeOnTerminate(bool free) { freeOnTerminate_ = free; }
     // Starts the operating-system thread; call once, after every field is set.
@@ -36,7 +36,7 @@ protected:
     // Runs `call` on the main thread while this thread waits; its exception is raised again here.
     void Synchronize(const std::function<void()>& call);
 
-private:
+  private:
     std::shared_ptr<ThreadStatus> status_ = std::make_shared<ThreadStatus>();
     bool freeOnTerminate_ = false;
     struct Impl;

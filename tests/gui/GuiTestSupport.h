@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "worker/MainThread.h"
-#include "window/system/Shell.h"
+#include "support/TempFolder.h"
 #include "window/qt/MessageBox.h"
 #include "window/qt/QtMainThreadDispatcher.h"
-#include "support/TempFolder.h"
+#include "window/system/Shell.h"
 #include "window/ui/MainForm.h"
+#include "worker/MainThread.h"
 
 namespace tarvelin::testing {
 

@@ -12,8 +12,8 @@
 #include <filesystem>
 
 #include "GuiTestSupport.h"
-#include "window/system/Paths.h"
 #include "window/qt/ReadOnlyRefusingFileDialog.h"
+#include "window/system/Paths.h"
 
 using namespace tarvelin;
 using namespace tarvelin::testing;

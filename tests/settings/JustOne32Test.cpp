@@ -8,8 +8,8 @@
 #include <QWidget>
 #include <functional>
 
-#include "window/qt/JustOne32.h"
 #include "support/TempFolder.h"
+#include "window/qt/JustOne32.h"
 
 namespace tarvelin {
 namespace {

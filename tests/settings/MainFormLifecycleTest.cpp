@@ -9,12 +9,12 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "window/app/MainFormLifecycle.h"
 #include "engine/io/FileOps.h"
-#include "window/system/Paths.h"
+#include "support/TempFolder.h"
+#include "window/app/MainFormLifecycle.h"
 #include "window/qt/JustOne32.h"
 #include "window/qt/MessageBox.h"
-#include "support/TempFolder.h"
+#include "window/system/Paths.h"
 #include "window/ui/MainForm.h"
 
 namespace tarvelin {

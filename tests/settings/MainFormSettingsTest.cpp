@@ -7,11 +7,11 @@
 #include <filesystem>
 
 #include "engine/io/FileOps.h"
-#include "window/system/Paths.h"
-#include "window/system/Registry.h"
+#include "support/TempFolder.h"
 #include "window/settings/MainFormSettings.h"
 #include "window/settings/RegistryValues.h"
-#include "support/TempFolder.h"
+#include "window/system/Paths.h"
+#include "window/system/Registry.h"
 #include "window/ui/MainForm.h"
 
 namespace tarvelin {

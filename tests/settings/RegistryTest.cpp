@@ -7,9 +7,9 @@
 #include <memory>
 
 #include "engine/io/FileOps.h"
+#include "support/TempFolder.h"
 #include "window/system/Registry.h"
 #include "window/system/RegistryFile.h"
-#include "support/TempFolder.h"
 
 namespace tarvelin {
 namespace {

@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
+#include "support/TempFolder.h"
 #include "window/system/FileSearch.h"
 #include "window/system/Paths.h"
-#include "support/TempFolder.h"
 
 namespace tarvelin {
 namespace {

@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "window/system/Paths.h"
 #include "support/TempFolder.h"
+#include "window/system/Paths.h"
 
 namespace tarvelin {
 namespace {

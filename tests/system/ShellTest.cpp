@@ -9,10 +9,10 @@
 #include <thread>
 #include <vector>
 
+#include "support/TempFolder.h"
 #include "window/system/DesktopEntry.h"
 #include "window/system/Shell.h"
 #include "window/system/Spawn.h"
-#include "support/TempFolder.h"
 
 namespace tarvelin {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "WinTestFolder.h"
+#include "engine/io/WinStrings.h"
 #include "window/system/FileSearch.h"
 #include "window/system/Paths.h"
-#include "engine/io/WinStrings.h"
 
 namespace tarvelin {
 namespace {

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "WinTestFolder.h"
-#include "window/system/Paths.h"
 #include "engine/io/WinStrings.h"
+#include "window/system/Paths.h"
 
 namespace tarvelin {
 namespace {

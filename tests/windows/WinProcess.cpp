@@ -3,8 +3,8 @@
 #include <stdexcept>
 
 #include "WinTestFolder.h"
-#include "window/system/Paths.h"
 #include "engine/io/WinStrings.h"
+#include "window/system/Paths.h"
 
 namespace tarvelin::wintest {
 

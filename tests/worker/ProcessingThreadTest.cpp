@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "worker/QueueDispatcher.h"
 #include "support/TempFolder.h"
 #include "worker/ProcessingThread.h"
+#include "worker/QueueDispatcher.h"
 
 namespace tarvelin {
 namespace {

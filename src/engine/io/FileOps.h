@@ -18,13 +18,13 @@ struct FileOps {
 FileOps& ActiveFileOps();
 
 class ScopedFileOps {
-public:
+  public:
     explicit ScopedFileOps(FileOps ops);
     ~ScopedFileOps();
     ScopedFileOps(const ScopedFileOps&) = delete;
     ScopedFileOps& operator=(const ScopedFileOps&) = delete;
 
-private:
+  private:
     FileOps saved_;
 };
 

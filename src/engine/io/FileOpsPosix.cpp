@@ -22,7 +22,8 @@ FileOps& ActiveFileOps() {
     return ops;
 }
 
-ScopedFileOps::ScopedFileOps(FileOps ops) : saved_(std::exchange(ActiveFileOps(), std::move(ops))) {}
+ScopedFileOps::ScopedFileOps(FileOps ops)
+    : saved_(std::exchange(ActiveFileOps(), std::move(ops))) {}
 
 ScopedFileOps::~ScopedFileOps() { ActiveFileOps() = std::move(saved_); }
 

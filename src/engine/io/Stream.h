@@ -8,7 +8,7 @@ namespace tarvelin {
 // A byte stream with a position, as the converters see it. Read and Write return how many bytes
 // were actually moved; a short count is how a stream says it is exhausted or full.
 class TStream {
-public:
+  public:
     virtual ~TStream() = default;
     virtual std::size_t Read(void* buffer, std::size_t count) = 0;
     virtual std::size_t Write(const void* buffer, std::size_t count) = 0;

@@ -4,8 +4,8 @@
 #include <QLineEdit>
 
 #include "RegistryValues.h"
-#include "window/system/Paths.h"
 #include "window/qt/ByteNames.h"
+#include "window/system/Paths.h"
 #include "window/ui/MainForm.h"
 
 namespace tarvelin {

@@ -13,9 +13,9 @@
 #include <optional>
 #include <vector>
 
-#include "engine/io/MemoryStream.h"
 #include "Registry.h"
 #include "RegistryFileFormat.h"
+#include "engine/io/MemoryStream.h"
 #include "engine/io/SafeFile.h"
 
 namespace tarvelin {

@@ -10,7 +10,7 @@ inline constexpr int SW_SHOW = 5;
 // Starts programs and opens documents the way the desktop shell would. Never through a shell
 // interpreter: the program gets an argument list, so no text can inject a command.
 class ShellLauncher {
-public:
+  public:
     virtual ~ShellLauncher() = default;
     // Starts `program` with `arguments`, in `folder` unless empty; does not wait.
     virtual void Start(const std::string& program, const std::vector<std::string>& arguments,

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <thread>
 
-#include "engine/io/Exceptions.h"
 #include "Spawn.h"
+#include "engine/io/Exceptions.h"
 
 extern char** environ;
 

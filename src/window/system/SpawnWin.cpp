@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "engine/io/Exceptions.h"
 #include "Spawn.h"
+#include "engine/io/Exceptions.h"
 #include "engine/io/WinStrings.h"
 
 namespace tarvelin {

@@ -10,9 +10,9 @@
 #include "BitBtn.h"
 #include "ListBox.h"
 #include "RadioGroup.h"
-#include "worker/Thread.h"
 #include "window/qt/OpenDialog.h"
 #include "worker/ProcessingThread.h"
+#include "worker/Thread.h"
 
 class QAction;
 class QCheckBox;

@@ -7,10 +7,10 @@
 #include <QStatusBar>
 
 #include "MainForm.h"
+#include "window/qt/ByteNames.h"
 #include "window/system/FileSearch.h"
 #include "window/system/Paths.h"
 #include "window/system/Shell.h"
-#include "window/qt/ByteNames.h"
 
 namespace tarvelin {
 

@@ -5,10 +5,10 @@
 #include <QMenuBar>
 
 #include "MainForm.h"
-#include "window/system/Paths.h"
-#include "window/system/Shell.h"
 #include "Version.h"
 #include "window/qt/MessageBox.h"
+#include "window/system/Paths.h"
+#include "window/system/Shell.h"
 
 namespace tarvelin {
 

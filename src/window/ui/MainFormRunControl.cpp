@@ -6,9 +6,9 @@
 
 #include "MainForm.h"
 #include "engine/io/Exceptions.h"
-#include "worker/MainThread.h"
 #include "window/qt/ByteNames.h"
 #include "window/qt/MessageBox.h"
+#include "worker/MainThread.h"
 
 namespace tarvelin {
 

@@ -4,8 +4,8 @@
 
 #include "MainForm.h"
 #include "window/app/MainFormLifecycle.h"
-#include "worker/MainThread.h"
 #include "window/qt/QtMainThreadDispatcher.h"
+#include "worker/MainThread.h"
 
 int main(int argc, char** argv) {
     // The parameters are file names, every one of them: Qt sees only the program's name, so
