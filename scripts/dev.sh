@@ -16,6 +16,7 @@ packages=(
   xvfb xauth xdotool openbox x11-utils xdg-utils wmctrl python3
   dpkg-dev desktop-file-utils file libxml2-utils
   hyperfine dos2unix time
+  libacl1-dev libattr1-dev xfsprogs btrfs-progs e2fsprogs util-linux mount
   g++-mingw-w64-i686-posix wine wine32:i386
 )
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "engine/io/Exceptions.h"
+#include "engine/io/FileOps.h"
 #include "engine/io/MemoryStream.h"
 
 namespace tarvelin::cli {
@@ -18,7 +19,7 @@ void ReadStandardInput(TMemoryStream& out) {
         if (size == out.Size()) out.SetSize(size + std::max(size, kChunk));
         const ssize_t n = ::read(STDIN_FILENO, out.Memory() + size, out.Size() - size);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw EReadError();
+        if (n < 0) throw EReadError(LastSystemError());
         if (n == 0) break;
         size += static_cast<std::size_t>(n);
     }
@@ -30,7 +31,7 @@ void WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw EWriteError();
+        if (n <= 0) throw EWriteError(n < 0 ? LastSystemError() : "");
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
 }

@@ -70,7 +70,7 @@ TEST_F(Lifecycle, ErrorInAHandlerIsShownInAnErrorBoxAndTheShutDownGoesOn) {
     TmainForm form;
     FormCreate(form, {"tarvelin"});
     FileOps ops = ActiveFileOps();
-    ops.rename = [](const char*, const char*) { return errno = EROFS, -1; };
+    ops.rename = [](int, const char*, const char*, bool) { return errno = EROFS, -1; };
     {
         ScopedFileOps failingSaves(ops);
         CallHandler(form, [&] { FormDestroy(form); });

@@ -175,8 +175,8 @@ TEST_F(Settings, FailedWriteStopsTheSaveAtThatValue) {
     int renames = 0;
     FileOps ops = ActiveFileOps();
     const auto rename = ops.rename;
-    ops.rename = [&](const char* from, const char* to) {
-        return ++renames == 2 ? (errno = ENOSPC, -1) : rename(from, to);
+    ops.rename = [&](int folder, const char* from, const char* to, bool exchange) {
+        return ++renames == 2 ? (errno = ENOSPC, -1) : rename(folder, from, to, exchange);
     };
     ScopedFileOps failSecondSave(ops);
     try {

@@ -175,7 +175,7 @@ TEST_F(RegistryFile, FailedSaveRaisesAndLeavesTheOldStoreWhole) {
         if (failWrite)
             ops.write = [](int, const void*, std::size_t) -> ssize_t { return errno = ENOSPC, -1; };
         else
-            ops.rename = [](const char*, const char*) { return errno = EIO, -1; };
+            ops.rename = [](int, const char*, const char*, bool) { return errno = EIO, -1; };
         return ops;
     };
     for (const bool failWrite : {true, false}) {

@@ -32,7 +32,8 @@ TEST_F(CliWin, FileHeldOpenByAnotherProcessFailsAndTheRunGoesOn) {
     wintest::HeldOpenByOtherProcess other(folder_.Path("held.txt"));
     const auto result = Cli({"--from=dos", "--to=unix", "--in-place", "held.txt", "free.txt"});
     EXPECT_EQ(result.exitCode, 1u);
-    EXPECT_EQ(result.err, "tarvelin-cli: Cannot open file held.txt\n");
+    EXPECT_EQ(result.err, "tarvelin-cli: Cannot open file held.txt (" +
+                              SystemErrorText(ERROR_SHARING_VIOLATION) + ")\n");
     EXPECT_EQ(ReadBytes(folder_.Path("held.txt")), "a\r\n");
     EXPECT_EQ(ReadBytes(folder_.Path("free.txt")), "b\n");
 }

@@ -4,6 +4,7 @@
 #include "Filters.h"
 #include "engine/io/Exceptions.h"
 #include "engine/io/MemoryStream.h"
+#include "engine/io/SafeFile.h"
 
 namespace tarvelin {
 
@@ -20,7 +21,7 @@ void CheckStyles(LineBreakStyle fromIndex, LineBreakStyle toIndex) {
 
 }  // namespace
 
-std::string TestModeName(const std::string& path) { return path + ".tLv"; }
+std::string TestModeName(const std::string& path) { return path + kTestModeSuffix; }
 
 void ConvertStream(TStream& in, TStream& out, LineBreakStyle fromIndex, LineBreakStyle toIndex) {
     CheckStyles(fromIndex, toIndex);
@@ -44,12 +45,18 @@ void ConvertStream(TStream& in, TStream& out, LineBreakStyle fromIndex, LineBrea
 bool ConvertFile(const std::string& path, LineBreakStyle fromIndex, LineBreakStyle toIndex,
                  const TestModeQuery& testMode) {
     CheckStyles(fromIndex, toIndex);
+    TSourceFile source(path);
     TMemoryStream input;
-    input.LoadFromFile(path);
+    source.ReadAll(input);
     TMemoryStream output;
     ConvertStream(input, output, fromIndex, toIndex);
     const bool test = testMode ? testMode() : true;
-    output.SaveToFile(test ? TestModeName(path) : path);
+    // The output goes beside, or in place of, the file that was opened and read: its path is
+    // not looked up again.
+    TSafeOutput written =
+        test ? TSafeOutput::Beside(source, kTestModeSuffix) : TSafeOutput::Replacing(source);
+    written.Write(output.Memory(), output.Size());
+    written.Commit();
     return true;
 }
 
