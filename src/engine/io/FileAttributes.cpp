@@ -140,6 +140,11 @@ std::string KeepAttributes(int from, const struct stat& st, int to) {
     return "";
 }
 
+mode_t CopyMode(int from, const struct stat& st) {
+    const bool accessList = HasName(AttributeNames(from), kAccessList);
+    return (accessList ? NarrowedMode(from, st) : st.st_mode) & 0777;
+}
+
 mode_t CurrentUmask() {
     // Since Linux 4.7 the kernel reports it; before that, or without /proc, the mask the program
     // started with stands in.

@@ -16,6 +16,11 @@ namespace tarvelin {
 // the reason why the attributes could not be kept.
 std::string KeepAttributes(int from, const struct stat& st, int to);
 
+// The permission bits for a copy of `from` (before the umask): its own, without set-id bits,
+// and where it has an ACL the group bits only what the owning group's entry grants, so that
+// the copy opens to nobody whom the original kept out.
+mode_t CopyMode(int from, const struct stat& st);
+
 // The process's file-mode creation mask, read without changing it (a umask() round trip would
 // race with other threads creating files).
 mode_t CurrentUmask();

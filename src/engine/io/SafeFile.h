@@ -47,8 +47,8 @@ class TSafeOutput {
     static TSafeOutput Replacing(const TSourceFile& source);
     // A new file beside the source's entry (in the folder of the path as given, which is where
     // a link lies, not where it leads), named as the entry followed by `suffix`. Like a copy
-    // made by `cp`: the source's permission bits less the umask, owned by whoever runs the
-    // program. A link at that name is replaced as a name and never followed; a read-only or
+    // made by `cp`: the source's permission bits less the umask (no set-id bits, and no more
+    // for the group than the source's ACL grants it), owned by whoever runs the program. A link at that name is replaced as a name and never followed; a read-only or
     // hard-linked file, a folder or any other kind of file there is refused with EFCreateError.
     static TSafeOutput Beside(const TSourceFile& source, const std::string& suffix);
     // The output for a file that has not been read: `path` is resolved through its links (which

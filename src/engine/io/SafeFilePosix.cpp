@@ -320,10 +320,9 @@ TSafeOutput TSafeOutput::Beside(const TSourceFile& source, const std::string& su
     } else if (errno != ENOENT) {
         throw EFCreateError(o->path, LastSystemError());
     }
-    // Set-id bits are not copied, as `cp` does not copy them. A file without a name may have
-    // its final mode from the start, which also lets the kernel apply the umask, or the
-    // folder's default ACL, exactly as for any new file.
-    o->newMode = s.st.st_mode & 0777;
+    // A file without a name may have its final mode from the start, which also lets the kernel
+    // apply the umask, or the folder's default ACL, exactly as for any new file.
+    o->newMode = CopyMode(s.file.Get(), s.st);
     o->Create(o->newMode);
     return TSafeOutput(std::move(o));
 }
