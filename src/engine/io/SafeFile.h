@@ -36,7 +36,8 @@ class TSourceFile {
 // An output that is written privately and takes its name only once it is complete and on the
 // disk: the name holds its old content or all of the new, never a torn mix, also after a power
 // cut. Until Commit succeeds, every failure leaves the name as it was and nothing else behind.
-// The source it was made for must outlive it.
+// The source it was made for must outlive it, and have been read (on Windows the source is
+// open with no sharing until then).
 class TSafeOutput {
   public:
     // Will replace `source` itself, keeping its owner (where allowed) and group, its permission

@@ -191,8 +191,9 @@ struct TSafeOutput::Impl {
     [[noreturn]] void Changed() const { throw EFCreateError(path, kChangedWhileConverted); }
 };
 
-// The output's first home: a new, hidden file beside the target, open with no sharing, so that
-// nobody else can open it while it fills.
+// The output's first home: a new, hidden file beside the target that nobody else can open to
+// read or write while it fills. Deleting it is shared, so that RemovePendingTemporaryFiles can
+// remove it while it is open.
 void TSafeOutput::Impl::Create() {
     const std::wstring folder = FolderOf(target) + L"\\";
     static LONG counter = 0;
@@ -205,8 +206,9 @@ void TSafeOutput::Impl::Create() {
             temporary.clear();
             throw EFCreateError(path, kEnding);
         }
-        const HANDLE handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
-                                            CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        const HANDLE handle =
+            ::CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                          FILE_ATTRIBUTE_HIDDEN, nullptr);
         error = ::GetLastError();
         pending.EndChange(handle != INVALID_HANDLE_VALUE);
         if (handle != INVALID_HANDLE_VALUE) {
