@@ -48,6 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ExpandCase{"sub//./b", "~/sub/b"}, ExpandCase{"sub/", "~/sub/"},
                       ExpandCase{"*.t?t", "~/*.t?t"}, ExpandCase{"/usr//lib/./x", "/usr/lib/x"},
                       ExpandCase{"/..", "/"}, ExpandCase{"/", "/"}, ExpandCase{"", ""},
+                      ExpandCase{"sub/..", "~"}, ExpandCase{"sub/.", "~/sub"}, ExpandCase{".", "~"},
+                      ExpandCase{"//srv///x/", "/srv/x/"},
                       ExpandCase{"\xff\xfe name.txt", "~/\xff\xfe name.txt"}));
 
 TEST_F(CurrentDirTest, ExpandDoesNotResolveSymbolicLinks) {
