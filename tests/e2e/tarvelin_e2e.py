@@ -26,7 +26,9 @@ import unittest
 TIMEOUT = 30
 # The mask the window stores both style choices under (see the settings code).
 STYLE_MASK = 0x5A17C3EA
-KEY = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brantwick\\Tarvelin]"
+# The settings file's section and the prefix of the key's values in it.
+SECTION = "[HKEY_LOCAL_MACHINE]"
+PREFIX = "SOFTWARE\\Brantwick\\Tarvelin\\"
 
 
 def die_with_parent():
@@ -143,7 +145,7 @@ class Desktop:
             return f.read()
 
     def store(self):
-        return os.path.join(self.config, "Brantwick", "Tarvelin.reg")
+        return os.path.join(self.config, "Brantwick", "Tarvelin.conf")
 
     def put_store(self, data):
         os.makedirs(os.path.dirname(self.store()), exist_ok=True)
@@ -151,18 +153,38 @@ class Desktop:
             f.write(data)
 
     def stored(self):
-        """The values of the settings key, as raw text after the "=" of each value line."""
+        """The values of the settings key: a string as its text, an integer as "dword:..."."""
         with open(self.store(), "rb") as f:
             text = f.read().decode("utf-8", "replace")
         values = {}
-        in_key = False
+        in_section = False
         for line in text.splitlines():
             if line.startswith("["):
-                in_key = line == KEY
-            match = re.match(r'^"(\w+)"=(.*)$', line)
-            if in_key and match:
-                values[match.group(1)] = match.group(2)
+                in_section = line == SECTION
+            match = re.match(r"^%s(\w+)=(.*)$" % re.escape(PREFIX), line)
+            if in_section and match:
+                value = match.group(2)
+                if value.startswith('"') and value.endswith('"'):
+                    value = value[1:-1]
+                bytes_value = re.match(r"^@ByteArray\((.*)\)$", value)
+                if bytes_value:
+                    value = re.sub(r"\\(.)", r"\1", bytes_value.group(1))
+                values[match.group(1)] = value
         return values
+
+    def register_text_editor(self, log):
+        """A plain-text editor of this desktop's own that notes each file it is asked to open."""
+        editor = os.path.join(self.bin, "tarvelin-test-editor")
+        with open(editor, "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s"\n' % log)
+        os.chmod(editor, 0o755)
+        applications = os.path.join(self.env["XDG_DATA_HOME"], "applications")
+        os.makedirs(applications, exist_ok=True)
+        with open(os.path.join(applications, "tarvelin-test-editor.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Editor\nExec=%s %%F\n"
+                    "MimeType=text/plain;\n" % editor)
+        with open(os.path.join(self.config, "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\ntext/plain=tarvelin-test-editor.desktop\n")
 
 
 class Copy:
@@ -274,7 +296,7 @@ class EndToEnd(unittest.TestCase):
         first.type(pattern)
         first.keys(*["Tab"] * 7, "Up", "Up", "Up", "Tab", "Up", "Tab", "space")
         first.close()
-        self.assertEqual(d.stored(), {"fileSpec": '"%s"' % pattern, "convertFrom": style(0),
+        self.assertEqual(d.stored(), {"fileSpec": pattern, "convertFrom": style(0),
                                       "convertTo": style(1), "testMode": "dword:00000000"})
 
         # The next start converts what the restored pattern adds, from Unix to Macintosh, in place.
@@ -318,8 +340,8 @@ class EndToEnd(unittest.TestCase):
 
     def test_killed_copy_saves_nothing_and_does_not_block_the_next_start(self):
         d = self.desktop
-        before = ("REGEDIT4\n\n%s\n\"fileSpec\"=\"/kept/*.*\"\n\"testMode\"=dword:00000001\n"
-                  % KEY).encode()
+        before = ("%s\n%sfileSpec=/kept/*.*\n%stestMode=dword:00000001\n"
+                  % (SECTION, PREFIX, PREFIX)).encode()
         d.put_store(before)
         first = Copy(d)
         first.find_window()
@@ -333,33 +355,27 @@ class EndToEnd(unittest.TestCase):
         next_copy = Copy(d)
         next_copy.find_window()
         next_copy.close()
-        self.assertEqual(d.stored()["fileSpec"], '"/kept/*.*"')
+        self.assertEqual(d.stored()["fileSpec"], "/kept/*.*")
 
-    def test_garbled_settings_file_starts_with_the_defaults(self):
+    def test_garbled_settings_file_starts_with_the_defaults_and_is_left_alone(self):
         d = self.desktop
-        d.put_store(("REGEDIT4\n\x01\x02 not a line\n%s\n\"fileSpec\"=\"unterminated\n"
-                     "\"convertFrom\"=dword:zz\n\"convertTo\"=\"text\"\n\"testMode\"=hex:00\n"
-                     "[HKEY_USERS\\Other]\n\"kept\"=\"yes\"\n" % KEY).encode())
+        # A value line that goes on in the next one would swallow the values after it.
+        garbled = ("%s\n%sfileSpec=/a/\\\n%sconvertTo=dword:00000001\n[HKEY_USERS]\nkept=yes\n"
+                   % (SECTION, PREFIX, PREFIX)).encode()
+        d.put_store(garbled)
         d.write("a.txt", b"x\ny\n")
         first = Copy(d, ["a.txt"])
         first.find_window()
         first.keys("alt+s")
         self.wait_for_file("a.txt.tLv", b"x\r\ny\r\n")
         first.close()
-        self.assertEqual(d.stored(), {"fileSpec": '"%s/*.*"' % d.work, "convertFrom": style(3),
-                                      "convertTo": style(2), "testMode": "dword:00000001"})
         with open(d.store(), "rb") as f:
-            saved = f.read()
-        self.assertIn(b"\x01\x02 not a line\n", saved)
-        self.assertIn(b"[HKEY_USERS\\Other]\n\"kept\"=\"yes\"\n", saved)
+            self.assertEqual(f.read(), garbled)
 
     def test_user_manual_is_found_beside_the_executable_also_when_installed(self):
         d = self.desktop
         opened = os.path.join(d.root, "opened")
-        opener = os.path.join(d.bin, "xdg-open")
-        with open(opener, "w") as f:
-            f.write('#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s"\n' % opened)
-        os.chmod(opener, 0o755)
+        d.register_text_editor(opened)
         build = os.environ.get("TARVELIN_BUILD_DIR")
         if not build:
             self.skipTest("TARVELIN_BUILD_DIR is not set")

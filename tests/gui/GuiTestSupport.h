@@ -28,9 +28,9 @@ class RecordingShellLauncher final : public ShellLauncher {
     };
     std::vector<Started> started;
 
-    void Start(const std::string& program, const std::vector<std::string>& arguments,
-               const std::string& folder) override {
-        started.push_back({program, arguments, folder});
+    void Open(const std::string& file, const std::vector<std::string>& parameterTexts,
+              const std::string& folder, int /*showCommand*/) override {
+        started.push_back({file, parameterTexts, folder});
     }
 };
 

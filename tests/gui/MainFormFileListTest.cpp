@@ -34,7 +34,8 @@ QUrl FileUrl(const std::string& path) {
 
 bool Started(const RecordingShellLauncher& launcher, const std::string& argument) {
     return std::any_of(launcher.started.begin(), launcher.started.end(), [&](const auto& start) {
-        return std::count(start.arguments.begin(), start.arguments.end(), argument) == 1;
+        return start.program == argument ||
+               std::count(start.arguments.begin(), start.arguments.end(), argument) == 1;
     });
 }
 
@@ -238,7 +239,7 @@ class MainFormFileListTest : public QObject {
         QVERIFY(environment_.launcher.started.empty());
         for (int row : {0, 2, 3}) form_->fileList->item(row)->setSelected(true);
         form_->viewButton->click();
-        QCOMPARE(environment_.launcher.started.size(), std::size_t{3});
+        QCOMPARE(environment_.launcher.started.size(), std::size_t{1});
         for (int row : {0, 2, 3}) QVERIFY(Started(environment_.launcher, entries[row]));
         QVERIFY(!Started(environment_.launcher, entries[1]));
     }

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 
 #include "engine/io/FileOps.h"
 #include "support/TempFolder.h"
@@ -15,12 +16,12 @@
 #include "window/qt/JustOne32.h"
 #include "window/qt/MessageBox.h"
 #include "window/system/Paths.h"
+#include "window/system/Registry.h"
 #include "window/ui/MainForm.h"
 
 namespace tarvelin {
 namespace {
 
-using test::ReadBytes;
 using test::TempFolder;
 
 std::vector<std::string> Entries(const TmainForm& form) {
@@ -44,7 +45,12 @@ class Lifecycle : public testing::Test {
         MessageBox::SetAnswerAll(false);
         std::filesystem::current_path(saved_);
     }
-    std::string Store() const { return config_.Path() + "/Brantwick/Tarvelin.reg"; }
+    static std::unique_ptr<TRegistry> Stored() {
+        auto registry = std::make_unique<TRegistry>();
+        registry->SetRootKey(HKEY_LOCAL_MACHINE);
+        EXPECT_TRUE(registry->OpenKey("SOFTWARE\\Brantwick\\Tarvelin", false));
+        return registry;
+    }
 
     TempFolder config_, runtime_, work_;
     std::filesystem::path saved_;
@@ -63,7 +69,7 @@ TEST_F(Lifecycle, FormCreateListsTheCommandLineMadeAbsoluteBeforeTheWindowShows)
     form.newFile->setText("typed/*.txt");
     FormDestroy(form);
     EXPECT_FALSE(form.acceptDrops());
-    EXPECT_NE(ReadBytes(Store()).find("\"fileSpec\"=\"typed/*.txt\""), std::string::npos);
+    EXPECT_EQ(Stored()->ReadString("fileSpec"), "typed/*.txt");
 }
 
 TEST_F(Lifecycle, ErrorInAHandlerIsShownInAnErrorBoxAndTheShutDownGoesOn) {
@@ -91,7 +97,7 @@ TEST_F(Lifecycle, FirstCopyShowsTheWindowUntilItIsClosedThenSaves) {
     });
     RunMainForm(form, {"tarvelin"});
     EXPECT_TRUE(shown);
-    EXPECT_NE(ReadBytes(Store()).find("\"testMode\"=dword:00000000"), std::string::npos);
+    EXPECT_EQ(Stored()->ReadInteger("testMode"), 0);
 }
 
 TEST_F(Lifecycle, SecondCopyCompletesItsStartUpEndsUnshownAndSaves) {
@@ -105,8 +111,7 @@ TEST_F(Lifecycle, SecondCopyCompletesItsStartUpEndsUnshownAndSaves) {
     RunMainForm(form, {"tarvelin", "listed.txt"});
     EXPECT_FALSE(shown);
     EXPECT_EQ(Entries(form), std::vector<std::string>{work_.Path() + "/listed.txt"});
-    EXPECT_NE(ReadBytes(Store()).find("\"fileSpec\"=\"" + work_.Path() + "/*.*\""),
-              std::string::npos);
+    EXPECT_EQ(Stored()->ReadString("fileSpec"), work_.Path() + "/*.*");
     const QDeadlineTimer deadline(10000);
     while (firstWindow.windowState() & Qt::WindowMinimized && !deadline.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 10);

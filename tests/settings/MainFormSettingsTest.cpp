@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 
 #include "engine/io/FileOps.h"
 #include "support/TempFolder.h"
@@ -21,7 +22,12 @@ using test::ReadBytes;
 using test::TempFolder;
 using test::WriteBytes;
 
-const std::string kHead = "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brantwick\\Tarvelin]\n";
+// The key's section in the settings file, and the values as a hand edit would write them.
+const std::string kHead = "[HKEY_LOCAL_MACHINE]\n";
+
+std::string Value(const std::string& name, const std::string& text) {
+    return "SOFTWARE\\Brantwick\\Tarvelin\\" + name + "=" + text + "\n";
+}
 
 std::string Dword(std::int32_t value) {
     char text[32];
@@ -59,10 +65,17 @@ class Settings : public testing::Test {
   protected:
     void SetUp() override { ::setenv("XDG_CONFIG_HOME", config_.Path().c_str(), 1); }
 
-    std::string Store() const { return config_.Path() + "/Brantwick/Tarvelin.reg"; }
+    std::string Store() const { return config_.Path() + "/Brantwick/Tarvelin.conf"; }
     void PutStore(const std::string& text) const {
         std::filesystem::create_directories(config_.Path() + "/Brantwick");
         WriteBytes(Store(), text);
+    }
+
+    static std::unique_ptr<TRegistry> OpenStore() {
+        auto registry = std::make_unique<TRegistry>();
+        registry->SetRootKey(HKEY_LOCAL_MACHINE);
+        EXPECT_TRUE(registry->OpenKey("SOFTWARE\\Brantwick\\Tarvelin", false));
+        return registry;
     }
 
     TempFolder config_;
@@ -75,7 +88,7 @@ TEST_F(Settings, FirstStartCreatesTheKeyAndSelectsTheDefaults) {
     Set(form, others_);
     getRegistry(form);
     EXPECT_EQ(Read(form), (Controls{CurrentFolderPattern(), 3, 2, true}));
-    EXPECT_EQ(ReadBytes(Store()), kHead);
+    EXPECT_FALSE(std::filesystem::exists(Store())) << "the key is written with its first value";
 }
 
 TEST_F(Settings, SavedSettingsAreWrittenInOrderAndComeBackAtTheNextStart) {
@@ -85,15 +98,13 @@ TEST_F(Settings, SavedSettingsAreWrittenInOrderAndComeBackAtTheNextStart) {
         Set(form, typed);
         saveRegistry(form);
     }
-    EXPECT_EQ(ReadBytes(Store()), kHead +
-                                      "\"fileSpec\"=\"/srv/notes/*.txt\"\n"
-                                      "\"convertFrom\"=" +
-                                      Dword(1 ^ kStyleMask) +
-                                      "\n"
-                                      "\"convertTo\"=" +
-                                      Dword(0 ^ kStyleMask) +
-                                      "\n"
-                                      "\"testMode\"=dword:00000000\n");
+    {
+        const auto stored = OpenStore();
+        EXPECT_EQ(stored->ReadString("fileSpec"), "/srv/notes/*.txt");
+        EXPECT_EQ(stored->ReadInteger("convertFrom"), 1 ^ kStyleMask);
+        EXPECT_EQ(stored->ReadInteger("convertTo"), 0 ^ kStyleMask);
+        EXPECT_EQ(stored->ReadInteger("testMode"), 0);
+    }
     TmainForm form;
     getRegistry(form);
     EXPECT_EQ(Read(form), typed);
@@ -119,36 +130,35 @@ TEST_P(StoredValues, AreReadIntoTheControlsWithDefaultsForWhatCannotBeRead) {
     EXPECT_EQ(Read(form), expected);
 }
 
-const std::string kFrom = "\"convertFrom\"=";
-const std::string kTo = "\"convertTo\"=";
+std::string From(const std::string& text) { return Value("convertFrom", text); }
+std::string To(const std::string& text) { return Value("convertTo", text); }
 
 INSTANTIATE_TEST_SUITE_P(
     Stored, StoredValues,
     testing::Values(
         StoredCase{"beyondTheLastItemSelectsTheLast",
-                   kFrom + Dword(7 ^ kStyleMask) + "\n" + kTo + Dword(7 ^ kStyleMask) + "\n",
+                   From(Dword(7 ^ kStyleMask)) + To(Dword(7 ^ kStyleMask)),
                    {"", 3, 2, true}},
         StoredCase{"belowMinusOneSelectsNothing",
-                   kFrom + Dword(-5 ^ kStyleMask) + "\n" + kTo + Dword(-5 ^ kStyleMask) + "\n",
+                   From(Dword(-5 ^ kStyleMask)) + To(Dword(-5 ^ kStyleMask)),
                    {"", -1, -1, true}},
         StoredCase{"unscrambledIndicesAreUsed",
-                   kFrom + Dword(0 ^ kStyleMask) + "\n" + kTo + Dword(1 ^ kStyleMask) + "\n",
+                   From(Dword(0 ^ kStyleMask)) + To(Dword(1 ^ kStyleMask)),
                    {"", 0, 1, true}},
-        StoredCase{
-            "anUnscrambledNumberIsNotTheIndex", kFrom + "dword:00000001\n", {"", 3, 2, true}},
+        StoredCase{"anUnscrambledNumberIsNotTheIndex", From("dword:00000001"), {"", 3, 2, true}},
         StoredCase{"stringWhereANumberBelongsGivesTheDefault",
-                   kFrom + "\"0\"\n" + kTo + Dword(0 ^ kStyleMask) + "\n",
+                   From("0") + To(Dword(0 ^ kStyleMask)),
                    {"", 3, 0, true}},
         StoredCase{"garbledNumberGivesTheDefault",
-                   kFrom + "dword:zz\n\"testMode\"=dword:00000000\n",
+                   From("dword:zz") + Value("testMode", "dword:00000000"),
                    {"", 3, 2, false}},
         StoredCase{
-            "anyNonZeroTestModeIsChecked", "\"testMode\"=dword:00000005\n", {"", 3, 2, true}},
+            "anyNonZeroTestModeIsChecked", Value("testMode", "dword:00000005"), {"", 3, 2, true}},
         StoredCase{"numberWhereThePatternBelongsGivesTheCurrentFolder",
-                   "\"fileSpec\"=dword:00000001\n\"testMode\"=dword:00000000\n",
+                   Value("fileSpec", "dword:00000001") + Value("testMode", "dword:00000000"),
                    {"", 3, 2, false}},
         StoredCase{"storedPatternReplacesTheCurrentFolder",
-                   "\"fileSpec\"=\"*.log\"\n",
+                   Value("fileSpec", "*.log"),
                    {"*.log", 3, 2, true}}),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -165,9 +175,9 @@ TEST_F(Settings, KeyThatCannotBeOpenedLeavesTheControlsAndSavesNothing) {
 }
 
 TEST_F(Settings, FailedWriteStopsTheSaveAtThatValue) {
-    const std::string before = kHead +
-                               "\"fileSpec\"=\"old\"\n\"convertFrom\"=dword:00000000\n"
-                               "\"convertTo\"=dword:00000000\n\"testMode\"=dword:00000001\n";
+    const std::string before =
+        kHead + Value("fileSpec", "old") + Value("convertFrom", "dword:00000000") +
+        Value("convertTo", "dword:00000000") + Value("testMode", "dword:00000001");
     PutStore(before);
     TmainForm form;
     Set(form, {"new", 1, 0, false});
@@ -186,10 +196,11 @@ TEST_F(Settings, FailedWriteStopsTheSaveAtThatValue) {
         EXPECT_STREQ(e.what(), "Failed to set data for 'convertFrom'");
     }
     EXPECT_EQ(renames, 2) << "nothing after the failed value is tried";
-    EXPECT_EQ(ReadBytes(Store()), kHead +
-                                      "\"fileSpec\"=\"new\"\n\"convertFrom\"=dword:00000000\n"
-                                      "\"convertTo\"=dword:00000000\n"
-                                      "\"testMode\"=dword:00000001\n");
+    const auto stored = OpenStore();
+    EXPECT_EQ(stored->ReadString("fileSpec"), "new");
+    EXPECT_EQ(stored->ReadInteger("convertFrom"), 0);
+    EXPECT_EQ(stored->ReadInteger("convertTo"), 0);
+    EXPECT_EQ(stored->ReadInteger("testMode"), 1);
 }
 
 }  // namespace

@@ -124,9 +124,11 @@ bool TmainForm::fileListKeyDown(QKeyEvent* event) {
 void TmainForm::clearAllButtonClick() { fileList->clear(); }
 
 void TmainForm::viewButtonClick() {
+    std::vector<std::string> selected;
     for (int i = 0; i < fileList->count(); ++i)
         if (fileList->item(i)->isSelected())
-            ShellOpen("notepad.exe", FileAt(static_cast<std::size_t>(i)), "", SW_SHOW);
+            selected.push_back(FileAt(static_cast<std::size_t>(i)));
+    ShellOpen("notepad.exe", selected, "", SW_SHOW);
 }
 
 }  // namespace tarvelin
