@@ -12,6 +12,7 @@ TARVELIN_BUILD_DIR (and CMAKE_COMMAND) let the manual test install the build int
 """
 
 import ctypes
+import glob
 import os
 import re
 import select
@@ -54,9 +55,24 @@ def style(index):
 
 
 class Desktop:
-    """An X display with a window manager, and the folders one user's session would have."""
+    """An X display with a window manager, and the folders one user's session would have. With
+    `same_user_as`, another display of that desktop's user: the same folders, its own X server."""
 
-    def __init__(self):
+    def __init__(self, same_user_as=None):
+        self.processes = []
+        if same_user_as:
+            self.owns_folders = False
+            self.root, self.work, self.config, self.bin = (
+                same_user_as.root, same_user_as.work, same_user_as.config, same_user_as.bin)
+            self.env = dict(same_user_as.env)
+        else:
+            self.owns_folders = True
+            self.make_folders()
+        self.xvfb = self.start_x_server()
+        self.spawn(["openbox", "--sm-disable"])
+        wait_for(self.window_manager_ready, "the window manager")
+
+    def make_folders(self):
         self.root = tempfile.mkdtemp(prefix="tarvelin-e2e-")
         self.work = self.folder("work")
         self.config = self.folder("config")
@@ -75,10 +91,6 @@ class Desktop:
             LC_ALL="C.UTF-8",
             QT_QPA_PLATFORM="xcb",
         )
-        self.processes = []
-        self.xvfb = self.start_x_server()
-        self.spawn(["openbox", "--sm-disable"])
-        wait_for(self.window_manager_ready, "the window manager")
 
     def folder(self, name):
         path = os.path.join(self.root, name)
@@ -109,8 +121,9 @@ class Desktop:
     def window_manager_ready(self):
         return "window id" in self.tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
 
-    def spawn(self, command, stderr=subprocess.DEVNULL, **options):
-        process = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL,
+    def spawn(self, command, stderr=subprocess.DEVNULL, environment=None, **options):
+        process = subprocess.Popen(command, env=dict(self.env, **(environment or {})),
+                                   stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=stderr,
                                    preexec_fn=die_with_parent, **options)
         self.processes.append(process)
@@ -128,7 +141,12 @@ class Desktop:
             process.wait()
         self.xvfb.kill()
         self.xvfb.wait()
-        shutil.rmtree(self.root, ignore_errors=True)
+        if self.owns_folders:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+    def instance_sockets(self):
+        """The sockets on which first copies of this user listen."""
+        return glob.glob(os.path.join(self.env["XDG_RUNTIME_DIR"], "tarvelin-instance-*.socket"))
 
     # Files of the test's own folders.
 
@@ -192,13 +210,13 @@ class Copy:
 
     count = 0
 
-    def __init__(self, desktop, arguments=(), executable=None):
+    def __init__(self, desktop, arguments=(), executable=None, environment=None):
         self.desktop = desktop
         Copy.count += 1
         self.log = os.path.join(desktop.root, "copy-%d.log" % Copy.count)
         with open(self.log, "wb") as log:
             self.process = desktop.spawn([executable or os.environ["TARVELIN"], *arguments],
-                                         cwd=desktop.work, stderr=log)
+                                         cwd=desktop.work, stderr=log, environment=environment)
         self.window = None
 
     def find_window(self):
@@ -325,6 +343,46 @@ class EndToEnd(unittest.TestCase):
         self.wait_for_file("first.txt.tLv", b"1\r\n")
         first.close()
         self.assertFalse(os.path.exists(d.path("second.txt.tLv")))
+
+    def test_start_while_the_first_copy_closes_becomes_the_first_copy(self):
+        d = self.desktop
+        # A settings lock that can never be taken holds each copy up for a second as it saves:
+        # time for a start while the first one is still shutting down.
+        os.makedirs(d.store() + ".lock")
+        first = Copy(d)
+        first.find_window()
+        wait_for(d.instance_sockets, "the first copy to listen")
+        first.request_close()
+        wait_for(lambda: not d.instance_sockets(), "the closing copy to give up its place")
+        first.process.send_signal(signal.SIGSTOP)  # kept in the middle of its shut-down
+        try:
+            second = Copy(d)
+            second.find_window()
+            self.assertIsNone(first.process.poll(), "the first copy had ended already")
+        finally:
+            first.process.send_signal(signal.SIGCONT)
+        first.expect_end(0)
+        self.assertIsNone(second.process.poll())
+        second.close()
+
+    def test_each_display_of_one_user_has_a_copy_of_its_own(self):
+        d = self.desktop
+        other = Desktop(same_user_as=d)
+        self.addCleanup(other.close)
+        first = Copy(d)
+        first.find_window()
+        first.minimise()
+        there = Copy(other)
+        there.find_window()
+        self.assertEqual(first.state(), "Iconic", "the first display's window was not touched")
+
+        # The first display named with its screen number is the same place.
+        again = Copy(d, environment={"DISPLAY": d.env["DISPLAY"] + ".0"})
+        again.expect_end(0)
+        wait_for(lambda: first.state() == "Normal", "the first copy's window to be restored")
+        self.assertIsNone(there.process.poll())
+        there.close()
+        first.close()
 
     def test_copy_under_another_default_title_runs_beside_the_first(self):
         d = self.desktop

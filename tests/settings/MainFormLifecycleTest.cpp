@@ -13,8 +13,8 @@
 #include "engine/io/FileOps.h"
 #include "support/TempFolder.h"
 #include "window/app/MainFormLifecycle.h"
-#include "window/qt/JustOne32.h"
 #include "window/qt/MessageBox.h"
+#include "window/system/JustOne32.h"
 #include "window/system/Paths.h"
 #include "window/system/Registry.h"
 #include "window/ui/MainForm.h"
@@ -101,9 +101,8 @@ TEST_F(Lifecycle, FirstCopyShowsTheWindowUntilItIsClosedThenSaves) {
 }
 
 TEST_F(Lifecycle, SecondCopyCompletesItsStartUpEndsUnshownAndSaves) {
-    QWidget firstWindow;
-    firstWindow.setWindowState(Qt::WindowMinimized);
-    TJustOne32 first(&firstWindow, DefaultApplicationTitle(ExecutableFileName()));
+    bool firstRestored = false;
+    TJustOne32 first([&] { firstRestored = true; }, DefaultApplicationTitle(ExecutableFileName()));
 
     TmainForm form;
     bool shown = false;
@@ -113,9 +112,9 @@ TEST_F(Lifecycle, SecondCopyCompletesItsStartUpEndsUnshownAndSaves) {
     EXPECT_EQ(Entries(form), std::vector<std::string>{work_.Path() + "/listed.txt"});
     EXPECT_EQ(Stored()->ReadString("fileSpec"), work_.Path() + "/*.*");
     const QDeadlineTimer deadline(10000);
-    while (firstWindow.windowState() & Qt::WindowMinimized && !deadline.hasExpired())
+    while (!firstRestored && !deadline.hasExpired())
         QApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_FALSE(firstWindow.windowState() & Qt::WindowMinimized) << "the first copy restored";
+    EXPECT_TRUE(firstRestored) << "the first copy asked to come to the front";
 }
 
 }  // namespace

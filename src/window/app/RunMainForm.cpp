@@ -3,8 +3,8 @@
 
 #include "MainFormLifecycle.h"
 #include "window/qt/ByteNames.h"
-#include "window/qt/JustOne32.h"
 #include "window/qt/MessageBox.h"
+#include "window/system/JustOne32.h"
 #include "window/ui/MainForm.h"
 
 namespace tarvelin {
@@ -23,9 +23,14 @@ void CallHandler(TmainForm& form, const std::function<void()>& handler) {
 }
 
 int RunMainForm(TmainForm& form, const std::vector<std::string>& arguments) {
-    // The guard is part of the window, so it exists before the window's creation handler runs;
-    // the window owns and ends it.
-    form.JustOne321 = new TJustOne32(&form);
+    // The guard is part of the window, so it exists before the window's creation handler runs.
+    TJustOne32 guard([&form] {
+        form.setWindowState(form.windowState() & ~Qt::WindowMinimized);
+        form.show();
+        form.raise();
+        form.activateWindow();
+    });
+    form.JustOne321 = &guard;
     CallHandler(form, [&] { FormCreate(form, arguments); });
     if (form.JustOne321->PreviousInstance()) {
         // The copy already running has been brought to the front: this one ends before it is
@@ -36,6 +41,7 @@ int RunMainForm(TmainForm& form, const std::vector<std::string>& arguments) {
     }
     const int result = QApplication::exec();
     CallHandler(form, [&] { FormDestroy(form); });
+    form.JustOne321 = nullptr;
     return result;
 }
 

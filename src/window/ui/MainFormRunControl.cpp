@@ -8,6 +8,7 @@
 #include "engine/io/Exceptions.h"
 #include "window/qt/ByteNames.h"
 #include "window/qt/MessageBox.h"
+#include "window/system/JustOne32.h"
 #include "worker/MainThread.h"
 
 namespace tarvelin {
@@ -80,6 +81,8 @@ void TmainForm::ReportFailures(const std::string& summary) {
 }
 
 void TmainForm::closeEvent(QCloseEvent* event) {
+    // A copy started from now on must not ask this window to come to the front.
+    if (JustOne321) JustOne321->ReleasePlace();
     // The worker reads the list and calls into the window until its very end: it is stopped
     // after the file in progress, and the window waits for it before it goes.
     StopRun();
