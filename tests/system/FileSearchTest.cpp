@@ -95,7 +95,7 @@ TEST_F(FileSearchTest, ErrorsTellAMissingFolderFromNoMatch) {
     EXPECT_EQ(FindFirst(dir_ / "*.none", faAnyFile, rec), kErrorFileNotFound);
     EXPECT_EQ(FindFirst("", faAnyFile, rec), kErrorFileNotFound);
     ASSERT_EQ(FindFirst(dir_ / "noext", faAnyFile, rec), 0);
-    EXPECT_EQ(rec.Size, 1u);
+    EXPECT_EQ(rec.Name, "noext");
     EXPECT_EQ(FindNext(rec), kErrorNoMoreFiles);
     FindClose(rec);
 }

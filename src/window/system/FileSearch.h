@@ -25,7 +25,6 @@ inline constexpr int kErrorNoMoreFiles = 18;
 struct TSearchRec {
     std::string Name;       // the entry's own name, as bytes
     std::int32_t Attr = 0;  // FileAttribute bits
-    std::uint64_t Size = 0;
     struct Handle;
     std::shared_ptr<Handle> FindHandle;
 };

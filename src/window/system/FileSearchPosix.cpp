@@ -53,8 +53,6 @@ int NextMatch(TSearchRec& rec) {
         if ((attr & handle.excluded) != 0) continue;
         rec.Name = name;
         rec.Attr = attr;
-        rec.Size = fs::is_regular_file(status) ? entry.file_size(error) : 0;
-        if (error) rec.Size = 0;
         handle.next.increment(error);
         if (error) handle.next = fs::directory_iterator();
         return 0;

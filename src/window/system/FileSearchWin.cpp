@@ -22,7 +22,6 @@ namespace {
 void Fill(TSearchRec& rec, const WIN32_FIND_DATAW& data) {
     rec.Name = WideToUtf8(data.cFileName);
     rec.Attr = static_cast<std::int32_t>(data.dwFileAttributes);
-    rec.Size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
 }
 
 bool IsFolderItself(const wchar_t* name) {

@@ -8,11 +8,9 @@ namespace tarvelin {
 
 namespace fs = std::filesystem;
 
-char PathDelimiter() { return '/'; }
-
 std::string EnsureTrailingBackslash(const std::string& path) {
-    if (path.empty() || path.back() == PathDelimiter()) return path;
-    return path + PathDelimiter();
+    if (path.empty() || path.back() == '/') return path;
+    return path + '/';
 }
 
 std::string ExpandFileName(const std::string& path) {
@@ -33,13 +31,8 @@ std::string ExpandFileName(const std::string& path) {
 }
 
 std::string ExtractFilePath(const std::string& path) {
-    const auto slash = path.rfind(PathDelimiter());
+    const auto slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string ExtractFileName(const std::string& path) {
-    const auto slash = path.rfind(PathDelimiter());
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string GetCurrentDir() {

@@ -56,17 +56,7 @@ bool MakeFolders(const std::string& folder) {
 }
 
 const char* RootName(TRootKey root) {
-    switch (root) {
-        case TRootKey::ClassesRoot:
-            return "HKEY_CLASSES_ROOT";
-        case TRootKey::CurrentUser:
-            return "HKEY_CURRENT_USER";
-        case TRootKey::LocalMachine:
-            return "HKEY_LOCAL_MACHINE";
-        case TRootKey::Users:
-            return "HKEY_USERS";
-    }
-    return "HKEY_CURRENT_USER";
+    return root == TRootKey::LocalMachine ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
 }
 
 QString GroupOf(TRootKey root, const std::string& key) {
@@ -215,8 +205,6 @@ void TRegistry::CloseKey() {
     backend_->open = false;
     backend_->values.clear();
 }
-
-bool TRegistry::HasOpenKey() const { return backend_->open; }
 
 bool TRegistry::ValueExists(const std::string& name) const {
     return backend_->Lookup(name).has_value();

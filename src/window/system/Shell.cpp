@@ -5,7 +5,14 @@
 namespace tarvelin {
 
 namespace {
+
 std::atomic<ShellLauncher*> installedLauncher{nullptr};
+
+ShellLauncher& CurrentShellLauncher() {
+    ShellLauncher* launcher = installedLauncher.load();
+    return launcher != nullptr ? *launcher : DesktopShellLauncher();
+}
+
 }  // namespace
 
 void ShellOpen(const std::string& file, const std::string& parameters, const std::string& folder,
@@ -24,10 +31,5 @@ void ShellOpen(const std::string& file, const std::vector<std::string>& paramete
 }
 
 void SetShellLauncher(ShellLauncher* launcher) { installedLauncher.store(launcher); }
-
-ShellLauncher& CurrentShellLauncher() {
-    ShellLauncher* launcher = installedLauncher.load();
-    return launcher != nullptr ? *launcher : DesktopShellLauncher();
-}
 
 }  // namespace tarvelin

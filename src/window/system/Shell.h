@@ -29,8 +29,8 @@ class ShellLauncher {
 };
 
 void SetShellLauncher(ShellLauncher* launcher);
-ShellLauncher& CurrentShellLauncher();
-// The one that hands requests to the desktop (ShellPosix.cpp, ShellWin.cpp).
+// The one that hands requests to the desktop (ShellPosix.cpp, ShellWin.cpp), used while no other
+// is installed.
 ShellLauncher& DesktopShellLauncher();
 
 }  // namespace tarvelin
