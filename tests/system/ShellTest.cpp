@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "FakeDesktop.h"
+#include "support/FakeDesktop.h"
 #include "window/system/Shell.h"
 
 namespace tarvelin {
