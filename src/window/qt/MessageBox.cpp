@@ -27,8 +27,9 @@ QMessageBox::StandardButton FirstButton(QMessageBox::StandardButtons buttons) {
 
 }  // namespace
 
-void MessageBox::Information(QWidget* parent, const QString& title, const QString& text) {
-    Show(parent, QMessageBox::Information, title, text, QMessageBox::Ok);
+void MessageBox::Information(QWidget* parent, const QString& title, const QString& text,
+                             const QString& details) {
+    Show(parent, QMessageBox::Information, title, text, QMessageBox::Ok, details);
 }
 
 void MessageBox::Error(QWidget* parent, const QString& title, const QString& text) {
@@ -37,7 +38,8 @@ void MessageBox::Error(QWidget* parent, const QString& title, const QString& tex
 
 QMessageBox::StandardButton MessageBox::Show(QWidget* parent, QMessageBox::Icon icon,
                                              const QString& title, const QString& text,
-                                             QMessageBox::StandardButtons buttons) {
+                                             QMessageBox::StandardButtons buttons,
+                                             const QString& details) {
     Answers& answers = TheAnswers();
     if (!answers.next.empty() || answers.all) {
         QMessageBox::StandardButton answer = FirstButton(buttons);
@@ -45,10 +47,11 @@ QMessageBox::StandardButton MessageBox::Show(QWidget* parent, QMessageBox::Icon 
             answer = answers.next.front();
             answers.next.pop_front();
         }
-        answers.answered.push_back({icon, title, text, buttons});
+        answers.answered.push_back({icon, title, text, details, buttons});
         return answer;
     }
     QMessageBox box(icon, title, text, buttons, parent);
+    box.setDetailedText(details);
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -16,16 +16,19 @@ class MessageBox {
         QMessageBox::Icon icon;
         QString title;
         QString text;
+        QString details;
         QMessageBox::StandardButtons buttons;
     };
 
-    // An information box with one button "OK".
-    static void Information(QWidget* parent, const QString& title, const QString& text);
+    // An information box with one button "OK"; `details`, unless empty, in a part that scrolls.
+    static void Information(QWidget* parent, const QString& title, const QString& text,
+                            const QString& details = {});
     // An error box with one button "OK".
     static void Error(QWidget* parent, const QString& title, const QString& text);
     static QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon,
                                             const QString& title, const QString& text,
-                                            QMessageBox::StandardButtons buttons);
+                                            QMessageBox::StandardButtons buttons,
+                                            const QString& details = {});
 
     // Test seams: the next box returns `answer` at once; with answerAll, every box returns its
     // first button until switched off. Answered boxes are kept for the test to look at.
