@@ -103,8 +103,9 @@ TEST_F(RunControl, EmptyListCompletesAtOnce) {
 }
 
 TEST_F(RunControl, AutoDetectRunConvertsEveryFileInTestMode) {
-    const std::string unix = folder.Write("u.txt", "a\nb\n");
-    const std::string mac = folder.Write("m.txt", "a\rb\r");
+    // The names as the command line lists them: absolute, in the system's form.
+    const std::string unix = ExpandFileName(folder.Write("u.txt", "a\nb\n"));
+    const std::string mac = ExpandFileName(folder.Write("m.txt", "a\rb\r"));
     form.AddCommandLineFiles({"tarvelin", unix, mac});
     std::vector<std::string> shown;
     ui.statusBar.onShow = [&](const std::string& text) { shown.push_back(text); };
@@ -179,7 +180,7 @@ TEST_F(RunControl, FailingFileInTheMiddleIsReportedAndTheRunGoesOn) {
 
 TEST_F(RunControl, FilesDroppedDuringARunAreListedButNotConverted) {
     const std::vector<std::string> files = ThreeFiles();
-    const std::string dropped = folder.Write("dropped.txt", "x\n");
+    const std::string dropped = ExpandFileName(folder.Write("dropped.txt", "x\n"));
     bool handled = false;
     WhenProcessing(files[0], [&] { handled = ui.application.Drop({dropped}); });
     form.FormCreate({"tarvelin"});  // installs the drop hook
