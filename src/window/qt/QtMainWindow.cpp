@@ -54,7 +54,7 @@ QtMainWindow::QtMainWindow() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    // Where the designed font is missing, a sans serif of like widths keeps every caption inside
+    // Where the design's font is missing, a sans serif of like widths keeps every caption inside
     // its control.
     QFont::insertSubstitutions(
         design::kFontName, {"Liberation Sans", "Arimo", "Nimbus Sans", "DejaVu Sans Condensed"});
@@ -62,7 +62,7 @@ QtMainWindow::QtMainWindow() {
     move(design::kFormLeft, design::kFormTop);
     CreateControls();
     CreateMenus();
-    // Fixed border: the window is exactly the menu bar over the designed client area.
+    // Fixed border: the window is exactly the menu bar over the client area of the design.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
