@@ -216,5 +216,28 @@ TEST_F(RunControl, CloseDuringARunStopsAndWaitsForTheWorker) {
     EXPECT_FALSE(Exists(TestModeName(files[1])));
 }
 
+// The program can end without a close (the form goes with its scope): the worker, which calls
+// into the form until its last step, is stopped and waited for all the same.
+TEST(RunControlEnd, FormDestroyedDuringARunWaitsForTheWorker) {
+    test::TempFolder folder;
+    MainWindow ui;
+    std::shared_ptr<ThreadStatus> run;
+    std::vector<std::string> files;
+    {
+        TmainForm form(ui.application, ui.Components());
+        form.SetToBegin();
+        for (const char* name : {"a.txt", "b.txt"}) {
+            files.push_back(folder.Write(name, "x\n"));
+            ui.fileList.Add(files.back());
+        }
+        ui.beginButton.Click();
+        run = ProcessingThreadVar->Status();
+    }
+    EXPECT_TRUE(run->finished);
+    EXPECT_EQ(ui.statusBar.text, "Interrupted");
+    EXPECT_TRUE(Exists(TestModeName(files[0])));
+    EXPECT_FALSE(Exists(TestModeName(files[1])));
+}
+
 }  // namespace
 }  // namespace tarvelin::fake
