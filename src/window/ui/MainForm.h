@@ -60,8 +60,8 @@ struct TmainFormComponents {
 
 // The program's only window: the file list, the choice of styles, test mode, Start/Stop and the
 // status line. Written once against the component interfaces; every handler runs on the main
-// thread. Constructing it wires the components' events to the handlers and gives them their
-// designed values; FormCreate then fills it and puts it into its idle state.
+// thread. Constructing it wires the components' events to the handlers and gives them the
+// values of the design's second half; FormCreate then fills it and puts it into its idle state.
 class TmainForm : public TmainFormComponents, public ProcessingHost {
   public:
     TmainForm(TApplication& application, const TmainFormComponents& components);
