@@ -43,7 +43,8 @@ std::string Variable(const char* name) {
 
 // The window system this copy's window is on: Qt's choice once it has made one.
 std::string Platform() {
-    if (qGuiApp) return QGuiApplication::platformName().toStdString();
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return QGuiApplication::platformName().toStdString();
     const std::string requested = Variable("QT_QPA_PLATFORM");
     return requested.substr(0, requested.find_first_of(";:"));
 }
