@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "InfoLine.h"
+#include "InputFile.h"
 #include "ProgressBar.h"
 #include "StandardStreams.h"
 #include "engine/convert/ConvertFile.h"
-#include "engine/io/MemoryStream.h"
 
 namespace tarvelin::cli {
 
@@ -26,33 +26,17 @@ std::uint64_t SizeOf(const std::string& path) {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-void PrintToStderr(std::string_view line) {
-    try {
-        WriteAll(STDERR_FILENO, line);
-    } catch (const std::exception&) {
-        // Nowhere left to report to; the exit status still tells.
-    }
-}
-
 // Handles one FILE; returns the --verbose line describing what was done.
 std::string RunOne(const Options& options, const std::string& path) {
     const bool standardStreams = path == kStandardStreams;
     if (options.info) {
-        TMemoryStream input;
-        if (standardStreams) {
-            ReadStandardInput(input);
-        } else {
-            input.LoadFromFile(path);
-        }
-        WriteAll(STDOUT_FILENO, InfoLine(input.View(), path));
+        const TextInfo info = standardStreams ? ExamineDescriptor(STDIN_FILENO)
+                                              : ExamineDescriptor(InputFile(path).Descriptor());
+        WriteAll(STDOUT_FILENO, InfoLine(info, path));
         return "examined " + path;
     }
     if (standardStreams) {
-        TMemoryStream input;
-        ReadStandardInput(input);
-        TMemoryStream output;
-        ConvertStream(input, output, options.from, options.to);
-        WriteAll(STDOUT_FILENO, output.View());
+        ConvertStandardStreams(options.from, options.to);
         return "converted standard input to standard output";
     }
     ConvertFile(path, options.from, options.to, [&] { return !options.inPlace; });
@@ -62,7 +46,7 @@ std::string RunOne(const Options& options, const std::string& path) {
 
 }  // namespace
 
-int RunFiles(const Options& options, bool stderrIsTerminal) {
+int RunFiles(const Options& options, ProgressStyle progressStyle) {
     if (!options.info && options.from == options.to) {
         PrintToStderr("No conversion necessary - Convert From equals Convert To\n");
         return kExitUsage;
@@ -71,8 +55,8 @@ int RunFiles(const Options& options, bool stderrIsTerminal) {
     std::vector<std::uint64_t> sizes;
     std::uint64_t bytesTotal = 0;
     for (const auto& path : options.files) bytesTotal += sizes.emplace_back(SizeOf(path));
-    ProgressBar progress(stderrIsTerminal && !options.quiet, options.files.size(), bytesTotal,
-                         PrintToStderr);
+    ProgressBar progress(options.quiet ? ProgressStyle::None : progressStyle, options.files.size(),
+                         bytesTotal, PrintToStderr);
 
     bool anyFailed = false;
     std::uint64_t bytesDone = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -41,21 +42,34 @@ TEST_F(CliTest, HelpAndVersionGoToStdoutAndSucceed) {
 
     const CliResult version = Run({"--version"});
     EXPECT_EQ(version.exitStatus, 0);
-    EXPECT_EQ(version.out, std::string("tarvelin-cli ") + kVersion + "\n");
+    EXPECT_TRUE(version.out.starts_with(std::string("tarvelin-cli ") + kVersion + "\n"))
+        << version.out;
+    EXPECT_NE(version.out.find("Copyright (c) 2026 Brantwick"), std::string::npos);
 }
 
+// Each names what it refuses, so a user sees which argument to mend.
 TEST_F(CliTest, UsageErrorsExitTwoWithShortUsageAndTouchNothing) {
     WriteBytes(dir / "a.txt", "one\n");
-    const Args cases[] = {{},
-                          {"--from=foo", "a.txt"},
-                          {"--to=auto", "a.txt"},
-                          {"--bogus", "a.txt"},
-                          {"--quiet", "--verbose", "a.txt"}};
-    for (const Args& args : cases) {
-        SCOPED_TRACE(testing::PrintToString(args));
-        const CliResult r = Run(args);
+    struct Case {
+        Args args;
+        std::string named;
+    };
+    const Case cases[] = {{{}, "no FILE given"},
+                          {{"--from=foo", "a.txt"}, "'--from'"},
+                          {{"--to=auto", "a.txt"}, "'--to'"},
+                          {{"--from=", "a.txt"}, "'--from'"},
+                          {{"--to=", "a.txt"}, "'--to'"},
+                          {{"--in-place=false", "a.txt"}, "'--in-place'"},
+                          {{"-i=1", "a.txt"}, "'-i'"},
+                          {{"--quiet=yes", "a.txt"}, "'--quiet'"},
+                          {{"--bogus", "a.txt"}, "'--bogus'"},
+                          {{"--quiet", "--verbose", "a.txt"}, "'--verbose'"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const CliResult r = Run(c.args);
         EXPECT_EQ(r.exitStatus, 2);
         EXPECT_TRUE(r.err.starts_with("tarvelin-cli: ")) << r.err;
+        EXPECT_NE(r.err.substr(0, r.err.find('\n')).find(c.named), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("Usage: tarvelin-cli"), std::string::npos);
         EXPECT_EQ(r.out, "");
     }
@@ -151,6 +165,113 @@ TEST_F(CliTest, FailedWriteToStandardOutputIsReported) {
     const CliResult r = test::RunCli(run, dir.Path());
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.err, "tarvelin-cli: Stream write error\n");
+}
+
+TEST_F(CliTest, InfoKeepsOneLinePerFileForNamesWithBreaksAndControls) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names cannot hold control characters";
+#else
+    const std::string names[] = {"line\nbreak", "tab\there", "\x1b]0;title\x07",
+                                 "\xe6\x97\xa5 notes.txt"};
+    for (const std::string& name : names) WriteBytes(dir / name, "a\r\n");
+    const CliResult r = Run({"--info", names[0], names[1], names[2], names[3]});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "1 0 0 dos $'line\\nbreak'\n"
+              "1 0 0 dos $'tab\\there'\n"
+              "1 0 0 dos $'\\e]0;title\\a'\n"
+              "1 0 0 dos \xe6\x97\xa5 notes.txt\n");
+#endif
+}
+
+// Lines of 10 to 80 bytes in DOS style, the kind of text the program is for.
+std::string DosText(std::size_t size) {
+    std::string text;
+    text.reserve(size + 82);
+    for (std::size_t line = 0; text.size() < size; ++line)
+        text.append(10 + line * 7 % 71, static_cast<char>('a' + line % 26)).append("\r\n");
+    text.resize(size);
+    return text;
+}
+
+std::string Unix(std::string dos) {
+    std::erase(dos, '\r');
+    return dos;
+}
+
+// Some process managers leave the pipes non-blocking: reading finds nothing yet and writing
+// finds the pipe full, which is waiting, not a failure.
+TEST_F(CliTest, NonBlockingStandardStreamsAreWaitedFor) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows pipes have no non-blocking mode";
+#else
+    const std::string input = DosText(1 << 20);  // far more than a pipe holds
+    struct Case {
+        Args args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"--from=dos", "--to=unix", "-"}, Unix(input)},
+        {{"--to=unix", "-"}, Unix(input)},
+        {{"--info", "-"},
+         std::to_string(std::count(input.begin(), input.end(), '\n')) + " 0 0 dos -\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        CliRun run;
+        run.args = c.args;
+        run.input = input;
+        run.inputDelay = std::chrono::milliseconds(200);
+        run.nonBlocking = true;
+        const CliResult r = test::RunCli(run, dir.Path());
+        EXPECT_EQ(r.exitStatus, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(r.out == c.out) << r.out.size() << " bytes out instead of " << c.out.size();
+    }
+#endif
+}
+
+// Standard input and --info go through in blocks: sixteen times the text costs no more memory.
+TEST_F(CliTest, StreamsAndInfoRunInBoundedMemory) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the peak memory of a process is read on POSIX";
+#else
+    // The texts live in files only: the child starts as a copy of this process, whose memory
+    // would count towards its peak.
+    const std::string sizes[] = {"small.txt", "large.txt"};
+    {
+        const std::string large = DosText(64 << 20);
+        WriteBytes(dir / sizes[0], std::string_view(large).substr(0, 4 << 20));
+        WriteBytes(dir / sizes[1], large);
+    }
+    struct Case {
+        const char* name;
+        Args args;  // the file's name is appended, or it comes on standard input
+        bool onStandardInput;
+    };
+    const Case cases[] = {{"DOS to Unix on standard input", {"--from=dos", "--to=unix", "-"}, true},
+                          {"Auto Detect on standard input", {"--to=mac", "-"}, true},
+                          {"--info on standard input", {"--info", "-"}, true},
+                          {"--info on a file", {"--info"}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        long peak[2] = {};
+        for (const int i : {0, 1}) {
+            CliRun run;
+            run.args = c.args;
+            if (c.onStandardInput) {
+                run.stdinPath = dir / sizes[i];
+            } else {
+                run.args.push_back(sizes[i]);
+            }
+            run.stdoutPath = "/dev/null";
+            const CliResult r = test::RunCli(run, dir.Path());
+            ASSERT_EQ(r.exitStatus, 0) << r.err;
+            peak[i] = r.peakMemoryKiB;
+        }
+        // Reading the text whole would take 60 MiB more.
+        EXPECT_LT(peak[1] - peak[0], 16 * 1024) << peak[0] << " KiB, then " << peak[1] << " KiB";
+    }
+#endif
 }
 
 // Standard input held back keeps the run going past the progress bar's quiet first half second.
