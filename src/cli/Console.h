@@ -29,6 +29,13 @@ class ConsoleSession {
 // ANSI code page.
 std::vector<std::string> ProgramArguments(int argc, char** argv);
 
+// On Windows, where the command prompt hands wildcards over as they are: each FILE with * or ?
+// in its last part becomes the files it matches by the system's rules, in name order, without
+// folders and hidden or system files, each with the pattern's folder part in front. A pattern
+// that matches nothing stays as it is, and fails as a missing file. Elsewhere the shell has
+// done this, and the list comes back unchanged.
+std::vector<std::string> ExpandWildcards(const std::vector<std::string>& files);
+
 // Whether the descriptor (0, 1 or 2) is an interactive terminal or console window.
 bool IsTerminal(int fd);
 

@@ -20,6 +20,8 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
     return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
 }
 
+std::vector<std::string> ExpandWildcards(const std::vector<std::string>& files) { return files; }
+
 bool IsTerminal(int fd) { return ::isatty(fd) == 1; }
 
 void WaitUntilReady(int fd, bool forWriting) {

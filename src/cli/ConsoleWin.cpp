@@ -6,6 +6,7 @@
 #include <shellapi.h>
 // clang-format on
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "Console.h"
@@ -91,6 +92,42 @@ std::vector<std::string> ProgramArguments(int argc, char** argv) {
         arguments.assign(argv + 1, argv + argc);
     }
     return arguments;
+}
+
+std::vector<std::string> ExpandWildcards(const std::vector<std::string>& files) {
+    std::vector<std::string> expanded;
+    for (const std::string& file : files) {
+        // Neither character can be part of a Windows name, so the pattern cannot mean a file.
+        if (file.find_first_of("*?") == std::string::npos) {
+            expanded.push_back(file);
+            continue;
+        }
+        const auto cut = file.find_last_of("\\/:");
+        const std::string folder = cut == std::string::npos ? "" : file.substr(0, cut + 1);
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW found;
+        const HANDLE search = ::FindFirstFileExW(SystemPath(file).c_str(), FindExInfoBasic, &found,
+                                                 FindExSearchNameMatch, nullptr, 0);
+        if (search != INVALID_HANDLE_VALUE) {
+            constexpr DWORD kLeftOut =
+                FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+            do {
+                if ((found.dwFileAttributes & kLeftOut) == 0) names.emplace_back(found.cFileName);
+            } while (::FindNextFileW(search, &found));
+            ::FindClose(search);
+        }
+        if (names.empty()) {
+            expanded.push_back(file);
+            continue;
+        }
+        // The order NTFS lists a folder in, whatever the file system at hand returns.
+        std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
+            return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                          static_cast<int>(b.size()), TRUE) == CSTR_LESS_THAN;
+        });
+        for (const std::wstring& name : names) expanded.push_back(folder + WideToUtf8(name));
+    }
+    return expanded;
 }
 
 // The C runtime's _isatty also says yes for NUL and other character devices; only a console

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     // Raw bytes in and out; a closed output pipe becomes a reported write error instead of a
     // silent death mid-run. The console gets back what the session changed when main returns.
     tarvelin::ConsoleSession console;
-    const auto parsed = tarvelin::cli::ParseCommandLine(tarvelin::ProgramArguments(argc, argv));
+    auto parsed = tarvelin::cli::ParseCommandLine(tarvelin::ProgramArguments(argc, argv));
     if (!parsed.options) return Finish(parsed);
+    parsed.options->files = tarvelin::ExpandWildcards(parsed.options->files);
     return tarvelin::cli::RunFiles(*parsed.options, console.ErrorProgressStyle());
 }

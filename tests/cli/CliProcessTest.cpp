@@ -185,7 +185,7 @@ TEST_F(CliTest, InfoKeepsOneLinePerFileForNamesWithBreaksAndControls) {
 }
 
 // Lines of 10 to 80 bytes in DOS style, the kind of text the program is for.
-std::string DosText(std::size_t size) {
+[[maybe_unused]] std::string DosText(std::size_t size) {
     std::string text;
     text.reserve(size + 82);
     for (std::size_t line = 0; text.size() < size; ++line)
@@ -194,7 +194,7 @@ std::string DosText(std::size_t size) {
     return text;
 }
 
-std::string Unix(std::string dos) {
+[[maybe_unused]] std::string Unix(std::string dos) {
     std::erase(dos, '\r');
     return dos;
 }
