@@ -10,7 +10,7 @@ StreamConverter::StreamConverter(LineBreakStyle fromIndex, LineBreakStyle toInde
       toIndex_(toIndex),
       write_(std::move(write)),
       converter_(MakeBlockConverter(fromIndex, toIndex)),
-      output_(BlockConverter::MaxOutput(kBlock)) {
+      output_(BlockConverter::MaxOutput(0)) {
     // Auto Detect gets its converter once the text has decided.
     if (fromIndex == kAutoDetect) converter_.reset();
 }
@@ -48,6 +48,9 @@ void StreamConverter::Convert(std::string_view text) {
     while (!text.empty()) {
         const std::string_view piece = text.substr(0, kBlock);
         text.remove_prefix(piece.size());
+        // Grown to what the blocks need, so a short stream never costs a full block's room.
+        if (output_.size() < BlockConverter::MaxOutput(piece.size()))
+            output_.resize(BlockConverter::MaxOutput(piece.size()));
         char* end = converter_->Convert(piece.data(), piece.data() + piece.size(), output_.data());
         Write({output_.data(), static_cast<std::size_t>(end - output_.data())});
     }
