@@ -18,6 +18,10 @@ to FILE.tLv beside it. A FILE of - converts standard input to standard output.
   -t, --to=STYLE     line breaks to write: unix, mac or dos (the default)
   -i, --in-place     replace each FILE instead of writing FILE.tLv
   -n, --info         write nothing; print a line about each FILE (see below)
+  -k, --keep-date    give the result the modification time of its FILE
+      --skip-binary  leave a FILE that is plainly not text untouched and say so:
+                       one with a NUL byte in its first 32 KiB, or with a UTF-16
+                       or UTF-32 byte-order mark
   -q, --quiet        print nothing but errors
   -v, --verbose      print a line on standard error for each FILE
   -h, --help         print this help and exit
@@ -30,6 +34,11 @@ and renames it over the FILE, which keeps its permission bits (and its owner
 where allowed); a symbolic link stays a link. Read-only files and files with
 several hard links are refused. On a terminal, a run that takes longer than
 half a second shows a progress bar on standard error.
+
+Converting the bytes of a file that is not text corrupts it. With --skip-binary
+such a FILE is named on standard error (unless --quiet) and left as it is, and
+standard input that is not text goes to standard output unchanged. --keep-date
+sets the time on the new file before it replaces anything.
 
 Auto Detect: an LF before any CR means unix; after the first CR, the next LF
 (however far) means dos and the next CR means mac. A text with neither is
@@ -57,8 +66,8 @@ stays as it is and fails as a missing file.
 )"
 #endif
     R"(
-Exit status: 0 when every FILE was converted, 1 when any failed, 2 for a usage
-error or when --from equals --to.
+Exit status: 0 when every FILE was converted (or skipped), 1 when any failed, 2
+for a usage error or when --from equals --to.
 )";
 
 }  // namespace

@@ -20,7 +20,10 @@ struct StyleName {
 constexpr StyleName kStyleNames[] = {
     {"unix", kUnix}, {"mac", kMacintosh}, {"dos", kDos}, {"auto", kAutoDetect}};
 
-enum class Id { From, To, InPlace, Info, Quiet, Verbose, Help, Version };
+enum class Id { From, To, InPlace, Info, KeepDate, SkipBinary, Quiet, Verbose, Help, Version };
+
+// No short name.
+constexpr char kLongOnly = '\0';
 
 struct Spec {
     char shortName;
@@ -29,10 +32,11 @@ struct Spec {
     bool takesValue;
 };
 constexpr Spec kSpecs[] = {
-    {'f', "from", Id::From, true},         {'t', "to", Id::To, true},
-    {'i', "in-place", Id::InPlace, false}, {'n', "info", Id::Info, false},
-    {'q', "quiet", Id::Quiet, false},      {'v', "verbose", Id::Verbose, false},
-    {'h', "help", Id::Help, false},        {'V', "version", Id::Version, false},
+    {'f', "from", Id::From, true},           {'t', "to", Id::To, true},
+    {'i', "in-place", Id::InPlace, false},   {'n', "info", Id::Info, false},
+    {'k', "keep-date", Id::KeepDate, false}, {kLongOnly, "skip-binary", Id::SkipBinary, false},
+    {'q', "quiet", Id::Quiet, false},        {'v', "verbose", Id::Verbose, false},
+    {'h', "help", Id::Help, false},          {'V', "version", Id::Version, false},
 };
 
 const Spec* FindLong(std::string_view name) {
@@ -42,6 +46,7 @@ const Spec* FindLong(std::string_view name) {
 }
 
 const Spec* FindShort(char name) {
+    if (name == kLongOnly) return nullptr;
     for (const Spec& spec : kSpecs)
         if (spec.shortName == name) return &spec;
     return nullptr;
@@ -138,6 +143,12 @@ class Parser {
                 break;
             case Id::Info:
                 options_.info = true;
+                break;
+            case Id::KeepDate:
+                options_.keepDate = true;
+                break;
+            case Id::SkipBinary:
+                options_.skipNotText = true;
                 break;
             case Id::Quiet:
                 options_.quiet = true;

@@ -20,6 +20,8 @@ struct Options {
     LineBreakStyle to = kDos;
     bool inPlace = false;
     bool info = false;
+    bool keepDate = false;
+    bool skipNotText = false;
     bool quiet = false;
     bool verbose = false;
     std::vector<std::string> files;

@@ -26,22 +26,33 @@ std::uint64_t SizeOf(const std::string& path) {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-// Handles one FILE; returns the --verbose line describing what was done.
-std::string RunOne(const Options& options, const std::string& path) {
+// What was done with one FILE: the line --verbose prints, or the line any run but a --quiet one
+// prints for a file left alone.
+struct Outcome {
+    std::string line;
+    bool skipped = false;
+};
+
+constexpr const char* kNotText = ": not text (a NUL byte, or a UTF-16 or UTF-32 byte-order mark)";
+
+Outcome RunOne(const Options& options, const std::string& path) {
     const bool standardStreams = path == kStandardStreams;
     if (options.info) {
         const TextInfo info = standardStreams ? ExamineDescriptor(STDIN_FILENO)
                                               : ExamineDescriptor(InputFile(path).Descriptor());
         WriteAll(STDOUT_FILENO, InfoLine(info, path));
-        return "examined " + path;
+        return {"examined " + path};
     }
     if (standardStreams) {
-        ConvertStandardStreams(options.from, options.to);
-        return "converted standard input to standard output";
+        if (!ConvertStandardStreams(options.from, options.to, options.skipNotText))
+            return {std::string("copied standard input unchanged") + kNotText, true};
+        return {"converted standard input to standard output"};
     }
-    ConvertFile(path, options.from, options.to, [&] { return !options.inPlace; });
-    return options.inPlace ? "converted " + path
-                           : "converted " + path + " -> " + TestModeName(path);
+    if (!ConvertFile(path, options.from, options.to, [&] { return !options.inPlace; },
+                     {.keepDate = options.keepDate, .skipNotText = options.skipNotText}))
+        return {"skipped " + path + kNotText, true};
+    return {options.inPlace ? "converted " + path
+                            : "converted " + path + " -> " + TestModeName(path)};
 }
 
 }  // namespace
@@ -63,10 +74,10 @@ int RunFiles(const Options& options, ProgressStyle progressStyle) {
     for (std::size_t i = 0; i < options.files.size(); ++i) {
         const std::string& path = options.files[i];
         try {
-            const std::string done = RunOne(options, path);
-            if (options.verbose) {
+            const Outcome done = RunOne(options, path);
+            if (options.verbose || (done.skipped && !options.quiet)) {
                 progress.Hide();
-                PrintToStderr("tarvelin-cli: " + done + "\n");
+                PrintToStderr("tarvelin-cli: " + done.line + "\n");
             }
         } catch (const std::exception& e) {
             // Engine errors carry the program's texts; anything else still names the failure.

@@ -6,10 +6,12 @@
 #include <cerrno>
 #include <climits>
 #include <exception>
+#include <string>
 #include <vector>
 
 #include "StreamConverter.h"
 #include "cli/Console.h"
+#include "engine/convert/TextCheck.h"
 #include "engine/io/Exceptions.h"
 
 namespace tarvelin::cli {
@@ -54,13 +56,28 @@ void PrintToStderr(std::string_view text) {
     }
 }
 
-void ConvertStandardStreams(LineBreakStyle fromIndex, LineBreakStyle toIndex) {
+bool ConvertStandardStreams(LineBreakStyle fromIndex, LineBreakStyle toIndex, bool skipNotText) {
     StreamConverter converter(fromIndex, toIndex,
                               [](std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); });
     std::vector<char> block(StreamConverter::kBlock);
-    while (const std::size_t n = ReadSome(STDIN_FILENO, block.data(), block.size()))
-        converter.Feed({block.data(), n});
+    const auto next = [&block] {
+        return std::string_view(block.data(), ReadSome(STDIN_FILENO, block.data(), block.size()));
+    };
+    if (skipNotText) {
+        // Nothing goes out before the check has seen the bytes it looks at.
+        std::string head;
+        for (std::string_view bytes; head.size() < kTextCheckLength && !(bytes = next()).empty();)
+            head += bytes;
+        if (PlainlyNotText(head)) {
+            WriteAll(STDOUT_FILENO, head);
+            for (std::string_view bytes; !(bytes = next()).empty();) WriteAll(STDOUT_FILENO, bytes);
+            return false;
+        }
+        converter.Feed(head);
+    }
+    for (std::string_view bytes; !(bytes = next()).empty();) converter.Feed(bytes);
     converter.Finish();
+    return true;
 }
 
 }  // namespace tarvelin::cli

@@ -18,7 +18,9 @@ void WriteAll(int fd, std::string_view bytes);
 // WriteAll to standard error, where a failure has nowhere left to be reported.
 void PrintToStderr(std::string_view text);
 
-// Converts standard input to standard output block by block, in bounded memory.
-void ConvertStandardStreams(LineBreakStyle fromIndex, LineBreakStyle toIndex);
+// Converts standard input to standard output block by block, in bounded memory. With
+// `skipNotText`, input that is plainly not text (see PlainlyNotText) is copied unchanged, and
+// the result is false.
+bool ConvertStandardStreams(LineBreakStyle fromIndex, LineBreakStyle toIndex, bool skipNotText);
 
 }  // namespace tarvelin::cli

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,127 @@ TEST_F(CliTest, InfoKeepsOneLinePerFileForNamesWithBreaksAndControls) {
               "1 0 0 dos $'\\e]0;title\\a'\n"
               "1 0 0 dos \xe6\x97\xa5 notes.txt\n");
 #endif
+}
+
+// Converting the bytes of a file that is not text corrupts it; --skip-binary leaves it be.
+TEST_F(CliTest, SkipBinaryLeavesFilesThatAreNotTextUntouchedAndSaysSo) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        bool skipped;
+    };
+    const std::string text = "a\r\nb\r\n";
+    const Case cases[] = {
+        {"zero.bin", std::string("a\r\n\0b\r\n", 7), true},
+        {"utf16le.txt",
+         std::string("\xff\xfe"
+                     "a\0\r\0\n\0",
+                     8),
+         true},
+        {"utf16be.txt", std::string("\xfe\xff\0a\0\r\0\n", 8), true},
+        {"utf32le.txt",
+         std::string("\xff\xfe\0\0"
+                     "a\0\0\0\r\0\0\0\n\0\0\0",
+                     16),
+         true},
+        {"utf32be.txt", std::string("\0\0\xfe\xff\0\0\0a\0\0\0\r\0\0\0\n", 16), true},
+        // A NUL further in than the check looks: text as far as the check can tell.
+        {"late-nul.txt", std::string(32 * 1024, 'x') + std::string("\0\r\n", 3), false},
+        {"utf8bom.txt", "\xef\xbb\xbf" + text, false},
+        {"text.txt", text, false},
+    };
+    Args args = {"--skip-binary", "--from=dos", "--to=unix", "--in-place"};
+    std::string skippedLines;
+    for (const Case& c : cases) {
+        WriteBytes(dir / c.name, c.bytes);
+        args.push_back(c.name);
+        if (c.skipped)
+            skippedLines += "tarvelin-cli: skipped " + c.name +
+                            ": not text (a NUL byte, or a UTF-16 or UTF-32 byte-order mark)\n";
+    }
+    const CliResult r = Run(args);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.err, skippedLines);
+    for (const Case& c : cases) {
+        std::string converted = c.bytes;
+        if (!c.skipped) std::erase(converted, '\r');
+        EXPECT_EQ(ReadBytes(dir / c.name), converted) << c.name;
+    }
+
+    // Quietly, and beside the file: no FILE.tLv for what is skipped.
+    const CliResult quiet = Run({"--skip-binary", "--quiet", "zero.bin", "text.txt"});
+    EXPECT_EQ(quiet.exitStatus, 0);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_FALSE(test::Exists(dir / "zero.bin.tLv"));
+    EXPECT_TRUE(test::Exists(dir / "text.txt.tLv"));
+
+    // Without the option such a file is converted as the byte rules say.
+    EXPECT_EQ(Run({"--from=dos", "--to=unix", "-i", "zero.bin"}).exitStatus, 0);
+    EXPECT_EQ(ReadBytes(dir / "zero.bin"), std::string("a\n\0b\n", 5));
+}
+
+TEST_F(CliTest, SkipBinaryCopiesStandardInputThatIsNotTextUnchanged) {
+    struct Case {
+        std::string input;
+        std::string out;
+        std::string err;
+    };
+    const std::string late(40 * 1024, 'y');
+    const Case cases[] = {
+        {std::string("\0a\r\n", 4), std::string("\0a\r\n", 4),
+         "tarvelin-cli: copied standard input unchanged: not text (a NUL byte, or a UTF-16 or "
+         "UTF-32 byte-order mark)\n"},
+        {"\xff\xfe\r\0", "\xff\xfe\r\0",
+         "tarvelin-cli: copied standard input unchanged: not "
+         "text (a NUL byte, or a UTF-16 or UTF-32 "
+         "byte-order mark)\n"},
+        {"a\r\nb\r\n", "a\nb\n", ""},
+        {"", "", ""},
+        {late + "\r\n" + std::string(1, '\0'), late + "\n" + std::string(1, '\0'), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.input.substr(0, 8)));
+        const CliResult r = Run({"--skip-binary", "--to=unix", "-"}, c.input);
+        EXPECT_EQ(r.exitStatus, 0);
+        EXPECT_TRUE(r.out == c.out) << testing::PrintToString(r.out.substr(0, 16));
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// Build tools and backups go by the modification time: --keep-date gives the result the
+// source's, to the system's full precision, in place and beside the file.
+TEST_F(CliTest, KeepDateGivesTheResultTheSourcesModificationTime) {
+    namespace fs = std::filesystem;
+    // Whole seconds, and on POSIX a fraction as well (the C runtime's std::filesystem on
+    // Windows sets and reads whole seconds only).
+    const auto day = std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now());
+    fs::file_time_type past = day - std::chrono::hours(24 * 400);
+#ifndef _WIN32
+    past += std::chrono::nanoseconds(123456789);
+#endif
+    struct Case {
+        Args args;
+        const char* result;
+        bool kept;
+    };
+    const Case cases[] = {{{"--keep-date", "-i"}, "a.txt", true},
+                          {{"-k"}, "a.txt.tLv", true},
+                          {{"-i"}, "a.txt", false},
+                          {{}, "a.txt.tLv", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        WriteBytes(dir / "a.txt", "a\n");
+        fs::last_write_time(dir / "a.txt", past);
+        Args args = c.args;
+        args.push_back("a.txt");
+        ASSERT_EQ(Run(args).exitStatus, 0);
+        EXPECT_EQ(ReadBytes(dir / c.result), "a\r\n");
+        EXPECT_EQ(fs::last_write_time(dir / c.result) == past, c.kept);
+        if (std::string(c.result) != "a.txt") {
+            EXPECT_EQ(fs::last_write_time(dir / "a.txt"), past) << "the source stays as it was";
+        }
+        fs::remove(dir / "a.txt.tLv");
+    }
 }
 
 // Lines of 10 to 80 bytes in DOS style, the kind of text the program is for.

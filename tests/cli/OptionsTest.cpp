@@ -18,6 +18,8 @@ struct Accepted {
     bool inPlace;
     bool info;
     Files files;
+    bool keepDate = false;
+    bool skipNotText = false;
 };
 
 TEST(ParseCommandLine, AcceptsTheGnuForms) {
@@ -33,6 +35,7 @@ TEST(ParseCommandLine, AcceptsTheGnuForms) {
          false,
          false,
          {"-", "-i", "--to=unix", "-"}},
+        {{"-ki", "--skip-binary", "a"}, kAutoDetect, kDos, true, false, {"a"}, true, true},
         // A slash never starts an option: on Windows these are paths from the root of the drive.
         {{"/i", "/x.txt", "/from=unix"},
          kAutoDetect,
@@ -50,6 +53,8 @@ TEST(ParseCommandLine, AcceptsTheGnuForms) {
         EXPECT_EQ(parsed.options->inPlace, c.inPlace);
         EXPECT_EQ(parsed.options->info, c.info);
         EXPECT_EQ(parsed.options->files, c.files);
+        EXPECT_EQ(parsed.options->keepDate, c.keepDate);
+        EXPECT_EQ(parsed.options->skipNotText, c.skipNotText);
     }
 }
 
@@ -76,6 +81,8 @@ TEST(ParseCommandLine, RefusesLooseValuesNamingTheOption) {
         {{"--quiet=yes", "a"}, "option '--quiet' takes no value"},
         {{"--help=me"}, "option '--help' takes no value"},
         {{"-i1", "a"}, "unknown option '-1'"},
+        {{"--skip-binary=no", "a"}, "option '--skip-binary' takes no value"},
+        {{"-k=0", "a"}, "option '-k' takes no value"},
         {{"--in", "a"}, "unknown option '--in'"},  // no abbreviations
         {{"--bogus=1", "a"}, "unknown option '--bogus'"},
         {{"-q", "--verbose", "a"}, "options '--quiet' and '--verbose' exclude each other"},

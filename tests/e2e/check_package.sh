@@ -86,6 +86,7 @@ tarvelin-cli --from=|auto dos mac unix
 tarvelin-cli --to=d|dos
 tarvelin-cli -t |dos mac unix
 tarvelin-cli --in|--in-place --info
+tarvelin-cli --k|--keep-date
 tarvelin-cli no|notes.txt nothing.log
 tarvelin-cli -i --from=dos n|notes.txt nothing.log
 tarvelin-cli -- --i|

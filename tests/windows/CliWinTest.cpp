@@ -95,6 +95,32 @@ TEST_F(CliWin, SlashStartsAPathExceptForSlashQuestionMark) {
     EXPECT_EQ(slash.err, "tarvelin-cli: Cannot open file /i\n");
 }
 
+FILETIME LastWriteTime(const std::string& path) {
+    const HANDLE file =
+        ::CreateFileW(Utf8ToWide(path).c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                      wintest::kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    FILETIME time{};
+    ::GetFileTime(file, nullptr, nullptr, &time);
+    ::CloseHandle(file);
+    return time;
+}
+
+// To the 100 ns the system keeps, also through the replacement of the file in place.
+TEST_F(CliWin, KeepDateKeepsTheFullModificationTime) {
+    WriteBytes(folder_.Path("a.txt"), "a\n");
+    const FILETIME past{0x12345677u, 0x01d00000u};
+    const HANDLE file =
+        ::CreateFileW(Utf8ToWide(folder_.Path("a.txt")).c_str(), FILE_WRITE_ATTRIBUTES,
+                      wintest::kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_TRUE(::SetFileTime(file, nullptr, nullptr, &past));
+    ::CloseHandle(file);
+    ASSERT_EQ(Cli({"--keep-date", "--in-place", "a.txt"}).exitCode, 0u);
+    EXPECT_EQ(ReadBytes(folder_.Path("a.txt")), "a\r\n");
+    const FILETIME kept = LastWriteTime(folder_.Path("a.txt"));
+    EXPECT_EQ(kept.dwLowDateTime, past.dwLowDateTime);
+    EXPECT_EQ(kept.dwHighDateTime, past.dwHighDateTime);
+}
+
 // The program switches the console to UTF-8 for the names it prints; the console is the user's
 // and gets its code page back.
 TEST_F(CliWin, ConsoleCodePageIsPutBack) {
