@@ -19,9 +19,9 @@ to FILE.tLv beside it. A FILE of - converts standard input to standard output.
   -i, --in-place     replace each FILE instead of writing FILE.tLv
   -n, --info         write nothing; print a line about each FILE (see below)
   -k, --keep-date    give the result the modification time of its FILE
-      --skip-binary  leave a FILE that is plainly not text untouched and say so:
-                       one with a NUL byte in its first 32 KiB, or with a UTF-16
-                       or UTF-32 byte-order mark
+      --skip-binary  leave a FILE that is plainly not text untouched and say
+                       so: a NUL byte in its first 32 KiB, or a UTF-16 or UTF-32
+                       byte-order mark
   -q, --quiet        print nothing but errors
   -v, --verbose      print a line on standard error for each FILE
   -h, --help         print this help and exit
