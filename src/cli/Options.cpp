@@ -25,13 +25,13 @@ enum class Id { From, To, InPlace, Info, KeepDate, SkipBinary, Quiet, Verbose, H
 // No short name.
 constexpr char kLongOnly = '\0';
 
-struct Spec {
+struct KnownOption {
     char shortName;
     std::string_view longName;
     Id id;
     bool takesValue;
 };
-constexpr Spec kSpecs[] = {
+constexpr KnownOption kKnownOptions[] = {
     {'f', "from", Id::From, true},           {'t', "to", Id::To, true},
     {'i', "in-place", Id::InPlace, false},   {'n', "info", Id::Info, false},
     {'k', "keep-date", Id::KeepDate, false}, {kLongOnly, "skip-binary", Id::SkipBinary, false},
@@ -39,16 +39,16 @@ constexpr Spec kSpecs[] = {
     {'h', "help", Id::Help, false},          {'V', "version", Id::Version, false},
 };
 
-const Spec* FindLong(std::string_view name) {
-    for (const Spec& spec : kSpecs)
-        if (spec.longName == name) return &spec;
+const KnownOption* FindLong(std::string_view name) {
+    for (const KnownOption& option : kKnownOptions)
+        if (option.longName == name) return &option;
     return nullptr;
 }
 
-const Spec* FindShort(char name) {
+const KnownOption* FindShort(char name) {
     if (name == kLongOnly) return nullptr;
-    for (const Spec& spec : kSpecs)
-        if (spec.shortName == name) return &spec;
+    for (const KnownOption& option : kKnownOptions)
+        if (option.shortName == name) return &option;
     return nullptr;
 }
 
@@ -96,16 +96,16 @@ class Parser {
     void Long(const std::string& argument) {
         const auto equals = argument.find('=');
         const std::string spelling = argument.substr(0, equals);
-        const Spec* spec = FindLong(std::string_view(spelling).substr(2));
-        if (spec == nullptr) throw UsageError{"unknown option '" + spelling + "'"};
-        if (!spec->takesValue) {
+        const KnownOption* option = FindLong(std::string_view(spelling).substr(2));
+        if (option == nullptr) throw UsageError{"unknown option '" + spelling + "'"};
+        if (!option->takesValue) {
             if (equals != std::string::npos)
                 throw UsageError{"option '" + spelling + "' takes no value"};
-            Apply(*spec, spelling, {});
+            Apply(*option, spelling, {});
         } else if (equals != std::string::npos) {
-            Apply(*spec, spelling, argument.substr(equals + 1));
+            Apply(*option, spelling, argument.substr(equals + 1));
         } else {
-            Apply(*spec, spelling, NextValue());
+            Apply(*option, spelling, NextValue());
         }
     }
 
@@ -114,24 +114,24 @@ class Parser {
     void Cluster(const std::string& argument) {
         for (std::size_t i = 1; i < argument.size(); ++i) {
             const std::string spelling = std::string("-") + argument[i];
-            const Spec* spec = FindShort(argument[i]);
-            if (spec == nullptr) throw UsageError{"unknown option '" + spelling + "'"};
-            if (spec->takesValue) {
-                Apply(*spec, spelling,
+            const KnownOption* option = FindShort(argument[i]);
+            if (option == nullptr) throw UsageError{"unknown option '" + spelling + "'"};
+            if (option->takesValue) {
+                Apply(*option, spelling,
                       i + 1 < argument.size() ? argument.substr(i + 1) : NextValue());
                 return;
             }
             if (i + 1 < argument.size() && argument[i + 1] == '=')
                 throw UsageError{"option '" + spelling + "' takes no value"};
-            Apply(*spec, spelling, {});
+            Apply(*option, spelling, {});
         }
     }
 
     // Empty when the arguments end here, which the value's check reports as missing.
     std::string NextValue() { return next_ < arguments_.size() ? arguments_[next_++] : ""; }
 
-    void Apply(const Spec& spec, const std::string& spelling, const std::string& value) {
-        switch (spec.id) {
+    void Apply(const KnownOption& option, const std::string& spelling, const std::string& value) {
+        switch (option.id) {
             case Id::From:
                 options_.from = ParseStyle(spelling, value, true);
                 break;
