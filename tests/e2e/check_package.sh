@@ -7,6 +7,12 @@
 set -euo pipefail
 cpack=$1 build=$2 source=$3
 
+# What the package and this check are made with; scripts/dev.sh installs all of it. Without one
+# the check is skipped (77), not failed.
+for tool in lintian appstreamcli desktop-file-validate help2man pandoc man pkg-config xmllint; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$cpack" --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 ||
@@ -42,7 +48,9 @@ desktop-file-validate "$root/usr/share/applications/tarvelin.desktop"
 grep -qx "Exec=tarvelin %F" "$root/usr/share/applications/tarvelin.desktop"
 xmllint --noout "$root/usr/share/icons/hicolor/scalable/apps/tarvelin.svg"
 # The tree, so that the description's launchable is checked against the installed entry.
-appstreamcli validate-tree --no-net "$root" || fail "AppStream description refused"
+appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml ||
+  fail "AppStream description refused"
+appstreamcli validate-tree --no-net "$root" || fail "AppStream tree refused"
 "$root/usr/bin/tarvelin-cli" --version >/dev/null
 
 # The stand-alone licence paragraph of the copyright file, unfolded, is LICENSE's text.
