@@ -2,6 +2,7 @@
 
 #include "AutoDetect.h"
 #include "Filters.h"
+#include "TextCheck.h"
 #include "engine/io/Exceptions.h"
 #include "engine/io/MemoryStream.h"
 #include "engine/io/SafeFile.h"
@@ -43,11 +44,13 @@ void ConvertStream(TStream& in, TStream& out, LineBreakStyle fromIndex, LineBrea
 }
 
 bool ConvertFile(const std::string& path, LineBreakStyle fromIndex, LineBreakStyle toIndex,
-                 const TestModeQuery& testMode) {
+                 const TestModeQuery& testMode, const ConvertOptions& options) {
     CheckStyles(fromIndex, toIndex);
     TSourceFile source(path);
     TMemoryStream input;
     source.ReadAll(input);
+    // Decided on the bytes already read, before anything is written.
+    if (options.skipNotText && PlainlyNotText(input.View())) return false;
     TMemoryStream output;
     ConvertStream(input, output, fromIndex, toIndex);
     const bool test = testMode ? testMode() : true;
@@ -55,6 +58,7 @@ bool ConvertFile(const std::string& path, LineBreakStyle fromIndex, LineBreakSty
     // not looked up again.
     TSafeOutput written =
         test ? TSafeOutput::Beside(source, kTestModeSuffix) : TSafeOutput::Replacing(source);
+    if (options.keepDate) written.KeepModificationTime(source.Modified());
     written.Write(output.Memory(), output.Size());
     written.Commit();
     return true;

@@ -43,12 +43,18 @@ void WriteAll(int fd, const char* data, std::size_t size) {
     }
 }
 
-void WriteFileSafely(const std::string& path, const char* data, std::size_t size) {
+void WriteFileSafely(const std::string& path, const char* data, std::size_t size,
+                     const FileTime* modified) {
     TSafeOutput output = TSafeOutput::At(path);
+    if (modified != nullptr) output.KeepModificationTime(*modified);
     output.Write(data, size);
     output.Commit();
 }
 
-void ReadWholeFile(const std::string& path, TMemoryStream& out) { TSourceFile(path).ReadAll(out); }
+void ReadWholeFile(const std::string& path, TMemoryStream& out, FileTime* modified) {
+    TSourceFile source(path);
+    if (modified != nullptr) *modified = source.Modified();
+    source.ReadAll(out);
+}
 
 }  // namespace tarvelin

@@ -1,12 +1,23 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 namespace tarvelin {
 
 class TMemoryStream;
+
+// A file's last modification time, exactly as the system keeps it.
+struct FileTime {
+#ifdef _WIN32
+    std::uint64_t ticks = 0;  // a FILETIME: 100 ns since 1601
+#else
+    std::int64_t seconds = 0;
+    long nanoseconds = 0;
+#endif
+};
 
 // A file opened to be converted. The links of its name are resolved once, here: reading it, the
 // output beside it and the replacement of it all work on what was opened then, never on the
@@ -21,6 +32,8 @@ class TSourceFile {
     TSourceFile& operator=(TSourceFile&&) noexcept;
 
     const std::string& Path() const;
+    // The modification time the file had when it was opened.
+    FileTime Modified() const;
     // Replaces the content of `out` with the whole file and rewinds it. EReadError when the file
     // delivers less than it held when it was opened (another program cut it short), EOutOfMemory
     // when the buffer cannot grow.
@@ -49,8 +62,9 @@ class TSafeOutput {
     // A new file beside the source's entry (in the folder of the path as given, which is where
     // a link lies, not where it leads), named as the entry followed by `suffix`. Like a copy
     // made by `cp`: the source's permission bits less the umask (no set-id bits, and no more
-    // for the group than the source's ACL grants it), owned by whoever runs the program. A link at that name is replaced as a name and never followed; a read-only or
-    // hard-linked file, a folder or any other kind of file there is refused with EFCreateError.
+    // for the group than the source's ACL grants it), owned by whoever runs the program. A
+    // link at that name is replaced as a name and never followed; a read-only or hard-linked
+    // file, a folder or any other kind of file there is refused with EFCreateError.
     static TSafeOutput Beside(const TSourceFile& source, const std::string& suffix);
     // The output for a file that has not been read: `path` is resolved through its links (which
     // stay links; a dangling one gets its target created); an existing file is replaced as by
@@ -63,6 +77,9 @@ class TSafeOutput {
 
     // The path the output is reported under: the source's, or the source's with the suffix.
     const std::string& Path() const;
+    // The output gets this modification time, set on it after its last write and before it
+    // takes its name.
+    void KeepModificationTime(const FileTime& modified);
     // Appends bytes; may be called any number of times. EWriteError with the reason.
     void Write(const char* data, std::size_t size);
     // Flushes the output to the disk, puts it in its place and flushes the folder.
@@ -75,10 +92,13 @@ class TSafeOutput {
     std::unique_ptr<Impl> impl_;
 };
 
-// Writes `size` bytes to `path` through TSafeOutput::At.
-void WriteFileSafely(const std::string& path, const char* data, std::size_t size);
+// Writes `size` bytes to `path` through TSafeOutput::At, with `modified` as its modification
+// time where given.
+void WriteFileSafely(const std::string& path, const char* data, std::size_t size,
+                     const FileTime* modified = nullptr);
 
-// Reads the whole file into `out` (see TSourceFile).
-void ReadWholeFile(const std::string& path, TMemoryStream& out);
+// Reads the whole file into `out` (see TSourceFile); with `modified`, also the modification time
+// it had when it was opened.
+void ReadWholeFile(const std::string& path, TMemoryStream& out, FileTime* modified = nullptr);
 
 }  // namespace tarvelin

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -206,6 +207,10 @@ TSourceFile& TSourceFile::operator=(TSourceFile&&) noexcept = default;
 
 const std::string& TSourceFile::Path() const { return impl_->path; }
 
+FileTime TSourceFile::Modified() const {
+    return {impl_->st.st_mtim.tv_sec, impl_->st.st_mtim.tv_nsec};
+}
+
 void TSourceFile::ReadAll(TMemoryStream& out) {
     Step(FileStep::SourceOpened);
     ReadToEnd(impl_->file.Get(), static_cast<std::uint64_t>(impl_->st.st_size), out);
@@ -228,6 +233,7 @@ struct TSafeOutput::Impl {
     std::string temporaryName;
     PendingFile pending;
     std::uint64_t written = 0;
+    std::optional<FileTime> modified;
 
     ~Impl() {
         if (!temporaryName.empty() && pending.BeginChange(folder, temporaryName.c_str())) {
@@ -355,6 +361,8 @@ TSafeOutput& TSafeOutput::operator=(TSafeOutput&&) noexcept = default;
 
 const std::string& TSafeOutput::Path() const { return impl_->path; }
 
+void TSafeOutput::KeepModificationTime(const FileTime& modified) { impl_->modified = modified; }
+
 void TSafeOutput::Write(const char* data, std::size_t size) {
     Impl& o = *impl_;
     // In pieces, each sent on to the disk as soon as it is written: the disk works on one while
@@ -375,6 +383,13 @@ void TSafeOutput::Write(const char* data, std::size_t size) {
 
 void TSafeOutput::Commit() {
     Impl& o = *impl_;
+    // After the last write, which would set the time again; on the descriptor, so the time
+    // lands on the file written and on no other that a name may lead to by then.
+    if (o.modified) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {o.modified->seconds, o.modified->nanoseconds}};
+        if (::futimens(o.fd.Get(), times) != 0)
+            throw EFCreateError(o.path, "cannot keep the modification time: " + LastSystemError());
+    }
     // Owner, then attributes and mode, all before the file has its name.
     if (o.replacing) {
         const std::string problem = KeepAttributes(o.source->file.Get(), o.source->st, o.fd.Get());

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "Exceptions.h"
@@ -159,6 +160,11 @@ TSourceFile& TSourceFile::operator=(TSourceFile&&) noexcept = default;
 
 const std::string& TSourceFile::Path() const { return impl_->path; }
 
+FileTime TSourceFile::Modified() const {
+    const FILETIME& written = impl_->identity.written;
+    return {(std::uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime};
+}
+
 void TSourceFile::ReadAll(TMemoryStream& out) {
     Impl& s = *impl_;
     Step(FileStep::SourceOpened);
@@ -178,6 +184,7 @@ struct TSafeOutput::Impl {
     std::wstring temporary;  // exists while not empty
     int fd = -1;
     PendingFile pending;
+    std::optional<FileTime> modified;
 
     ~Impl() {
         if (fd >= 0) ::_close(fd);
@@ -206,9 +213,8 @@ void TSafeOutput::Impl::Create() {
             temporary.clear();
             throw EFCreateError(path, kEnding);
         }
-        const HANDLE handle =
-            ::CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                          FILE_ATTRIBUTE_HIDDEN, nullptr);
+        const HANDLE handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
+                                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         error = ::GetLastError();
         pending.EndChange(handle != INVALID_HANDLE_VALUE);
         if (handle != INVALID_HANDLE_VALUE) {
@@ -291,11 +297,21 @@ TSafeOutput& TSafeOutput::operator=(TSafeOutput&&) noexcept = default;
 
 const std::string& TSafeOutput::Path() const { return impl_->path; }
 
+void TSafeOutput::KeepModificationTime(const FileTime& modified) { impl_->modified = modified; }
+
 void TSafeOutput::Write(const char* data, std::size_t size) { WriteAll(impl_->fd, data, size); }
 
 void TSafeOutput::Commit() {
     Impl& o = *impl_;
     const FileOps& ops = ActiveFileOps();
+    // After the last write, which would set the time again, and on the file's own handle.
+    if (o.modified) {
+        const FILETIME time{static_cast<DWORD>(o.modified->ticks),
+                            static_cast<DWORD>(o.modified->ticks >> 32)};
+        if (!::SetFileTime(reinterpret_cast<HANDLE>(::_get_osfhandle(o.fd)), nullptr, nullptr,
+                           &time))
+            throw EFCreateError(o.path, "cannot keep the modification time: " + LastSystemError());
+    }
     if (ops.sync(o.fd) != 0) throw EWriteError(LastSystemError());
     Step(FileStep::OutputComplete);
     const int fd = o.fd;
