@@ -153,19 +153,38 @@ TEST_P(HostileWorldTest, FileCutShortOrRemovedMeanwhileStaysAsTheOtherProgramLef
 }
 
 // Large files used to be mapped, and a mapped file cut short killed the process when the
-// conversion touched the missing pages.
+// conversion touched the missing pages. Files of 32 MiB and more are read in parts on several
+// threads; both ways must see the cut.
 TEST_P(HostileWorldTest, LargeFileCutShortWhileItIsReadIsAReadErrorAndTheNextFileStillConverts) {
-    std::string large;
-    while (large.size() < (4u << 20)) large += "a line of text in a large file\n";
-    WriteBytes(world.file, large);
-    EXPECT_EQ(Convert(FileStep::SourceOpened, [&] { ::truncate(world.file.c_str(), 4096); }),
-              "Stream read error (the file was cut short while it was read)");
-    EXPECT_EQ(ReadBytes(world.file), large.substr(0, 4096));
-    EXPECT_EQ(world.dir.Names(), (Names{"notes.txt", "victim"}));
+    for (const std::size_t size : {std::size_t{4} << 20, std::size_t{40} << 20}) {
+        SCOPED_TRACE(testing::Message() << (size >> 20) << " MiB");
+        std::string large;
+        while (large.size() < size) large += "a line of text in a large file\n";
+        WriteBytes(world.file, large);
+        EXPECT_EQ(Convert(FileStep::SourceOpened, [&] { ::truncate(world.file.c_str(), 4096); }),
+                  "Stream read error (the file was cut short while it was read)");
+        EXPECT_EQ(ReadBytes(world.file), large.substr(0, 4096));
+        EXPECT_EQ(world.dir.Names(), (Names{"notes.txt", "victim"}));
 
-    WriteBytes(world.file, kOriginal);
-    EXPECT_EQ(Convert(FileStep::SourceOpened, [] {}), "");
-    EXPECT_EQ(ReadBytes(world.file), kConverted);
+        WriteBytes(world.file, kOriginal);
+        EXPECT_EQ(Convert(FileStep::SourceOpened, [] {}), "");
+        EXPECT_EQ(ReadBytes(world.file), kConverted);
+    }
+}
+
+// What a file gains while it is read is read too; in place, the replacement is then refused.
+TEST(HostileWorld, LargeFileThatGrowsWhileItIsReadIsReadWhole) {
+    World world;
+    std::string large;
+    while (large.size() < (40u << 20)) large += "a line of text in a large file\n";
+    WriteBytes(world.file, large);
+    EXPECT_EQ(ConvertUnderAttack(Variant{"", true, true}, true, world.file, FileStep::SourceOpened,
+                                 [&] { world.Append("one more\n"); }),
+              "");
+    std::string expected;
+    for (std::size_t at = 0; at < large.size(); at += 31) expected += large.substr(at, 30) + "\r\n";
+    expected += "one more\r\n";
+    EXPECT_TRUE(ReadBytes(world.file + ".tLv") == expected) << "contents differ";
 }
 
 // While it fills, the output is either a file without a name, which nobody can open, or a name
@@ -289,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The case that matters most: root converting in a shared folder, where anyone may plant
 // names, runs into another user's link and another user's wide-open file.
-TEST(PlantedAtTestName, ByAnotherUserInAStickySharedFolderAsRoot) {
+TEST(AttacksAtTheTestName, ByAnotherUserInAStickySharedFolderAsRoot) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as two users";
     World world;
     ASSERT_EQ(::chmod(world.dir.Path().c_str(), 01777), 0);
@@ -318,7 +337,7 @@ TEST(PlantedAtTestName, ByAnotherUserInAStickySharedFolderAsRoot) {
     }
 }
 
-TEST(PlantedAtTestName, LinkPlantedAfterTheCheckIsReplacedAsAName) {
+TEST(AttacksAtTheTestName, LinkPlantedAfterTheCheckIsReplacedAsAName) {
     World world;
     const std::string output = world.file + ".tLv";
     EXPECT_EQ(ConvertUnderAttack(Variant{"", true, true}, true, world.file, FileStep::OutputChecked,

@@ -11,13 +11,13 @@
 
 namespace tarvelin {
 
-void ReadToEnd(int fd, std::uint64_t expected, TMemoryStream& out) {
+void ReadToEnd(int fd, std::uint64_t expected, TMemoryStream& out, std::size_t have) {
     // A 32-bit process cannot hold a file of 4 GiB or more in one buffer.
     if (expected >= SIZE_MAX) throw EOutOfMemory();
     const auto& read = ActiveFileOps().read;
     // One spare byte lets the read that sees the end run without growing the buffer.
-    out.SetSize(static_cast<std::size_t>(expected) + 1);
-    std::size_t size = 0;
+    out.SetSize(std::max(static_cast<std::size_t>(expected), have) + 1);
+    std::size_t size = have;
     for (;;) {
         if (size == out.Size()) out.SetSize(size + std::max<std::size_t>(size / 2, 65536));
         const ssize_t n = read(fd, out.Memory() + size, out.Size() - size);
@@ -27,7 +27,7 @@ void ReadToEnd(int fd, std::uint64_t expected, TMemoryStream& out) {
         size += static_cast<std::size_t>(n);
     }
     out.SetSize(size);
-    if (size < expected) throw EReadError("the file was cut short while it was read");
+    if (size < expected) throw EReadError(kCutShort);
     out.SetPosition(0);
 }
 

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "Exceptions.h"
 #include "FileAttributes.h"
@@ -142,6 +144,37 @@ void Step(FileStep step) {
     if (const auto& hook = ActiveFileOps().step) hook(step);
 }
 
+// Reads [0, size) of a large file into `data` on several threads, each its own part: most of
+// reading a file whose pages are cached is the kernel clearing the fresh memory they go to and
+// copying them, and that spreads over the cores as the conversion after it does.
+void ReadInParts(int fd, char* data, std::size_t size) {
+    constexpr std::size_t kLeastPart = 16 << 20;
+    const std::size_t parts = std::min<std::size_t>(
+        std::clamp(std::thread::hardware_concurrency(), 1u, 8u), size / kLeastPart);
+    std::atomic<int> error{0};
+    std::atomic<bool> shorter{false};
+    const auto readPart = [&](std::size_t begin, std::size_t end) {
+        while (begin < end && error.load() == 0 && !shorter.load()) {
+            const ssize_t n = ::pread(fd, data + begin, end - begin, static_cast<off_t>(begin));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) error.store(errno);
+            if (n == 0) shorter.store(true);
+            if (n > 0) begin += static_cast<std::size_t>(n);
+        }
+    };
+    std::vector<std::thread> threads;
+    const std::size_t part = size / parts;
+    for (std::size_t i = 1; i < parts; ++i)
+        threads.emplace_back(readPart, i * part, i + 1 == parts ? size : (i + 1) * part);
+    readPart(0, parts > 1 ? part : size);
+    for (std::thread& thread : threads) thread.join();
+    if (const int code = error.load()) {
+        errno = code;
+        throw EReadError(LastSystemError());
+    }
+    if (shorter.load()) throw EReadError(kCutShort);
+}
+
 }  // namespace
 
 struct TSourceFile::Impl {
@@ -213,7 +246,19 @@ FileTime TSourceFile::Modified() const {
 
 void TSourceFile::ReadAll(TMemoryStream& out) {
     Step(FileStep::SourceOpened);
-    ReadToEnd(impl_->file.Get(), static_cast<std::uint64_t>(impl_->st.st_size), out);
+    const int fd = impl_->file.Get();
+    const auto expected = static_cast<std::uint64_t>(impl_->st.st_size);
+    constexpr std::uint64_t kInParts = 32 << 20;
+    if (expected < kInParts || expected >= SIZE_MAX) {
+        ReadToEnd(fd, expected, out);
+        return;
+    }
+    const auto size = static_cast<std::size_t>(expected);
+    out.SetSize(size + 1);
+    ReadInParts(fd, out.Memory(), size);
+    // What the file gained meanwhile is read on, as a single read would have.
+    if (::lseek(fd, static_cast<off_t>(size), SEEK_SET) < 0) throw EReadError(LastSystemError());
+    ReadToEnd(fd, expected, out, size);
 }
 
 struct TSafeOutput::Impl {
