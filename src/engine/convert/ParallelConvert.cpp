@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ByteScan.h"
+#include "UsableCpus.h"
 
 namespace tarvelin::fast {
 
@@ -17,8 +18,12 @@ namespace {
 constexpr std::size_t kDefaultThreshold = std::size_t{8} << 20;
 constexpr unsigned kMostChunks = 8;
 
-ParallelLimits gLimits{kDefaultThreshold,
-                       std::clamp(std::thread::hardware_concurrency(), 1u, kMostChunks)};
+ParallelLimits gLimits{kDefaultThreshold, 0};
+
+// Asked at each large conversion: the affinity may change while the program runs.
+unsigned ChunkCount() {
+    return gLimits.maxChunks != 0 ? gLimits.maxChunks : std::min(UsableCpus(), kMostChunks);
+}
 
 // Runs work(0) .. work(count - 1), each on its own thread, the first on the caller's. A chunk
 // for which no thread can be started is done on the caller's thread as well.
@@ -96,8 +101,9 @@ bool ConvertInParallel(TMemoryStream& in, TMemoryStream& out, const BreakChange&
                        const RangeConverter& convert) {
     const auto start = static_cast<std::size_t>(in.Position());
     const auto length = static_cast<std::size_t>(in.Size()) - start;
-    const std::size_t count = gLimits.maxChunks;
-    if (length < gLimits.threshold || count < 2 || out.Position() != out.Size()) return false;
+    if (length < gLimits.threshold || out.Position() != out.Size()) return false;
+    const std::size_t count = ChunkCount();
+    if (count < 2) return false;
 
     const char* begin = in.Memory() + start;
     const std::vector<const char*> split = SplitPoints(begin, begin + length, count, change.pair);

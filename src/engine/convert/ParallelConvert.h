@@ -25,11 +25,11 @@ using RangeConverter = std::function<char*(const char* begin, const char* end, c
 bool ConvertInParallel(TMemoryStream& in, TMemoryStream& out, const BreakChange& change,
                        const RangeConverter& convert);
 
-// How large an input must be to be split, and into how many chunks at most (by default the
-// hardware threads, up to 8). Tests lower both to reach the split points with small inputs.
+// How large an input must be to be split, and into how many chunks. Tests lower both to reach
+// the split points with small inputs.
 struct ParallelLimits {
     std::size_t threshold;
-    unsigned maxChunks;
+    unsigned maxChunks;  // 0: one per processor the process may use (UsableCpus.h), up to 8
 };
 ParallelLimits GetParallelLimits();
 void SetParallelLimits(const ParallelLimits& limits);
