@@ -1,6 +1,8 @@
 // Throughput of every conversion on in-memory text, against memcpy of the same data.
 //
-//   engine_bench [--size_mib=N] [benchmark options]
+//   engine_bench [--size_mib=N] [--kernels=portable|sse2|avx2] [benchmark options]
+//
+// --kernels picks the implementation of the inner loops; by default the widest this machine runs.
 //
 // Each case reports bytes_per_second of input and `vs_memcpy`, its throughput divided by that of
 // memcpy between the case's own input and output buffers, measured just before the case, so a
@@ -11,11 +13,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "TypicalText.h"
 #include "engine/convert/ConvertFile.h"
+#include "engine/convert/KernelSet.h"
 #include "engine/convert/LineBreakStyle.h"
 #include "engine/io/MemoryStream.h"
 
@@ -129,26 +133,38 @@ void RegisterAll() {
     }
 }
 
-// Takes --size_mib=N out of the arguments before the benchmark library sees them.
-void ParseSize(int& argc, char** argv) {
-    constexpr std::string_view kFlag = "--size_mib=";
+void UseKernels(std::string_view name) {
+    for (const fast::KernelSet set : fast::kKernelSets) {
+        if (fast::KernelSetName(set) == name) return fast::UseKernelSet(set);
+    }
+    throw std::invalid_argument("unknown kernel set " + std::string(name));
+}
+
+// Takes this program's own flags out of the arguments before the benchmark library sees them.
+void ParseFlags(int& argc, char** argv) {
+    constexpr std::string_view kSize = "--size_mib=";
+    constexpr std::string_view kKernels = "--kernels=";
     int kept = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg.substr(0, kFlag.size()) == kFlag) {
-            gSize = std::strtoull(argv[i] + kFlag.size(), nullptr, 10) << 20;
+        if (arg.starts_with(kSize)) {
+            gSize = std::strtoull(argv[i] + kSize.size(), nullptr, 10) << 20;
+        } else if (arg.starts_with(kKernels)) {
+            UseKernels(arg.substr(kKernels.size()));
         } else {
             argv[kept++] = argv[i];
         }
     }
     argc = kept;
+    benchmark::AddCustomContext("kernels",
+                                std::string(fast::KernelSetName(fast::ActiveKernelSet())));
 }
 
 }  // namespace
 }  // namespace tarvelin::bench
 
 int main(int argc, char** argv) {
-    tarvelin::bench::ParseSize(argc, argv);
+    tarvelin::bench::ParseFlags(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     tarvelin::bench::RegisterAll();

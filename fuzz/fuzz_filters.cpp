@@ -1,6 +1,7 @@
-// Feeds one input to the in-memory fast path and to the byte-wise reference, for every filter and
-// newline text and for Auto Detect, and checks detection and break counts too. On a difference it
-// prints the input as a C string literal, ready for a regression test, and aborts.
+// Feeds one input to the in-memory fast path, on each kernel set this machine runs, and to the
+// byte-wise reference, for every filter and newline text and for Auto Detect, and checks
+// detection and break counts too. On a difference it prints the input as a C string literal,
+// ready for a regression test, and aborts.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "engine/convert/AutoDetect.h"
 #include "engine/convert/Filters.h"
+#include "engine/convert/KernelSet.h"
 #include "engine/io/MemoryStream.h"
 
 namespace {
@@ -76,14 +78,13 @@ Result Run(StreamFilter filter, std::string_view input, std::string_view newline
     return {std::string(out.View()), in.Position(), out.Position()};
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
+void CheckFastPath(std::string_view input, const std::string& kernels) {
     for (const Conversion& c : kConversions) {
         for (const std::string_view newline : kNewlines) {
             if (!(Run(c.fast, input, newline) == Run(c.reference, input, newline))) {
-                Mismatch(std::string(c.name) + " with newline " + CLiteral(newline), input);
+                Mismatch(std::string(c.name) + " with newline " + CLiteral(newline) + " on the " +
+                             kernels + " kernels",
+                         input);
             }
         }
     }
@@ -91,9 +92,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stream.Write(input.data(), input.size());
     stream.SetPosition(0);
     if (DetectLineBreak(input) != reference::DetectLineBreak(stream)) {
-        Mismatch("DetectLineBreak", input);
+        Mismatch("DetectLineBreak on the " + kernels + " kernels", input);
     }
     if (!(CountLineBreaks(input) == reference::CountLineBreaks(input)))
-        Mismatch("CountLineBreaks", input);
+        Mismatch("CountLineBreaks on the " + kernels + " kernels", input);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const fast::KernelSet widest = fast::ActiveKernelSet();
+    for (const fast::KernelSet set : fast::kKernelSets) {
+        if (!fast::CanRun(set)) continue;
+        fast::UseKernelSet(set);
+        CheckFastPath(input, std::string(fast::KernelSetName(set)));
+    }
+    fast::UseKernelSet(widest);
     return 0;
 }

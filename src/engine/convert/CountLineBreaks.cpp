@@ -13,7 +13,8 @@ LineBreakCounts CountLineBreaks(std::string_view bytes) {
     const char* end = p + bytes.size();
 #if TARVELIN_SSE2
     // Each chunk also looks at the byte after it, for a pair that straddles two chunks.
-    for (; static_cast<std::size_t>(end - p) > scan::kChunk; p += scan::kChunk) {
+    const bool vectors = scan::UseVectors();
+    for (; vectors && static_cast<std::size_t>(end - p) > scan::kChunk; p += scan::kChunk) {
         const __m128i v = scan::Load(p);
         const __m128i cr = scan::Equal(v, '\r');
         const __m128i lf = scan::Equal(v, '\n');

@@ -64,7 +64,7 @@ std::size_t CountBreaks(const char* p, const char* end, const BreakChange& chang
     std::size_t count = 0;
 #if TARVELIN_SSE2
     constexpr std::size_t kRounds = 255;
-    while (static_cast<std::size_t>(end - p) > scan::kChunk) {
+    while (scan::UseVectors() && static_cast<std::size_t>(end - p) > scan::kChunk) {
         const std::size_t chunks =
             std::min((static_cast<std::size_t>(end - p) - 1) / scan::kChunk, kRounds);
         __m128i lanes = _mm_setzero_si128();
