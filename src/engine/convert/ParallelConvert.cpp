@@ -20,11 +20,6 @@ constexpr unsigned kMostChunks = 8;
 
 ParallelLimits gLimits{kDefaultThreshold, 0};
 
-// Asked at each large conversion: the affinity may change while the program runs.
-unsigned ChunkCount() {
-    return gLimits.maxChunks != 0 ? gLimits.maxChunks : std::min(UsableCpus(), kMostChunks);
-}
-
 // Runs work(0) .. work(count - 1), each on its own thread, the first on the caller's. A chunk
 // for which no thread can be started is done on the caller's thread as well.
 template <class Work>
@@ -101,8 +96,8 @@ bool ConvertInParallel(TMemoryStream& in, TMemoryStream& out, const BreakChange&
                        const RangeConverter& convert) {
     const auto start = static_cast<std::size_t>(in.Position());
     const auto length = static_cast<std::size_t>(in.Size()) - start;
-    if (length < gLimits.threshold || out.Position() != out.Size()) return false;
-    const std::size_t count = ChunkCount();
+    if (!ParallelPays(length) || out.Position() != out.Size()) return false;
+    const std::size_t count = ParallelThreads();
     if (count < 2) return false;
 
     const char* begin = in.Memory() + start;
@@ -121,6 +116,13 @@ bool ConvertInParallel(TMemoryStream& in, TMemoryStream& out, const BreakChange&
     out.SetPosition(outEnd);
     in.SetPosition(in.Size());
     return true;
+}
+
+bool ParallelPays(std::size_t length) { return length >= gLimits.threshold; }
+
+// Asked at each large conversion: the affinity may change while the program runs.
+unsigned ParallelThreads() {
+    return gLimits.maxChunks != 0 ? gLimits.maxChunks : std::min(UsableCpus(), kMostChunks);
 }
 
 ParallelLimits GetParallelLimits() { return gLimits; }

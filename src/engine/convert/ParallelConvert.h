@@ -34,4 +34,9 @@ struct ParallelLimits {
 ParallelLimits GetParallelLimits();
 void SetParallelLimits(const ParallelLimits& limits);
 
+// Whether an input of `length` bytes is long enough to be converted on several threads, and on
+// how many.
+bool ParallelPays(std::size_t length);
+unsigned ParallelThreads();
+
 }  // namespace tarvelin::fast
