@@ -114,9 +114,9 @@ TEST(OrderedChunksCuts, NeverFallBetweenCRAndLF) {
 TEST(OrderedChunksDefaults, ManyThreadsWhenLongEnoughAndNoneBelow) {
     const std::string input(5000, 'a');
     const fast::ParallelLimits saved = fast::GetParallelLimits();
-    fast::SetParallelLimits({4000, 3});
+    fast::SetParallelLimits({2000, 0, 3});
     const Delivery threaded = Deliver(input, kUnix, kDos, {100, 0});
-    const Delivery single = Deliver(input.substr(0, 3999), kUnix, kDos, {100, 0});
+    const Delivery single = Deliver(input.substr(0, 1999), kUnix, kDos, {100, 0});
     fast::SetParallelLimits(saved);
     EXPECT_EQ(threaded.Joined(), input);
     EXPECT_EQ(threaded.chunks.size(), 50u);

@@ -13,7 +13,7 @@ namespace {
 class ParallelLimitsOverride {
   public:
     explicit ParallelLimitsOverride(unsigned chunks) : saved_(fast::GetParallelLimits()) {
-        fast::SetParallelLimits({0, chunks});
+        fast::SetParallelLimits({0, 0, chunks});
     }
     ~ParallelLimitsOverride() { fast::SetParallelLimits(saved_); }
     ParallelLimitsOverride(const ParallelLimitsOverride&) = delete;

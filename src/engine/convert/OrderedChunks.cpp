@@ -173,7 +173,7 @@ void ConvertInOrderedChunks(const char* begin, const char* end, LineBreakStyle f
     unsigned threads = options.threads;
     if (threads == 0) {
         const auto length = static_cast<std::size_t>(end - begin);
-        threads = fast::ParallelPays(length) ? fast::ParallelThreads() : 1;
+        threads = fast::ParallelThreads(length);
     }
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, chunks.count()));
     if (threads > 1) {

@@ -15,8 +15,8 @@ using ChunkSink = std::function<void(std::string_view converted)>;
 struct ChunkOptions {
     // Input bytes per chunk; a cut that would fall between a CR and its LF moves one byte on.
     std::size_t chunkSize = std::size_t{1} << 20;
-    // Threads that convert. 0: one per processor the process may use (UsableCpus.h, up to 8) for
-    // inputs long enough to pay for starting them (ParallelConvert.h), else none; 1: none.
+    // Threads that convert. 0: as many as pay for their start on an input of this length, up to
+    // one per processor the process may use (ParallelThreads in ParallelConvert.h); 1: none.
     unsigned threads = 0;
 };
 

@@ -25,18 +25,18 @@ using RangeConverter = std::function<char*(const char* begin, const char* end, c
 bool ConvertInParallel(TMemoryStream& in, TMemoryStream& out, const BreakChange& change,
                        const RangeConverter& convert);
 
-// How large an input must be to be split, and into how many chunks. Tests lower both to reach
-// the split points with small inputs.
+// From what length an input is split, how much input each thread must have for starting it to
+// pay, and how many threads there are at most. Tests lower them to reach the split points with
+// small inputs.
 struct ParallelLimits {
     std::size_t threshold;
-    unsigned maxChunks;  // 0: one per processor the process may use (UsableCpus.h), up to 8
+    std::size_t chunkBytes;  // 0: no least input per thread
+    unsigned maxChunks;      // 0: one per processor the process may use (UsableCpus.h), up to 8
 };
 ParallelLimits GetParallelLimits();
 void SetParallelLimits(const ParallelLimits& limits);
 
-// Whether an input of `length` bytes is long enough to be converted on several threads, and on
-// how many.
-bool ParallelPays(std::size_t length);
-unsigned ParallelThreads();
+// How many threads an input of `length` bytes is best converted on: 1 below the threshold.
+unsigned ParallelThreads(std::size_t length);
 
 }  // namespace tarvelin::fast
