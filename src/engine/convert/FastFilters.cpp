@@ -16,9 +16,19 @@ namespace {
 
 using namespace kernel;
 
+#if TARVELIN_SSE2
+// Each loop is a function of its own, so that it has the registers to itself.
+template <std::size_t kSize, class Target>
+[[gnu::noinline]] void ReplaceBlocksSse2(const Target& target, const FixedText<kSize> text,
+                                         const char*& p, const char* blockEnd, const char* end,
+                                         char*& dst) {
+    ReplaceBlocks<Sse2Lanes>(target, text, p, blockEnd, end, dst);
+}
+#endif
+
 #if TARVELIN_AVX2
-template <class Target>
-TARVELIN_AVX2_TARGET void ReplaceBlocksAvx2(const Target& target, const ShortText text,
+template <std::size_t kSize, class Target>
+TARVELIN_AVX2_TARGET void ReplaceBlocksAvx2(const Target& target, const FixedText<kSize> text,
                                             const char*& p, const char* blockEnd, const char* end,
                                             char*& dst) {
     ReplaceBlocks<Avx2Lanes>(target, text, p, blockEnd, end, dst);
@@ -26,21 +36,36 @@ TARVELIN_AVX2_TARGET void ReplaceBlocksAvx2(const Target& target, const ShortTex
 #endif
 
 #if TARVELIN_SSE2
-// The vector loops of the active kernel set; they leave the last bytes to the byte loops.
-template <class Target>
-void ReplaceVectorBlocks(const Target& target, const ShortText text, const char*& p,
+// The vector loop of the active kernel set for a text of kSize bytes.
+template <std::size_t kSize, class Target>
+void ReplaceVectorBlocks(const Target& target, const ShortText& text, const char*& p,
                          const char* blockEnd, const char* end, char*& dst) {
+    const FixedText<kSize> fixed(text);
     switch (ActiveKernelSet()) {
         case KernelSet::Avx2:
 #if TARVELIN_AVX2
-            ReplaceBlocksAvx2(target, text, p, blockEnd, end, dst);
+            ReplaceBlocksAvx2(target, fixed, p, blockEnd, end, dst);
 #endif
             break;
         case KernelSet::Sse2:
-            ReplaceBlocks<Sse2Lanes>(target, text, p, blockEnd, end, dst);
+            ReplaceBlocksSse2(target, fixed, p, blockEnd, end, dst);
             break;
         case KernelSet::Portable:
             break;
+    }
+}
+
+// The vector loops leave the last bytes to the byte loops.
+template <class Target>
+void ReplaceVectorBlocks(const Target& target, const ShortText& text, const char*& p,
+                         const char* blockEnd, const char* end, char*& dst) {
+    switch (text.size) {
+        case 0:
+            return ReplaceVectorBlocks<0>(target, text, p, blockEnd, end, dst);
+        case 1:
+            return ReplaceVectorBlocks<1>(target, text, p, blockEnd, end, dst);
+        default:
+            return ReplaceVectorBlocks<2>(target, text, p, blockEnd, end, dst);
     }
 }
 #endif

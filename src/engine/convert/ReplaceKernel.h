@@ -101,26 +101,48 @@ struct WholePair {
     }
 };
 
-// Where the lowest target of `hits` is, or kWidth when there is none: what is written there then
-// lands beyond the block, where the next block's bytes overwrite it.
+// Where the lowest target of `hits` is, or kWidth (32) when there is none: what is written there
+// then lands beyond the block, where the next block's bytes overwrite it. (A tzcnt, or a bsf and
+// a conditional move: no branch.)
 template <std::size_t kWidth>
 [[gnu::always_inline]] inline unsigned FirstHit(std::uint32_t hits) {
-    return static_cast<unsigned>(
-        std::countr_zero(std::uint64_t{hits} | std::uint64_t{1} << kWidth));
+    static_assert(kWidth == 32);
+#if defined(__x86_64__)
+    return static_cast<unsigned>(std::countr_zero(std::uint64_t{hits} | std::uint64_t{1} << 32));
+#else
+    return static_cast<unsigned>(std::countr_zero(hits));
+#endif
 }
+
+// The newline text as the vector loop writes it: kSize bytes (0 to 2), stored as two at once.
+// The size is part of the type, so that the loop keeps few values in registers (only eight on
+// 32-bit x86).
+template <std::size_t kSize>
+struct FixedText {
+    static_assert(kSize <= 2);
+    explicit FixedText(const ShortText& text) {
+        const char bytes[2] = {text.b0, text.b1};
+        std::memcpy(&pair, bytes, 2);
+    }
+    void PutAt(char* dst) const {
+        if constexpr (kSize > 0) std::memcpy(dst, &pair, 2);
+    }
+    std::uint16_t pair;
+};
 
 // The third and later targets of a block, rare in text: copies from `from` on, with each of `hits`
 // replaced. Returns how many there were.
-template <class Lanes>
-[[gnu::always_inline]] inline int ReplaceRest(std::uint32_t hits, std::size_t from, ShortText text,
-                                              const char* in, char* out) {
+template <class Lanes, std::size_t kSize>
+[[gnu::always_inline]] inline int ReplaceRest(std::uint32_t hits, std::size_t from,
+                                              FixedText<kSize> text, const char* in, char* out) {
     const int count = std::popcount(hits);
     while (hits != 0) {
         const auto at = static_cast<std::size_t>(std::countr_zero(hits));
         hits &= hits - 1;
         Lanes::Copy(out, in + from);
         out += at - from;
-        text.Put(out);
+        text.PutAt(out);
+        out += kSize;
         from = at + 1;
     }
     Lanes::Copy(out, in + from);
@@ -135,13 +157,13 @@ inline constexpr std::size_t kBlockOverwrite = 32 + 3;
 // while the loads stay before `end`; advances p and dst. The first two targets of a block are
 // written with no branch on whether or where they are (most blocks of text hold one or none),
 // so the loop's only hard-to-predict branch is the rare third target.
-template <class Lanes, class Target>
-[[gnu::always_inline]] inline void ReplaceBlocks(const Target& target, const ShortText text,
+template <class Lanes, std::size_t kSize, class Target>
+[[gnu::always_inline]] inline void ReplaceBlocks(const Target& target, const FixedText<kSize> text,
                                                  const char*& p, const char* blockEnd,
                                                  const char* end, char*& dst) {
     constexpr std::size_t kWidth = Lanes::kWidth;
     static_assert(2 * static_cast<std::ptrdiff_t>(kWidth) + 2 <= kBlockReach);
-    const auto sizeChange = static_cast<std::ptrdiff_t>(text.size) - 1;
+    constexpr auto kSizeChange = static_cast<std::ptrdiff_t>(kSize) - 1;
     const char* in = p;
     char* out = dst;
     while (in < blockEnd && end - in >= kBlockReach) {
@@ -151,18 +173,18 @@ template <class Lanes, class Target>
         const unsigned second = FirstHit<kWidth>(later);
         Lanes::Copy(out, in);
         text.PutAt(out + first);
-        Lanes::Copy(out + first + text.size, in + first + 1);
+        Lanes::Copy(out + first + kSize, in + first + 1);
         // Without a first target there is no second either, and it is put at the block's end.
         char* const atSecond =
-            out + second + (-static_cast<std::ptrdiff_t>(hits != 0) & sizeChange);
+            out + second + (-static_cast<std::ptrdiff_t>(hits != 0) & kSizeChange);
         text.PutAt(atSecond);
-        Lanes::Copy(atSecond + text.size, in + second + 1);
+        Lanes::Copy(atSecond + kSize, in + second + 1);
         int count = (hits != 0) + (later != 0);
         if ((later & (later - 1)) != 0) [[unlikely]] {
             count +=
-                ReplaceRest<Lanes>(later & (later - 1), second + 1, text, in, atSecond + text.size);
+                ReplaceRest<Lanes>(later & (later - 1), second + 1, text, in, atSecond + kSize);
         }
-        out += static_cast<std::ptrdiff_t>(kWidth) + count * sizeChange;
+        out += static_cast<std::ptrdiff_t>(kWidth) + count * kSizeChange;
         in += kWidth;
     }
     p = in;
