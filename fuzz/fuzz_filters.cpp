@@ -1,7 +1,7 @@
 // Feeds one input to the in-memory fast path, on each kernel set this machine runs, and to the
 // byte-wise reference, for every filter and newline text and for Auto Detect, and checks
-// detection and break counts too. On a difference it prints the input as a C string literal,
-// ready for a regression test, and aborts.
+// detection, break counts and the chunked conversion too. On a difference it prints the input as a
+// C string literal, ready for a regression test, and aborts.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +13,8 @@
 #include "engine/convert/AutoDetect.h"
 #include "engine/convert/Filters.h"
 #include "engine/convert/KernelSet.h"
+#include "engine/convert/LineBreakStyle.h"
+#include "engine/convert/OrderedChunks.h"
 #include "engine/io/MemoryStream.h"
 
 namespace {
@@ -26,6 +28,7 @@ struct Conversion {
     StreamFilter reference;
 };
 
+// In the order of the source styles (LineBreakStyle 0 to 3).
 const Conversion kConversions[] = {
     {"ConvertFromLF", ConvertFromLF, reference::ConvertFromLF},
     {"ConvertFromCR", ConvertFromCR, reference::ConvertFromCR},
@@ -98,6 +101,30 @@ void CheckFastPath(std::string_view input, const std::string& kernels) {
         Mismatch("CountLineBreaks on the " + kernels + " kernels", input);
 }
 
+// The same conversions cut into small chunks (on the caller's thread: threads would only slow
+// the fuzzer down; the tests run them).
+void CheckChunks(std::string_view input, const std::string& kernels) {
+    const DetectedBreak detected = DetectLineBreak(input);
+    for (LineBreakStyle from = kUnix; from <= kAutoDetect; ++from) {
+        for (LineBreakStyle to = kUnix; to <= kDos; ++to) {
+            const std::string expected =
+                Run(kConversions[from].reference, input, NewlineText(to)).output;
+            for (const std::size_t chunkSize : {1, 7, 300}) {
+                std::string joined;
+                ConvertInOrderedChunks(
+                    input.data(), input.data() + input.size(), from, to, detected,
+                    [&joined](std::string_view chunk) { joined += chunk; }, {chunkSize, 1});
+                if (joined != expected) {
+                    Mismatch("ConvertInOrderedChunks from " + std::to_string(from) + " to " +
+                                 std::to_string(to) + " in chunks of " + std::to_string(chunkSize) +
+                                 " on the " + kernels + " kernels",
+                             input);
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -109,5 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckFastPath(input, std::string(fast::KernelSetName(set)));
     }
     fast::UseKernelSet(widest);
+    // Where the cuts fall does not depend on the kernels.
+    CheckChunks(input, std::string(fast::KernelSetName(widest)));
     return 0;
 }

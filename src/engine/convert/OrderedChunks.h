@@ -14,7 +14,7 @@ using ChunkSink = std::function<void(std::string_view converted)>;
 
 struct ChunkOptions {
     // Input bytes per chunk; a cut that would fall between a CR and its LF moves one byte on.
-    std::size_t chunkSize = std::size_t{1} << 20;
+    std::size_t chunkSize = std::size_t{512} << 10;
     // Threads that convert. 0: as many as pay for their start on an input of this length, up to
     // one per processor the process may use (ParallelThreads in ParallelConvert.h); 1: none.
     unsigned threads = 0;

@@ -19,9 +19,11 @@ struct BreakChange {
 using RangeConverter = std::function<char*(const char* begin, const char* end, char* dst)>;
 
 // Converts the unread rest of `in` to the end of `out` on several threads, when it is long enough
-// and the machine has more than one: the input is cut into chunks that no CR LF pair straddles,
-// each chunk's output size is counted, then every chunk is converted straight into its place in
-// the output. Returns false, having touched nothing, when the input is too short for that.
+// and the process may use more than one processor: the input is cut into chunks that no CR LF
+// pair straddles, each thread counts its chunk's output size and then converts the chunk straight
+// into its place in the output. Returns false, having touched nothing, when the input is too
+// short for that. (Counting first beats converting into chunk buffers and copying them here:
+// the copy, one thread's memcpy, costs more than reading the input twice.)
 bool ConvertInParallel(TMemoryStream& in, TMemoryStream& out, const BreakChange& change,
                        const RangeConverter& convert);
 
