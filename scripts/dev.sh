@@ -11,10 +11,11 @@ jobs=$(nproc)
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2
-  libcli11-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool openbox x11-utils xdg-utils wmctrl python3
   dpkg-dev desktop-file-utils file libxml2-utils
+  lintian help2man pandoc man-db appstream bash-completion
   hyperfine dos2unix time
   g++-mingw-w64-i686-posix wine wine32:i386
 )

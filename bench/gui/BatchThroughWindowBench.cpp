@@ -66,8 +66,8 @@ void BM_TenThousandFilesWindowVersusCli(benchmark::State& state) {
     BenchFolder folder;
     const std::vector<std::string> files = WriteSmallFiles(folder.Path(), 10000);
     BenchWindow window;
-    window.Form().convertFrom->SetItemIndex(kUnix);
-    for (const std::string& file : files) window.Form().AppendFile(file);
+    window.Form().convertFrom.SetItemIndex(kUnix);
+    for (const std::string& file : files) window.Form().fileList.Add(file);
     ConvertLoop(files);  // warms the page cache and creates every output once
     // The three ways alternate within each iteration, so that a busy machine slows all alike;
     // the figures are totals over the iterations.

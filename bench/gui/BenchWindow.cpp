@@ -16,13 +16,15 @@ namespace tarvelin::bench {
 BenchWindow::BenchWindow() {
     SetMainThreadDispatcher(&dispatcher_);
     MessageBox::SetAnswerAll(true);
-    form_ = std::make_unique<TmainForm>();
+    window_ = std::make_unique<QtMainWindow>();
+    form_ = std::make_unique<TmainForm>(application_, window_->Components());
     form_->SetToBegin();
-    form_->show();
+    window_->show();
 }
 
 BenchWindow::~BenchWindow() {
     form_.reset();
+    window_.reset();
     SetMainThreadDispatcher(nullptr);
 }
 
@@ -34,7 +36,7 @@ void BenchWindow::RunToEnd() {
         if (!form_->Running()) loop.quit();
     });
     idleCheck.start(1);
-    form_->beginButton->click();
+    window_->beginButton->click();
     loop.exec();
 }
 

@@ -4,12 +4,15 @@
 #include <memory>
 #include <string>
 
+#include "window/qt/QtApplication.h"
 #include "window/qt/QtMainThreadDispatcher.h"
+#include "window/qt/QtMainWindow.h"
 #include "window/ui/MainForm.h"
 
 namespace tarvelin::bench {
 
-// A window on the offscreen platform with its dispatcher, as the program sets it up.
+// The form on a Qt window on the offscreen platform with its dispatcher, as the program sets
+// them up.
 class BenchWindow {
   public:
     BenchWindow();
@@ -20,6 +23,8 @@ class BenchWindow {
 
   private:
     QtMainThreadDispatcher dispatcher_;
+    QtApplication application_;
+    std::unique_ptr<QtMainWindow> window_;
     std::unique_ptr<TmainForm> form_;
 };
 

@@ -39,8 +39,8 @@ void BM_EventLoopLatencyDuring1GiBConversion(benchmark::State& state) {
     BenchWindow window;
     QObject receiver;
     for (auto _ : state) {
-        window.Form().fileList->clear();
-        window.Form().AppendFile(file);
+        window.Form().fileList.Clear();
+        window.Form().fileList.Add(file);
         // A probe thread posts a time-stamped event every 2 ms; the main thread notes how long
         // each one waited before its loop ran it.
         std::vector<double> waitsMs;

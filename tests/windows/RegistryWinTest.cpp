@@ -114,9 +114,11 @@ TEST_F(RegistryWin, ValueOfTheWrongTypeRaisesAndTheSettingsFallBack) {
     EXPECT_EQ(ErrorOf([&] { registry->ReadString("fileSpec"); }),
               "Invalid data type for 'fileSpec'");
     // The window's settings code: a wrong type gives the default, the other values still read.
-    EXPECT_EQ(GetInt(*registry, "convertFrom", 3), 3);
-    EXPECT_EQ(GetString(*registry, "fileSpec", "C:\\*.*"), "C:\\*.*");
-    EXPECT_EQ(GetInt(*registry, "convertTo", 2), 1);
+    SystemRegistry values(kSettingsRoot);
+    ASSERT_TRUE(values.OpenKey(key_, false));
+    EXPECT_EQ(GetInt(values, "convertFrom", 3), 3);
+    EXPECT_EQ(GetString(values, "fileSpec", "C:\\*.*"), "C:\\*.*");
+    EXPECT_EQ(GetInt(values, "convertTo", 2), 1);
 }
 
 TEST_F(RegistryWin, KeyWithoutFullAccessIsNotOpened) {

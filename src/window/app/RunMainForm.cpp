@@ -1,41 +1,37 @@
-#include <QApplication>
+#include "RunMainForm.h"
+
 #include <exception>
 
-#include "MainFormLifecycle.h"
-#include "window/qt/ByteNames.h"
-#include "window/qt/JustOne32.h"
-#include "window/qt/MessageBox.h"
 #include "window/ui/MainForm.h"
 
 namespace tarvelin {
 
 void CallHandler(TmainForm& form, const std::function<void()>& handler) {
-    QString error;
+    std::string error;
     try {
         handler();
         return;
     } catch (const std::exception& e) {
-        error = FromBytes(e.what());
+        error = e.what();
     } catch (...) {
         error = "Unknown error";
     }
-    MessageBox::Error(&form, QApplication::applicationDisplayName(), error);
+    form.Window.ShowError(form.Application.Title(), error);
 }
 
 int RunMainForm(TmainForm& form, const std::vector<std::string>& arguments) {
-    // The guard is part of the window, so it exists before the window's creation handler runs;
-    // the window owns and ends it.
-    form.JustOne321 = new TJustOne32(&form);
-    CallHandler(form, [&] { FormCreate(form, arguments); });
-    if (form.JustOne321->PreviousInstance()) {
+    // The guard is part of the window, so it is there before the window's creation handler runs.
+    form.JustOne321.Start();
+    CallHandler(form, [&] { form.FormCreate(arguments); });
+    if (form.JustOne321.PreviousInstance()) {
         // The copy already running has been brought to the front: this one ends before it is
         // ever shown, but only after its settings were read, so that FormDestroy saves them.
-        QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+        form.Application.Terminate();
     } else {
-        form.show();
+        form.Window.Show();
     }
-    const int result = QApplication::exec();
-    CallHandler(form, [&] { FormDestroy(form); });
+    const int result = form.Application.Run();
+    CallHandler(form, [&] { form.FormDestroy(); });
     return result;
 }
 

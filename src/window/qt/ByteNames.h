@@ -4,6 +4,9 @@
 #include <QUrl>
 #include <optional>
 #include <string>
+#include <vector>
+
+class QMimeData;
 
 namespace tarvelin {
 
@@ -15,5 +18,8 @@ std::string ToBytes(const QString& text);
 // The exact bytes of a local file named by a URL (a dropped file), also when they are not
 // valid UTF-8: the percent-encoded path is decoded byte by byte, never through text.
 std::optional<std::string> LocalFileBytes(const QUrl& url);
+// The local files a drag carries, each as LocalFileBytes gives it; none for a drag of text or
+// of addresses.
+std::vector<std::string> DroppedFiles(const QMimeData* data);
 
 }  // namespace tarvelin

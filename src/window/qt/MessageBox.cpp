@@ -1,13 +1,10 @@
 #include "MessageBox.h"
 
-#include <deque>
-
 namespace tarvelin {
 
 namespace {
 
 struct Answers {
-    std::deque<QMessageBox::StandardButton> next;
     bool all = false;
     std::vector<MessageBox::Shown> answered;
 };
@@ -18,42 +15,27 @@ Answers& TheAnswers() {
     return answers;
 }
 
-QMessageBox::StandardButton FirstButton(QMessageBox::StandardButtons buttons) {
-    for (unsigned bit = QMessageBox::FirstButton; bit <= QMessageBox::LastButton; bit <<= 1)
-        if (buttons.testFlag(static_cast<QMessageBox::StandardButton>(bit)))
-            return static_cast<QMessageBox::StandardButton>(bit);
-    return QMessageBox::NoButton;
-}
-
 }  // namespace
 
-void MessageBox::Information(QWidget* parent, const QString& title, const QString& text) {
-    Show(parent, QMessageBox::Information, title, text, QMessageBox::Ok);
+void MessageBox::Information(QWidget* parent, const QString& title, const QString& text,
+                             const QString& details) {
+    Show(parent, QMessageBox::Information, title, text, details);
 }
 
 void MessageBox::Error(QWidget* parent, const QString& title, const QString& text) {
-    Show(parent, QMessageBox::Critical, title, text, QMessageBox::Ok);
+    Show(parent, QMessageBox::Critical, title, text);
 }
 
-QMessageBox::StandardButton MessageBox::Show(QWidget* parent, QMessageBox::Icon icon,
-                                             const QString& title, const QString& text,
-                                             QMessageBox::StandardButtons buttons) {
+void MessageBox::Show(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                      const QString& text, const QString& details) {
     Answers& answers = TheAnswers();
-    if (!answers.next.empty() || answers.all) {
-        QMessageBox::StandardButton answer = FirstButton(buttons);
-        if (!answers.next.empty()) {
-            answer = answers.next.front();
-            answers.next.pop_front();
-        }
-        answers.answered.push_back({icon, title, text, buttons});
-        return answer;
+    if (answers.all) {
+        answers.answered.push_back({icon, title, text, details});
+        return;
     }
-    QMessageBox box(icon, title, text, buttons, parent);
-    return static_cast<QMessageBox::StandardButton>(box.exec());
-}
-
-void MessageBox::SetNextAnswer(QMessageBox::StandardButton answer) {
-    TheAnswers().next.push_back(answer);
+    QMessageBox box(icon, title, text, QMessageBox::Ok, parent);
+    box.setDetailedText(details);
+    box.exec();
 }
 
 void MessageBox::SetAnswerAll(bool answerAll) { TheAnswers().all = answerAll; }

@@ -8,28 +8,25 @@ class QWidget;
 
 namespace tarvelin {
 
-// The program's message boxes. Tests answer them instead of a user: a primed answer is
-// taken by the next box, which is then recorded and never shown.
+// The program's message boxes, each with one button "OK" and modal until answered. Tests can
+// have every box answered at once instead of shown; the boxes answered so are kept for them.
 class MessageBox {
   public:
     struct Shown {
         QMessageBox::Icon icon;
         QString title;
         QString text;
-        QMessageBox::StandardButtons buttons;
+        QString details;
     };
 
-    // An information box with one button "OK".
-    static void Information(QWidget* parent, const QString& title, const QString& text);
-    // An error box with one button "OK".
+    // `details`, unless empty, is shown in a part of the box that scrolls.
+    static void Information(QWidget* parent, const QString& title, const QString& text,
+                            const QString& details = {});
     static void Error(QWidget* parent, const QString& title, const QString& text);
-    static QMessageBox::StandardButton Show(QWidget* parent, QMessageBox::Icon icon,
-                                            const QString& title, const QString& text,
-                                            QMessageBox::StandardButtons buttons);
+    static void Show(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                     const QString& text, const QString& details = {});
 
-    // Test seams: the next box returns `answer` at once; with answerAll, every box returns its
-    // first button until switched off. Answered boxes are kept for the test to look at.
-    static void SetNextAnswer(QMessageBox::StandardButton answer);
+    // Test seams.
     static void SetAnswerAll(bool answerAll);
     static const std::vector<Shown>& Answered();
     static void ClearAnswered();

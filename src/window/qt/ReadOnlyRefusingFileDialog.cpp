@@ -23,8 +23,7 @@ void ReadOnlyRefusingFileDialog::accept() {
         if (!IsReadOnlyFile(ToBytes(file))) continue;
         MessageBox::Show(this, QMessageBox::Warning, windowTitle(),
                          QFileInfo(file).fileName() +
-                             "\nThis file is set to read-only.\nTry again with a different file.",
-                         QMessageBox::Ok);
+                             "\nThis file is set to read-only.\nTry again with a different file.");
         return;
     }
     QFileDialog::accept();

@@ -5,7 +5,8 @@ namespace tarvelin {
 namespace {
 
 template <typename Read, typename T>
-T ReadOr(const TRegistry& registry, const std::string& name, const T& defaultValue, Read read) {
+T ReadOr(const SettingsRegistry& registry, const std::string& name, const T& defaultValue,
+         Read read) {
     try {
         if (registry.ValueExists(name)) return read();
     } catch (const ERegistryException&) {
@@ -16,16 +17,17 @@ T ReadOr(const TRegistry& registry, const std::string& name, const T& defaultVal
 
 }  // namespace
 
-std::int32_t GetInt(const TRegistry& registry, const std::string& name, std::int32_t defaultValue) {
+std::int32_t GetInt(const SettingsRegistry& registry, const std::string& name,
+                    std::int32_t defaultValue) {
     return ReadOr(registry, name, defaultValue,
                   [&] { return registry.ReadInteger(name) ^ kStyleMask; });
 }
 
-bool GetBool(const TRegistry& registry, const std::string& name, bool defaultValue) {
+bool GetBool(const SettingsRegistry& registry, const std::string& name, bool defaultValue) {
     return ReadOr(registry, name, defaultValue, [&] { return registry.ReadBool(name); });
 }
 
-std::string GetString(const TRegistry& registry, const std::string& name,
+std::string GetString(const SettingsRegistry& registry, const std::string& name,
                       const std::string& defaultValue) {
     return ReadOr(registry, name, defaultValue, [&] { return registry.ReadString(name); });
 }

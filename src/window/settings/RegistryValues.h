@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "window/system/Registry.h"
+#include "SettingsRegistry.h"
 
 namespace tarvelin {
 
@@ -17,9 +17,10 @@ inline constexpr std::int32_t kStyleMask = 0x5A17C3EA;
 // Each gives the stored value when it exists and can be read as its type, else the default;
 // only the registry's own errors fall back, anything else passes on. GetInt unscrambles the
 // stored number with kStyleMask; defaults are used as they are.
-std::int32_t GetInt(const TRegistry& registry, const std::string& name, std::int32_t defaultValue);
-bool GetBool(const TRegistry& registry, const std::string& name, bool defaultValue);
-std::string GetString(const TRegistry& registry, const std::string& name,
+std::int32_t GetInt(const SettingsRegistry& registry, const std::string& name,
+                    std::int32_t defaultValue);
+bool GetBool(const SettingsRegistry& registry, const std::string& name, bool defaultValue);
+std::string GetString(const SettingsRegistry& registry, const std::string& name,
                       const std::string& defaultValue);
 
 }  // namespace tarvelin

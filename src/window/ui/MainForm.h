@@ -1,29 +1,29 @@
 #pragma once
 
-#include <QMainWindow>
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "BitBtn.h"
-#include "ListBox.h"
-#include "RadioGroup.h"
-#include "window/qt/OpenDialog.h"
+#include "window/components/Application.h"
+#include "window/components/BitBtn.h"
+#include "window/components/Button.h"
+#include "window/components/CheckBox.h"
+#include "window/components/Edit.h"
+#include "window/components/Form.h"
+#include "window/components/ListBox.h"
+#include "window/components/MenuItem.h"
+#include "window/components/OpenDialog.h"
+#include "window/components/RadioGroup.h"
+#include "window/components/SingleInstance.h"
+#include "window/components/StatusBar.h"
+#include "window/settings/SettingsRegistry.h"
+#include "window/system/Shell.h"
 #include "worker/ProcessingThread.h"
-#include "worker/Thread.h"
-
-class QAction;
-class QCheckBox;
-class QLineEdit;
-class QMenu;
-class QMenuBar;
-class QStatusBar;
 
 namespace tarvelin {
-
-class TJustOne32;
 
 // Addresses the Help menu opens.
 inline constexpr const char* kHomePage = "https://tarvelin.example.com/";
@@ -31,61 +31,73 @@ inline constexpr const char* kMakerPage = "https://brantwick.example.com/";
 inline constexpr const char* kAuthorMail = "mailto:corvane@brantwick.example.com";
 inline constexpr const char* kManualName = "tarvelin.txt";
 
-// The program's only window: the file list, the choice of styles, test mode, Start/Stop and
-// the status line. Its components are public under the names the rest of the program (the
-// settings, the start-up, the tests) knows them by; the window owns all of them.
-class TmainForm : public QMainWindow, public ProcessingHost {
-  public:
-    explicit TmainForm(QWidget* parent = nullptr);
-    ~TmainForm() override;
+// The form's components, as a toolkit made them from the design (MainFormDesign.h). The toolkit
+// owns them; they must outlive the form. Menu items without a command (the two menus and the
+// separators) are the toolkit's own business.
+struct TmainFormComponents {
+    TForm& Window;
+    TListBox& fileList;
+    TMenuItem& Exit1;
+    TMenuItem& About1;
+    TMenuItem& BrantwickontheWeb1;
+    TMenuItem& TarvelinHomePage1;
+    TMenuItem& Usermanual1;
+    TStatusBar& statusBar;
+    TRadioGroup& convertFrom;
+    TRadioGroup& convertTo;
+    TEdit& newFile;
+    TButton& browseButton;
+    TButton& deleteButton;
+    TButton& clearAllButton;
+    TButton& addButton;
+    TButton& viewButton;
+    TBitBtn& beginButton;
+    TMenuItem& SendemailtoCorvane1;
+    TOpenDialog& OpenDialog1;
+    TSingleInstance& JustOne321;
+    TCheckBox& testMode;
+};
 
-    TListBox* fileList;
-    QMenuBar* MainMenu1;
-    QMenu* File1;
-    QMenu* Help1;
-    QAction* Exit1;
-    QAction* About1;
-    QAction* N1;
-    QAction* N2;
-    QAction* BrantwickontheWeb1;
-    QAction* TarvelinHomePage1;
-    QAction* Usermanual1;
-    QStatusBar* statusBar;
-    TRadioGroup* convertFrom;
-    TRadioGroup* convertTo;
-    QLineEdit* newFile;
-    QPushButton* browseButton;
-    QPushButton* deleteButton;
-    QPushButton* clearAllButton;
-    QPushButton* addButton;
-    QPushButton* viewButton;
-    TBitBtn* beginButton;
-    QAction* SendemailtoCorvane1;
-    OpenDialog OpenDialog1;
-    // The single-instance guard, created by the start-up just before FormCreate (src/window/app).
-    TJustOne32* JustOne321 = nullptr;
-    QCheckBox* testMode;
+// The program's only window: the file list, the choice of styles, test mode, Start/Stop and the
+// status line. Written once against the component interfaces; every handler runs on the main
+// thread. Constructing it wires the components' events to the handlers and gives them the
+// values of the design's second half; FormCreate then fills it and puts it into its idle state.
+class TmainForm : public TmainFormComponents, public ProcessingHost {
+  public:
+    TmainForm(TApplication& application, const TmainFormComponents& components);
+    // Stops a run still in progress and waits for its end: the worker reads the list and calls
+    // into the form until its very last step.
+    ~TmainForm() override;
+    TmainForm(const TmainForm&) = delete;
+    TmainForm& operator=(const TmainForm&) = delete;
+
+    TApplication& Application;
+    // Makes the registry object of each load and each save.
+    SettingsRegistryFactory CreateRegistry = SystemRegistry::Create;
+    // Hands View's and the Help menu's requests to the shell (file, parameters, folder, show
+    // state), as ShellOpen does.
+    std::function<void(const std::string&, const std::string&, const std::string&, int)>
+        ShellRequest = ShellOpen;
 
     // Run control.
     void SetToBegin() override;
     void SetToStop();
     void beginButtonClick();
-    bool Running() const { return beginButton->Kind() == TBitBtn::bkCancel; }
+    // The form keeps no state of its own: the button's kind tells.
+    bool Running() const { return beginButton.Kind() == TBitBtn::bkCancel; }
 
     // File list.
     void addButtonClick();
     void browseButtonClick();
-    // The drop handler: takes dropped files from any window of the program. True when it
-    // handled the event, which then goes no further.
-    bool AppMessage(QEvent* event);
+    // The application's message hook: takes dropped files, from any window of the program.
+    bool AppMessage(const TMessage& message);
     // Appends argv[1] to argv[argc-1], each made absolute; argv[0] is the program itself.
     void AddCommandLineFiles(const std::vector<std::string>& argv);
     void deleteAction();
     void deleteButtonClick();
-    bool fileListKeyDown(QKeyEvent* event);
+    bool fileListKeyDown(TKey key, TShiftState shift);
     void clearAllButtonClick();
     void viewButtonClick();
-    void AppendFile(const std::string& path);
 
     // Menus.
     void Exit1Click();
@@ -94,12 +106,23 @@ class TmainForm : public QMainWindow, public ProcessingHost {
     void BrantwickontheWeb1Click();
     void SendemailtoCorvane1Click();
     void About1Click();
-    static void OpenDocument(const std::string& document);
+    void OpenDocument(const std::string& document);
 
-    // Drag and drop: whether the window takes file drags, and whether AppMessage sees every
-    // event of the application. The start-up switches both on, the shut-down off.
-    void AcceptDroppedFiles(bool accept);
-    void InstallAppMessage(bool install);
+    // Settings: the wildcard pattern, the two styles and test mode. getRegistry first sets the
+    // pattern to the current folder with "*.*", whatever the registry holds; a key that cannot be
+    // opened is skipped without a word by both. A failed write raises ERegistryException and the
+    // values after it are not written.
+    void getRegistry();
+    void saveRegistry();
+
+    // Creation and destruction. FormCreate loads the settings, lists the command-line files
+    // (arguments[0] is the program itself), takes drops from then on and goes idle; FormDestroy
+    // refuses drops and saves the settings.
+    void FormCreate(const std::vector<std::string>& arguments);
+    void FormDestroy();
+    // The window may always close; a run in progress is stopped after its current file and
+    // waited for first.
+    bool FormCloseQuery();
 
     // What the worker needs (see ProcessingHost).
     std::size_t FileCount() const override;
@@ -108,24 +131,14 @@ class TmainForm : public QMainWindow, public ProcessingHost {
     void ShowStatusText(const std::string& text) override;
     void ReportFailures(const std::string& summary) override;
 
-  protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
   private:
-    void CreateComponents();
-    void CreateMenus();
-    void ConnectHandlers();
-    std::array<QWidget*, 9> RunStateControls() const;
+    std::array<TControl*, 9> RunStateControls() const;
     void StopRun();
     void WaitForRunToEnd();
 
-    // Mirrors testMode's check mark for the worker, which must not touch the widget.
-    std::atomic<bool> testModeChecked_{true};
-    bool acceptDrops_ = false;
-    bool appMessageInstalled_ = false;
-    // Outlives the self-releasing worker, so closing can wait for its end.
+    // Mirrors testMode's check mark for the worker, which must not touch the component.
+    std::atomic<bool> testModeChecked_{false};
+    // Outlives the self-releasing worker, so that closing can wait for its end.
     std::shared_ptr<ThreadStatus> run_;
 };
 

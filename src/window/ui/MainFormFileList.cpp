@@ -1,16 +1,7 @@
 // Getting names into the list (search, dialog, drops, command line), out of it, and viewing.
-#include <QApplication>
-#include <QDropEvent>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QMimeData>
-#include <QStatusBar>
-
 #include "MainForm.h"
-#include "window/qt/ByteNames.h"
 #include "window/system/FileSearch.h"
 #include "window/system/Paths.h"
-#include "window/system/Shell.h"
 
 namespace tarvelin {
 
@@ -28,25 +19,10 @@ class SearchGuard {
     TSearchRec& rec_;
 };
 
-std::vector<std::string> DroppedFiles(const QMimeData* data) {
-    std::vector<std::string> files;
-    if (data == nullptr || !data->hasUrls()) return files;
-    for (const QUrl& url : data->urls())
-        if (auto file = LocalFileBytes(url)) files.push_back(std::move(*file));
-    return files;
-}
-
 }  // namespace
 
-void TmainForm::AppendFile(const std::string& path) {
-    auto* item = new QListWidgetItem(FromBytes(path));
-    // The list shows text but keeps the bytes, so a name that is not valid UTF-8 survives.
-    item->setData(Qt::UserRole, QByteArray(path.data(), static_cast<qsizetype>(path.size())));
-    fileList->addItem(item);
-}
-
 void TmainForm::addButtonClick() {
-    const std::string pattern = ToBytes(newFile->text());
+    const std::string pattern = newFile.Text();
     const std::string prefix = EnsureTrailingBackslash(ExtractFilePath(ExpandFileName(pattern)));
     TSearchRec rec;
     SearchGuard guard(rec);
@@ -57,76 +33,45 @@ void TmainForm::addButtonClick() {
     }
     if (result != 0) return;
     do {
-        if ((rec.Attr & (faVolumeID | faDirectory)) == 0) AppendFile(prefix + rec.Name);
+        if ((rec.Attr & (faVolumeID | faDirectory)) == 0) fileList.Add(prefix + rec.Name);
     } while (FindNext(rec) == 0);
 }
 
 void TmainForm::browseButtonClick() {
-    if (!OpenDialog1.Execute(this)) return;
-    for (const std::string& file : OpenDialog1.Files()) AppendFile(ExpandFileName(file));
+    if (!OpenDialog1.Execute()) return;
+    for (const std::string& file : OpenDialog1.Files) fileList.Add(ExpandFileName(file));
 }
 
-bool TmainForm::AppMessage(QEvent* event) {
-    if (event->type() != QEvent::Drop) return false;
-    auto* drop = static_cast<QDropEvent*>(event);
-    const std::vector<std::string> files = DroppedFiles(drop->mimeData());
-    if (files.empty()) return false;
-    for (const std::string& file : files) AppendFile(ExpandFileName(file));
-    drop->acceptProposedAction();
+bool TmainForm::AppMessage(const TMessage& message) {
+    if (message.kind != TMessage::Kind::DropFiles) return false;
+    for (const std::string& file : message.droppedFiles) fileList.Add(ExpandFileName(file));
     return true;
 }
 
-bool TmainForm::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (acceptDrops_ && (type == QEvent::DragEnter || type == QEvent::DragMove)) {
-        // Every part of the window takes file drags, also a part that takes text drops.
-        auto* drag = static_cast<QDropEvent*>(event);
-        if (!DroppedFiles(drag->mimeData()).empty()) {
-            drag->acceptProposedAction();
-            return true;
-        }
-    }
-    if (appMessageInstalled_ && AppMessage(event)) return true;
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void TmainForm::AcceptDroppedFiles(bool accept) {
-    acceptDrops_ = accept;
-    setAcceptDrops(accept);
-    // The drag events reach this window's filter only through the application's filter list.
-    InstallAppMessage(appMessageInstalled_);
-}
-
-void TmainForm::InstallAppMessage(bool install) {
-    appMessageInstalled_ = install;
-    qApp->removeEventFilter(this);
-    if (install || acceptDrops_) qApp->installEventFilter(this);
-}
-
 void TmainForm::AddCommandLineFiles(const std::vector<std::string>& argv) {
-    for (std::size_t i = 1; i < argv.size(); ++i) AppendFile(ExpandFileName(argv[i]));
+    for (std::size_t i = 1; i < argv.size(); ++i) fileList.Add(ExpandFileName(argv[i]));
 }
 
 void TmainForm::deleteAction() {
-    for (int i = fileList->count() - 1; i >= 0; --i)
-        if (fileList->item(i)->isSelected()) delete fileList->takeItem(i);
+    // Downwards, so that the entries still to look at keep their indices.
+    for (std::size_t i = fileList.Count(); i-- > 0;)
+        if (fileList.Selected(i)) fileList.Delete(i);
 }
 
 void TmainForm::deleteButtonClick() { deleteAction(); }
 
-bool TmainForm::fileListKeyDown(QKeyEvent* event) {
+bool TmainForm::fileListKeyDown(TKey key, TShiftState /*shift*/) {
     // Delete with any of Shift, Ctrl or Alt held, too.
-    if (event->key() != Qt::Key_Delete) return false;
+    if (key != kKeyDelete) return false;
     deleteAction();
     return true;
 }
 
-void TmainForm::clearAllButtonClick() { fileList->clear(); }
+void TmainForm::clearAllButtonClick() { fileList.Clear(); }
 
 void TmainForm::viewButtonClick() {
-    for (int i = 0; i < fileList->count(); ++i)
-        if (fileList->item(i)->isSelected())
-            ShellOpen("notepad.exe", FileAt(static_cast<std::size_t>(i)), "", SW_SHOW);
+    for (std::size_t i = 0; i < fileList.Count(); ++i)
+        if (fileList.Selected(i)) ShellRequest("notepad.exe", fileList.Item(i), "", SW_SHOW);
 }
 
 }  // namespace tarvelin

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace tarvelin {
+
+// The single-instance guard: one running copy of the program per user session.
+class TSingleInstance {
+  public:
+    virtual ~TSingleInstance() = default;
+    // Done once, while the main window is created and before its creation handler runs: when
+    // another copy runs, that copy's window is brought to the front (restored if minimised);
+    // otherwise this copy becomes the one a later start finds.
+    virtual void Start() = 0;
+    // True when Start found another copy running.
+    virtual bool PreviousInstance() const = 0;
+};
+
+}  // namespace tarvelin

@@ -1,0 +1,44 @@
+#include "QtApplication.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+
+#include "ByteNames.h"
+
+namespace tarvelin {
+
+QtApplication::QtApplication() { qApp->installEventFilter(this); }
+
+QtApplication::~QtApplication() {
+    if (qApp != nullptr) qApp->removeEventFilter(this);
+}
+
+std::string QtApplication::Title() const {
+    return QApplication::applicationDisplayName().toStdString();
+}
+
+std::string QtApplication::ToolkitDescription() const {
+    return QString("Qt %1 (running on Qt %2)").arg(QT_VERSION_STR, qVersion()).toStdString();
+}
+
+int QtApplication::Run() { return QApplication::exec(); }
+
+void QtApplication::Terminate() {
+    // Queued: a quit before exec() has started would be lost.
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+bool QtApplication::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Drop && OnMessage) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        TMessage message{TMessage::Kind::DropFiles, DroppedFiles(drop->mimeData())};
+        if (!message.droppedFiles.empty() && OnMessage(message)) {
+            drop->acceptProposedAction();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace tarvelin

@@ -1,0 +1,33 @@
+// The window's program on Qt.
+#include <QApplication>
+#include <string>
+#include <vector>
+
+#include "QtApplication.h"
+#include "QtMainThreadDispatcher.h"
+#include "QtMainWindow.h"
+#include "window/app/RunMainForm.h"
+#include "worker/MainThread.h"
+
+int main(int argc, char** argv) {
+    // The parameters are file names, every one of them: Qt sees only the program's name, so
+    // that a file called "-style" is listed rather than taken as an option.
+    const std::vector<std::string> arguments(argv, argv + argc);
+    int qtArgc = 1;
+    QApplication qtApplication(qtArgc, argv);
+    // The application's title. Not set as a display name, which Qt would append to the title of
+    // every dialog and message box.
+    QApplication::setApplicationName("Tarvelin");
+
+    tarvelin::QtMainThreadDispatcher dispatcher;
+    tarvelin::SetMainThreadDispatcher(&dispatcher);
+    int result = 0;
+    {
+        tarvelin::QtApplication application;
+        tarvelin::QtMainWindow window;
+        tarvelin::TmainForm mainForm(application, window.Components());
+        result = tarvelin::RunMainForm(mainForm, arguments);
+    }
+    tarvelin::SetMainThreadDispatcher(nullptr);
+    return result;
+}

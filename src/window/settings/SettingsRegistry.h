@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "window/system/Registry.h"
+
+namespace tarvelin {
+
+// A registry object as the settings code uses one: TRegistry's operations on one open key, so
+// that tests can keep a registry in memory instead of the system's. Errors are
+// ERegistryException, as TRegistry raises them.
+class SettingsRegistry {
+  public:
+    virtual ~SettingsRegistry() = default;
+    virtual bool OpenKey(const std::string& key, bool canCreate) = 0;
+    virtual void CloseKey() = 0;
+    virtual bool ValueExists(const std::string& name) const = 0;
+    virtual std::string ReadString(const std::string& name) const = 0;
+    virtual std::int32_t ReadInteger(const std::string& name) const = 0;
+    virtual bool ReadBool(const std::string& name) const = 0;
+    virtual void WriteString(const std::string& name, const std::string& value) = 0;
+    virtual void WriteInteger(const std::string& name, std::int32_t value) = 0;
+    virtual void WriteBool(const std::string& name, bool value) = 0;
+};
+
+// Makes a registry object on the given root, as each load and each save does.
+using SettingsRegistryFactory = std::function<std::unique_ptr<SettingsRegistry>(TRootKey root)>;
+
+// The system's registry (TRegistry).
+class SystemRegistry final : public SettingsRegistry {
+  public:
+    explicit SystemRegistry(TRootKey root);
+    static std::unique_ptr<SettingsRegistry> Create(TRootKey root);
+
+    bool OpenKey(const std::string& key, bool canCreate) override;
+    void CloseKey() override;
+    bool ValueExists(const std::string& name) const override;
+    std::string ReadString(const std::string& name) const override;
+    std::int32_t ReadInteger(const std::string& name) const override;
+    bool ReadBool(const std::string& name) const override;
+    void WriteString(const std::string& name, const std::string& value) override;
+    void WriteInteger(const std::string& name, std::int32_t value) override;
+    void WriteBool(const std::string& name, bool value) override;
+
+  private:
+    TRegistry registry_;
+};
+
+}  // namespace tarvelin

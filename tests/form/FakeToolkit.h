@@ -1,0 +1,270 @@
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "window/components/Application.h"
+#include "window/components/BitBtn.h"
+#include "window/components/CheckBox.h"
+#include "window/components/Edit.h"
+#include "window/components/Form.h"
+#include "window/components/ListBox.h"
+#include "window/components/MenuItem.h"
+#include "window/components/OpenDialog.h"
+#include "window/components/RadioGroup.h"
+#include "window/components/SingleInstance.h"
+#include "window/components/StatusBar.h"
+#include "window/ui/MainForm.h"
+#include "worker/QueueDispatcher.h"
+
+// A toolkit without a display: each component keeps its state in plain members that a test reads
+// and drives, and the application's message loop runs posted tasks and the worker's calls on the
+// thread that made it.
+namespace tarvelin::fake {
+
+// What the components did, in order ("newFile.SetText *.*"), for tests of the order of steps.
+using CallLog = std::vector<std::string>;
+
+class Component {
+  public:
+    Component(std::string name, CallLog& log) : name(std::move(name)), log_(log) {}
+    const std::string name;
+
+  protected:
+    void Log(const std::string& call) const { log_.push_back(name + "." + call); }
+
+  private:
+    CallLog& log_;
+};
+
+class Edit final : public TEdit, public Component {
+  public:
+    using Component::Component;
+    std::string Text() const override { return text; }
+    void SetText(const std::string& value) override;
+    void SetEnabled(bool value) override { enabled = value; }
+    std::string text;
+    bool enabled = true;
+};
+
+class ListBox final : public TListBox, public Component {
+  public:
+    struct Entry {
+        std::string text;
+        bool selected = false;
+    };
+    using Component::Component;
+    std::size_t Count() const override { return entries.size(); }
+    std::string Item(std::size_t index) const override { return entries.at(index).text; }
+    bool Selected(std::size_t index) const override { return entries.at(index).selected; }
+    void Add(const std::string& item) override;
+    void Delete(std::size_t index) override;
+    void Clear() override { entries.clear(); }
+    void SetEnabled(bool value) override { enabled = value; }
+
+    void Select(std::initializer_list<std::size_t> indices);
+    std::vector<std::string> Texts() const;
+    // A key pressed while the list has the focus; true when the form took it.
+    bool PressKey(TKey key, TShiftState shift = 0);
+
+    std::vector<Entry> entries;
+    bool enabled = true;
+};
+
+// What every button has; a disabled button cannot be pressed.
+template <class Interface>
+class FakeButton : public Interface, public Component {
+  public:
+    using Component::Component;
+    void SetEnabled(bool value) override { enabled = value; }
+    void SetCaption(const std::string& value) override { caption = value; }
+    // The user presses the button.
+    void Click() {
+        if (enabled && this->OnClick) this->OnClick();
+    }
+    bool enabled = true;
+    std::string caption;
+};
+
+using Button = FakeButton<TButton>;
+
+class BitBtn final : public FakeButton<TBitBtn> {
+  public:
+    using FakeButton<TBitBtn>::FakeButton;
+    TBitBtnKind Kind() const override { return kind; }
+    void SetKind(TBitBtnKind value) override;
+    TBitBtnKind kind = bkOK;
+};
+
+class CheckBox final : public TCheckBox, public Component {
+  public:
+    using Component::Component;
+    bool Checked() const override { return checked; }
+    void SetChecked(bool value) override;
+    bool checked = false;
+};
+
+class RadioGroup final : public TRadioGroup, public Component {
+  public:
+    RadioGroup(std::string name, CallLog& log, int items)
+        : Component(std::move(name), log), items(items) {}
+    int ItemIndex() const override { return index; }
+    int ItemCount() const override { return items; }
+    void SetEnabled(bool value) override { enabled = value; }
+    const int items;
+    int index = -1;
+    bool enabled = true;
+
+  protected:
+    void SelectItem(int value) override;
+};
+
+class StatusBar final : public TStatusBar, public Component {
+  public:
+    using Component::Component;
+    void SetSimpleText(const std::string& value) override;
+    std::string text;
+    // Runs on the main thread each time a text is shown, for a test to act at that moment.
+    std::function<void(const std::string&)> onShow;
+};
+
+class MenuItem final : public TMenuItem {
+  public:
+    void Click() {
+        if (OnClick) OnClick();
+    }
+};
+
+// Answers from a list that the test gives beforehand, as a user would choose.
+class OpenDialog final : public TOpenDialog, public Component {
+  public:
+    struct Answer {
+        bool chosen;
+        std::vector<std::string> files;
+        // Where the dialog is closed; the system's dialog moves the current directory there.
+        std::string folder;
+    };
+    using Component::Component;
+    bool Execute() override;
+    std::deque<Answer> answers;
+    int executed = 0;
+};
+
+class SingleInstance final : public TSingleInstance, public Component {
+  public:
+    using Component::Component;
+    void Start() override;
+    bool PreviousInstance() const override { return started && anotherCopyRuns; }
+    bool anotherCopyRuns = false;
+    bool started = false;
+};
+
+class Application;
+
+// The window: its message boxes are answered at once and kept for the test to read.
+class Window final : public TForm, public Component {
+  public:
+    struct Box {
+        enum Kind { Information, Error } kind;
+        std::string title;
+        std::string text;
+        std::string details;
+    };
+    Window(CallLog& log, Application& application)
+        : Component("Window", log), application_(application) {}
+    void Show() override;
+    void Close() override;
+    void DragAcceptFiles(bool accept) override;
+    using TForm::ShowInformation;
+    void ShowInformation(const std::string& title, const std::string& text,
+                         const std::string& details) override;
+    void ShowError(const std::string& title, const std::string& text) override;
+
+    bool visible = false;
+    bool acceptsFiles = false;
+    std::vector<Box> boxes;
+
+  private:
+    Application& application_;
+};
+
+// The message loop on the test's thread, which is the main thread: it runs posted tasks and the
+// worker's synchronised calls. Installs its dispatcher for as long as it lives.
+class Application final : public TApplication {
+  public:
+    Application();
+    ~Application() override;
+    std::string Title() const override { return "Tarvelin"; }
+    std::string ToolkitDescription() const override { return "a toolkit for tests"; }
+    int Run() override;
+    void Terminate() override { terminated = true; }
+
+    // Queues a task for the loop, as the toolkit queues an event.
+    void Post(std::function<void()> task) { tasks_.push_back(std::move(task)); }
+    // Runs the loop until `done` holds; throws when it does not within a generous time.
+    void ProcessUntil(const std::function<bool()>& done);
+    // Files dropped on the window, offered to the hook as a drop message; true when handled.
+    bool Drop(const std::vector<std::string>& files);
+
+    bool terminated = false;
+
+  private:
+    QueueDispatcher dispatcher_;
+    std::deque<std::function<void()>> tasks_;
+};
+
+// The main window's components, as a toolkit makes them from the design.
+class MainWindow {
+  public:
+    MainWindow();
+    TmainFormComponents Components();
+
+    CallLog log;
+    Application application;
+    Window window{log, application};
+    ListBox fileList{"fileList", log};
+    MenuItem Exit1, About1, BrantwickontheWeb1, TarvelinHomePage1, Usermanual1, SendemailtoCorvane1;
+    StatusBar statusBar{"statusBar", log};
+    RadioGroup convertFrom;
+    RadioGroup convertTo;
+    Edit newFile{"newFile", log};
+    Button browseButton{"browseButton", log};
+    Button deleteButton{"deleteButton", log};
+    Button clearAllButton{"clearAllButton", log};
+    Button addButton{"addButton", log};
+    Button viewButton{"viewButton", log};
+    BitBtn beginButton{"beginButton", log};
+    OpenDialog OpenDialog1{"OpenDialog1", log};
+    SingleInstance JustOne321{"JustOne321", log};
+    CheckBox testMode{"testMode", log};
+};
+
+// A registry kept in memory: keys by path, values by name, each a string or a 32-bit integer.
+// Shared by every registry object made from it, as the system's registry is.
+class MemoryRegistry {
+  public:
+    using Value = std::variant<std::string, std::int32_t>;
+    using Key = std::map<std::string, Value>;
+
+    // A factory for TmainForm::CreateRegistry; every object it makes logs to `log`.
+    SettingsRegistryFactory Factory(CallLog& log);
+    static std::string Path(TRootKey root, const std::string& key);
+    // The values under `key`; nullptr when the key does not exist.
+    const Key* Find(TRootKey root, const std::string& key) const;
+
+    std::map<std::string, Key> keys;
+    // Keys that cannot be opened, as one without full access.
+    bool openable = true;
+    // A value whose write fails, as a full or read-only store makes it fail.
+    std::string failingWrite;
+    // The values in the order they were written.
+    std::vector<std::string> writes;
+};
+
+}  // namespace tarvelin::fake

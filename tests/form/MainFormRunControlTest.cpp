@@ -1,0 +1,243 @@
+// Start and Stop on real files, the worker converting them: the run states, stops at either
+// end, failures, drops and closing during a run.
+#include <atomic>
+#include <thread>
+
+#include "FormTest.h"
+#include "engine/convert/ConvertFile.h"
+
+namespace tarvelin::fake {
+namespace {
+
+using test::Exists;
+using test::ReadBytes;
+
+class RunControl : public FormTest {
+  protected:
+    RunControl() { form.SetToBegin(); }
+
+    std::vector<std::string> ThreeFiles() {
+        std::vector<std::string> files;
+        for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+            files.push_back(folder.Write(name, "x\n"));
+            ui.fileList.Add(files.back());
+        }
+        return files;
+    }
+    // Runs `action` on the main thread when the status line names `file` in progress.
+    void WhenProcessing(const std::string& file, std::function<void()> action) {
+        ui.statusBar.onShow = [file, action](const std::string& text) {
+            if (text == "Processing " + file) action();
+        };
+    }
+    std::vector<TControl*> RunStateControls() {
+        return {&ui.fileList,       &ui.convertFrom,  &ui.convertTo,
+                &ui.newFile,        &ui.browseButton, &ui.deleteButton,
+                &ui.clearAllButton, &ui.addButton,    &ui.viewButton};
+    }
+};
+
+bool Enabled(const TControl* control) {
+    if (auto* edit = dynamic_cast<const Edit*>(control)) return edit->enabled;
+    if (auto* list = dynamic_cast<const ListBox*>(control)) return list->enabled;
+    if (auto* group = dynamic_cast<const RadioGroup*>(control)) return group->enabled;
+    return dynamic_cast<const Button*>(control)->enabled;
+}
+
+TEST_F(RunControl, RunStatesSwitchTheNineControlsTheGlyphAndTheCaption) {
+    form.SetToStop();
+    for (TControl* control : RunStateControls()) EXPECT_FALSE(Enabled(control));
+    EXPECT_TRUE(ui.beginButton.enabled);
+    EXPECT_EQ(ui.beginButton.kind, TBitBtn::bkCancel);
+    EXPECT_EQ(ui.beginButton.caption, "&Stop Conversion");
+    EXPECT_TRUE(form.Running());
+
+    form.SetToBegin();
+    for (TControl* control : RunStateControls()) EXPECT_TRUE(Enabled(control));
+    EXPECT_EQ(ui.beginButton.kind, TBitBtn::bkOK);
+    EXPECT_EQ(ui.beginButton.caption, "&Start Conversion");
+    EXPECT_FALSE(form.Running());
+}
+
+TEST_F(RunControl, EqualStylesShowTheBoxAndStayIdle) {
+    const std::string file = folder.Write("a.txt", "x\n");
+    ui.fileList.Add(file);
+    for (LineBreakStyle style : {kUnix, kMacintosh, kDos}) {
+        SCOPED_TRACE(style);
+        ui.window.boxes.clear();
+        ui.convertFrom.SetItemIndex(style);
+        ui.convertTo.SetItemIndex(style);
+        ui.beginButton.Click();
+        EXPECT_FALSE(form.Running());
+        ASSERT_EQ(ui.window.boxes.size(), 1u);
+        EXPECT_EQ(ui.window.boxes[0].kind, Window::Box::Information);
+        EXPECT_EQ(ui.window.boxes[0].title, "Information");
+        EXPECT_EQ(ui.window.boxes[0].text,
+                  "No conversion necessary - Convert From equals Convert To");
+    }
+    EXPECT_FALSE(Exists(TestModeName(file)));
+}
+
+// Only stored settings leave a group without a selection; there is no conversion to run then.
+TEST_F(RunControl, GroupWithoutSelectionIsRefused) {
+    const std::string file = folder.Write("a.txt", "x\n");
+    ui.fileList.Add(file);
+    for (auto [from, to] : {std::pair{-1, 2}, std::pair{3, -1}}) {
+        ui.window.boxes.clear();
+        ui.convertFrom.SetItemIndex(from);
+        ui.convertTo.SetItemIndex(to);
+        ui.beginButton.Click();
+        EXPECT_FALSE(form.Running());
+        ASSERT_EQ(ui.window.boxes.size(), 1u);
+        EXPECT_NE(ui.window.boxes[0].text.find("Convert From"), std::string::npos);
+    }
+    EXPECT_FALSE(Exists(TestModeName(file)));
+}
+
+TEST_F(RunControl, EmptyListCompletesAtOnce) {
+    RunToEnd();
+    EXPECT_EQ(ui.statusBar.text, "Complete");
+    EXPECT_EQ(ui.beginButton.caption, "&Start Conversion");
+    EXPECT_TRUE(ui.addButton.enabled);
+    EXPECT_TRUE(ui.window.boxes.empty());
+}
+
+TEST_F(RunControl, AutoDetectRunConvertsEveryFileInTestMode) {
+    // The names as the command line lists them: absolute, in the system's form.
+    const std::string unix = ExpandFileName(folder.Write("u.txt", "a\nb\n"));
+    const std::string mac = ExpandFileName(folder.Write("m.txt", "a\rb\r"));
+    form.AddCommandLineFiles({"tarvelin", unix, mac});
+    std::vector<std::string> shown;
+    ui.statusBar.onShow = [&](const std::string& text) { shown.push_back(text); };
+    RunToEnd();
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"Processing " + unix, "Processing " + mac, "Complete"}));
+    EXPECT_EQ(ReadBytes(TestModeName(unix)), "a\r\nb\r\n");
+    EXPECT_EQ(ReadBytes(TestModeName(mac)), "a\r\nb\r\n");
+    EXPECT_EQ(ReadBytes(unix), "a\nb\n");
+}
+
+#ifndef _WIN32
+TEST_F(RunControl, NameThatIsNotUtf8IsConvertedByItsBytes) {
+    const std::string file = folder.Write("m\xe9.txt", "a\rb\r");
+    ui.fileList.Add(file);
+    RunToEnd();
+    EXPECT_EQ(ui.statusBar.text, "Complete");
+    EXPECT_EQ(ReadBytes(TestModeName(file)), "a\r\nb\r\n");
+}
+#endif
+
+TEST_F(RunControl, SamePathListedTwiceIsConvertedTwiceInPlace) {
+    const std::string file = folder.Write("u.txt", "a\nb\n");
+    ui.fileList.Add(file);
+    ui.fileList.Add(file);
+    ui.testMode.SetChecked(false);
+    ui.convertFrom.SetItemIndex(kUnix);
+    RunToEnd();
+    EXPECT_EQ(ReadBytes(file), "a\r\r\nb\r\r\n");
+    EXPECT_FALSE(Exists(TestModeName(file)));
+}
+
+// A stop requested while a file is converted finishes it and converts nothing after it.
+TEST_F(RunControl, StopFinishesTheCurrentFileOnly) {
+    for (std::size_t stopAt : {0u, 2u}) {
+        SCOPED_TRACE(stopAt);
+        ui.fileList.Clear();
+        const std::vector<std::string> files = ThreeFiles();
+        for (const std::string& file : files) std::remove(TestModeName(file).c_str());
+        WhenProcessing(files[stopAt], [this] { ui.beginButton.Click(); });
+        RunToEnd();
+        EXPECT_EQ(ui.statusBar.text, "Interrupted");
+        for (std::size_t i = 0; i < files.size(); ++i)
+            EXPECT_EQ(Exists(TestModeName(files[i])), i <= stopAt) << files[i];
+        EXPECT_TRUE(ui.fileList.enabled);
+    }
+}
+
+TEST_F(RunControl, TestModeCanBeSwitchedDuringARun) {
+    const std::vector<std::string> files = ThreeFiles();
+    WhenProcessing(files[1], [this] { ui.testMode.SetChecked(false); });
+    RunToEnd();
+    EXPECT_TRUE(Exists(TestModeName(files[0])));
+    EXPECT_FALSE(Exists(TestModeName(files[1])));
+    EXPECT_EQ(ReadBytes(files[1]), "x\r\n");
+}
+
+TEST_F(RunControl, FailingFileInTheMiddleIsReportedAndTheRunGoesOn) {
+    const std::string first = folder.Write("a.txt", "x\n");
+    const std::string missing = folder / "gone.txt";
+    const std::string last = folder.Write("c.txt", "x\n");
+    for (const std::string& file : {first, missing, last}) ui.fileList.Add(file);
+    RunToEnd();
+    EXPECT_TRUE(Exists(TestModeName(first)));
+    EXPECT_TRUE(Exists(TestModeName(last)));
+    EXPECT_EQ(ui.statusBar.text, "Complete - 1 of 3 files failed");
+    ASSERT_EQ(ui.window.boxes.size(), 1u);
+    EXPECT_EQ(ui.window.boxes[0].title, "Information");
+    EXPECT_NE(ui.window.boxes[0].text.find(missing), std::string::npos);
+    EXPECT_EQ(ui.window.boxes[0].text.find(first), std::string::npos);
+}
+
+TEST_F(RunControl, FilesDroppedDuringARunAreListedButNotConverted) {
+    const std::vector<std::string> files = ThreeFiles();
+    const std::string dropped = ExpandFileName(folder.Write("dropped.txt", "x\n"));
+    bool handled = false;
+    WhenProcessing(files[0], [&] { handled = ui.application.Drop({dropped}); });
+    form.FormCreate({"tarvelin"});  // installs the drop hook
+    RunToEnd();
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(ui.statusBar.text, "Complete");
+    EXPECT_EQ(ui.fileList.Count(), 4u);
+    EXPECT_EQ(ui.fileList.Texts().back(), dropped);
+    EXPECT_FALSE(Exists(TestModeName(dropped)));
+    EXPECT_TRUE(Exists(TestModeName(files[2])));
+}
+
+// Closing while the worker writes the first file: the window waits for it, serves its last
+// calls, and nothing after that file is converted.
+TEST_F(RunControl, CloseDuringARunStopsAndWaitsForTheWorker) {
+    const std::vector<std::string> files = ThreeFiles();
+    WhenProcessing(files[0], [this] { ui.application.Post([this] { ui.Exit1.Click(); }); });
+    std::shared_ptr<ThreadStatus> run;
+    std::atomic<bool> held{false};
+    form.onTestModeQuery = [&] {
+        if (held.exchange(true)) return;
+        // Hold the first file until the window has asked the worker to stop.
+        for (int i = 0; i < 10000 && !run->terminated; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    ui.beginButton.Click();
+    run = ProcessingThreadVar->Status();
+    ui.application.ProcessUntil([this] { return ui.application.terminated; });
+    EXPECT_TRUE(run->finished) << "the window waited for the worker's end";
+    EXPECT_FALSE(form.Running());
+    EXPECT_EQ(ui.statusBar.text, "Interrupted");
+    EXPECT_TRUE(Exists(TestModeName(files[0])));
+    EXPECT_FALSE(Exists(TestModeName(files[1])));
+}
+
+// The program can end without a close (the form goes with its scope): the worker, which calls
+// into the form until its last step, is stopped and waited for all the same.
+TEST(RunControlEnd, FormDestroyedDuringARunWaitsForTheWorker) {
+    test::TempFolder folder;
+    MainWindow ui;
+    std::shared_ptr<ThreadStatus> run;
+    std::vector<std::string> files;
+    {
+        TmainForm form(ui.application, ui.Components());
+        form.SetToBegin();
+        for (const char* name : {"a.txt", "b.txt"}) {
+            files.push_back(folder.Write(name, "x\n"));
+            ui.fileList.Add(files.back());
+        }
+        ui.beginButton.Click();
+        run = ProcessingThreadVar->Status();
+    }
+    EXPECT_TRUE(run->finished);
+    EXPECT_EQ(ui.statusBar.text, "Interrupted");
+    EXPECT_TRUE(Exists(TestModeName(files[0])));
+    EXPECT_FALSE(Exists(TestModeName(files[1])));
+}
+
+}  // namespace
+}  // namespace tarvelin::fake

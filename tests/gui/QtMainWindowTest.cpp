@@ -1,0 +1,311 @@
+// The Qt window and its components as a user meets them: size, font, places, captions that fit,
+// tab order, Enter and Esc, the list, the menus, the boxes.
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTimer>
+
+#include "GuiTestSupport.h"
+#include "window/qt/QtCheckBox.h"
+#include "window/qt/QtEdit.h"
+#include "window/qt/QtListBox.h"
+#include "window/qt/QtMainWindow.h"
+#include "window/qt/QtMenuItem.h"
+#include "window/qt/QtRadioGroup.h"
+#include "window/qt/QtStatusBar.h"
+#include "window/qt/StandardGlyphs.h"
+#include "window/ui/MainFormDesign.h"
+
+using namespace tarvelin;
+using namespace tarvelin::testing;
+
+namespace {
+
+// The control a focused widget belongs to: a radio button stands for its group.
+QString Owner(QWidget* widget) {
+    if (widget == nullptr) return "(none)";
+    if (qobject_cast<QRadioButton*>(widget)) return widget->parentWidget()->objectName();
+    return widget->objectName();
+}
+
+bool SameGlyph(const QIcon& a, const QIcon& b) {
+    return a.pixmap(16).toImage() == b.pixmap(16).toImage();
+}
+
+// Counts the presses of each button of the window.
+struct Presses {
+    explicit Presses(QtMainWindow& window) {
+        for (auto [button, count] : {std::pair<TButton*, int*>{window.addButton, &add},
+                                     {window.browseButton, &browse},
+                                     {window.beginButton, &begin}})
+            button->OnClick = [count] { ++*count; };
+    }
+    int add = 0, browse = 0, begin = 0;
+};
+
+}  // namespace
+
+class QtMainWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void init() { window_ = std::make_unique<QtMainWindow>(); }
+    void cleanup() { window_.reset(); }
+
+    void windowIsFixedWithTheDesignedClientAreaBelowTheMenuBar() {
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QCOMPARE(window_->objectName(), QString("mainForm"));
+        QCOMPARE(window_->windowTitle(), QString("Tarvelin"));
+        QCOMPARE(window_->pos(), QPoint(197, 194));
+        QCOMPARE(window_->minimumSize(), window_->maximumSize());
+        QVERIFY(!(window_->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QVERIFY(window_->windowFlags() & Qt::WindowMinimizeButtonHint);
+        const QRect client = window_->centralWidget()->geometry();
+        QCOMPARE(client.top(), window_->menuBar()->geometry().bottom() + 1);
+        QCOMPARE(client.size(), QSize(543, 168));
+        QCOMPARE(window_->statusBar->geometry(), QRect(0, client.bottom() + 1, 543, 19));
+        QCOMPARE(window_->height(), window_->menuBar()->height() + 187);
+        QCOMPARE(window_->font().family(), QString("MS Sans Serif"));
+        QCOMPARE(window_->font().pointSize(), 8);
+    }
+
+    // Qt's layouts must not move what the design places.
+    void controlsKeepTheirDesignedPlacesCaptionsAndHints() {
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        for (const design::Control* control : design::kTabOrder) {
+            auto* widget = window_->findChild<QWidget*>(control->name);
+            QVERIFY2(widget != nullptr, control->name);
+            const design::Bounds& b = control->bounds;
+            QCOMPARE(widget->geometry(), QRect(b.left, b.top, b.width, b.height));
+            QCOMPARE(widget->toolTip(), QString(control->hint));
+            QString caption;
+            if (auto* button = qobject_cast<QAbstractButton*>(widget)) caption = button->text();
+            if (auto* group = qobject_cast<QGroupBox*>(widget)) caption = group->title();
+            QCOMPARE(caption, QString(control->caption));
+        }
+    }
+
+    void captionsFitTheirControls() {
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        const QList<QAbstractButton*> buttons = {window_->addButton,      window_->browseButton,
+                                                 window_->deleteButton,   window_->viewButton,
+                                                 window_->clearAllButton, window_->beginButton,
+                                                 window_->testMode};
+        window_->beginButton->SetCaption("&Stop Conversion");
+        for (QAbstractButton* button : buttons) {
+            QStyle* style = button->style();
+            int needed =
+                button->fontMetrics().horizontalAdvance(QString(button->text()).remove('&'));
+            if (qobject_cast<QCheckBox*>(button)) {
+                needed += style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, button) +
+                          style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, button);
+            } else {
+                needed += 2 * style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button);
+                if (!button->icon().isNull()) needed += button->iconSize().width() + 4;
+            }
+            QVERIFY2(needed <= button->width(), qPrintable(QString("%1 needs %2 of %3")
+                                                               .arg(button->objectName())
+                                                               .arg(needed)
+                                                               .arg(button->width())));
+        }
+        for (QtRadioGroup* group : {window_->convertFrom, window_->convertTo}) {
+            QVERIFY(group->fontMetrics().horizontalAdvance(group->title()) + 16 <= group->width());
+            for (QRadioButton* button : group->Buttons()) {
+                const int needed =
+                    button->fontMetrics().horizontalAdvance(button->text()) +
+                    button->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth) +
+                    button->style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing);
+                QVERIFY2(needed <= button->width(), qPrintable(button->text()));
+                QVERIFY(group->rect().contains(button->geometry()));
+            }
+        }
+        window_->statusBar->SetSimpleText(design::kStatusText);
+        QVERIFY(window_->statusBar->fontMetrics().horizontalAdvance(design::kStatusText) <
+                window_->statusBar->width());
+    }
+
+    void tabVisitsEachControlOnceInDesignedOrder() {
+        ShowAndActivate(window_.get());
+        window_->convertFrom->SetItemIndex(3);
+        window_->convertTo->SetItemIndex(2);
+        window_->newFile->setFocus();
+        QStringList visited{Owner(QApplication::focusWidget())};
+        for (std::size_t i = 0; i < design::kTabOrder.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            visited << Owner(QApplication::focusWidget());
+        }
+        QStringList designed;
+        for (const design::Control* control : design::kTabOrder) designed << control->name;
+        designed << design::kTabOrder.front()->name;
+        QCOMPARE(visited, designed);
+    }
+
+    void arrowsMoveTheSelectionInsideAGroup() {
+        ShowAndActivate(window_.get());
+        window_->convertFrom->SetItemIndex(3);
+        window_->convertTo->SetItemIndex(2);
+        window_->convertFrom->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QCOMPARE(window_->convertFrom->ItemIndex(), 2);
+        QCOMPARE(Owner(QApplication::focusWidget()), QString("convertFrom"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), window_->convertTo->Buttons()[2]);
+    }
+
+    void radioGroupClampsAndCanSelectNothing() {
+        QtRadioGroup& group = *window_->convertTo;
+        group.SetItemIndex(7);
+        QCOMPARE(group.ItemIndex(), 2);
+        group.SetItemIndex(-5);
+        QCOMPARE(group.ItemIndex(), -1);
+        for (QRadioButton* button : group.Buttons()) QVERIFY(!button->isChecked());
+        group.SetItemIndex(0);
+        QCOMPARE(group.ItemIndex(), 0);
+    }
+
+    void enterPressesTheFocusedButtonOrElseTheDefaultOne() {
+        ShowAndActivate(window_.get());
+        Presses presses(*window_);
+        for (QWidget* focus : std::initializer_list<QWidget*>{window_->newFile, window_->fileList,
+                                                              window_->testMode}) {
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_Return);
+        }
+        QCOMPARE(presses.add, 3);
+        window_->browseButton->setFocus();
+        QTest::keyClick(window_->browseButton, Qt::Key_Return);
+        QCOMPARE(presses.browse, 1);
+        window_->beginButton->SetKind(TBitBtn::bkCancel);
+        window_->newFile->setFocus();
+        QTest::keyClick(window_->newFile, Qt::Key_Enter);
+        QCOMPARE(presses.add, 4);
+        QCOMPARE(presses.begin, 0);
+    }
+
+    void escPressesACancelButtonOnlyWithoutModifiers() {
+        ShowAndActivate(window_.get());
+        Presses presses(*window_);
+        QTest::keyClick(window_->newFile, Qt::Key_Escape);
+        QCOMPARE(presses.begin, 0);
+        window_->beginButton->SetKind(TBitBtn::bkCancel);
+        for (auto modifier : {Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier})
+            QTest::keyClick(window_->testMode, Qt::Key_Escape, modifier);
+        QCOMPARE(presses.begin, 0);
+        QTest::keyClick(window_->testMode, Qt::Key_Escape);
+        QCOMPARE(presses.begin, 1);
+    }
+
+    void glyphFollowsTheKind() {
+        QVERIFY(!OkGlyph().isNull() && !SameGlyph(OkGlyph(), CancelGlyph()));
+        window_->beginButton->SetKind(TBitBtn::bkCancel);
+        QVERIFY(SameGlyph(window_->beginButton->icon(), CancelGlyph()));
+        window_->beginButton->SetKind(TBitBtn::bkOK);
+        QVERIFY(SameGlyph(window_->beginButton->icon(), OkGlyph()));
+    }
+
+    void listKeepsBytesAndOffersKeysToItsHandlerFirst() {
+        QtListBox& list = *window_->fileList;
+        QCOMPARE(list.selectionMode(), QAbstractItemView::ExtendedSelection);
+        const std::string odd = "/caf\xe9.txt";
+        list.Add(odd);
+        list.Add("/b.txt");
+        QCOMPARE(list.Item(0), odd);
+        QCOMPARE(list.visualItemRect(list.item(0)).height(), design::kFileListItemHeight);
+        std::vector<std::pair<TKey, TShiftState>> offered;
+        list.OnKeyDown = [&](TKey key, TShiftState shift) {
+            offered.push_back({key, shift});
+            return key == kKeyDelete;
+        };
+        list.setCurrentRow(0);
+        QTest::keyClick(&list, Qt::Key_Delete, Qt::ShiftModifier);
+        QTest::keyClick(&list, Qt::Key_Down);
+        QCOMPARE(offered,
+                 (std::vector<std::pair<TKey, TShiftState>>{{kKeyDelete, ssShift}, {TKey{40}, 0}}));
+        QCOMPARE(list.currentRow(), 1);  // the key the handler left moved the list
+        list.item(0)->setSelected(true);
+        QVERIFY(list.Selected(0));
+        list.Delete(0);
+        QCOMPARE(list.Count(), std::size_t{1});
+    }
+
+    void checkBoxReportsEveryChangeOfItsMark() {
+        int changes = 0;
+        window_->testMode->OnClick = [&] { ++changes; };
+        window_->testMode->SetChecked(true);
+        window_->testMode->SetChecked(true);
+        QCOMPARE(changes, 1);
+        window_->testMode->click();
+        QCOMPARE(changes, 2);
+        QVERIFY(!window_->testMode->Checked());
+    }
+
+    void editAndStatusBarKeepTheirTexts() {
+        window_->newFile->SetText("/folder/*.txt");
+        QCOMPARE(window_->newFile->Text(), std::string("/folder/*.txt"));
+        window_->statusBar->SetSimpleText("Complete");
+        QCOMPARE(window_->statusBar->currentMessage(), QString("Complete"));
+        QVERIFY(!window_->statusBar->isSizeGripEnabled());
+        QVERIFY(!window_->statusBar->isEnabled());
+    }
+
+    void menusAsDesignedRunTheirItems() {
+        QCOMPARE(window_->menuBar()->objectName(), QString("MainMenu1"));
+        QStringList menus;
+        for (QMenu* menu : {window_->File1, window_->Help1}) {
+            QStringList items;
+            for (QAction* item : menu->actions())
+                items << item->objectName() + "=" + (item->isSeparator() ? "-" : item->text());
+            menus << menu->objectName() + "=" + menu->title() + ": " + items.join(", ");
+        }
+        QCOMPARE(menus, QStringList({"File1=&File: Exit1=E&xit",
+                                     "Help1=&Help: Usermanual1=&User manual, N2=-, "
+                                     "TarvelinHomePage1=&Tarvelin Home Page, "
+                                     "BrantwickontheWeb1=&Brantwick on the Web, "
+                                     "SendemailtoCorvane1=&Send email to Corvane, N1=-, "
+                                     "About1=&About..."}));
+        int runs = 0;
+        window_->About1->OnClick = [&] { ++runs; };
+        window_->About1->trigger();
+        QCOMPARE(runs, 1);
+    }
+
+    void informationBoxShowsItsDetailsInAPartThatScrolls() {
+        QString text, details;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            text = box->text();
+            details = box->detailedText();
+            box->accept();
+        });
+        window_->ShowInformation("Information", "Complete - 2 of 2 files failed",
+                                 "/a: Cannot open file\n/b: Cannot open file");
+        QCOMPARE(text, QString("Complete - 2 of 2 files failed"));
+        QCOMPARE(details, QString("/a: Cannot open file\n/b: Cannot open file"));
+    }
+
+    void closeAsksTheFormFirst() {
+        window_->show();
+        bool allow = false;
+        window_->OnCloseQuery = [&] { return allow; };
+        window_->Close();
+        QVERIFY(window_->isVisible());
+        allow = true;
+        window_->Close();
+        QVERIFY(!window_->isVisible());
+    }
+
+  private:
+    std::unique_ptr<QtMainWindow> window_;
+};
+
+QTEST_MAIN(QtMainWindowTest)
+#include "QtMainWindowTest.moc"
