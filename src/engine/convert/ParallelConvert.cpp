@@ -17,11 +17,14 @@ namespace {
 
 // The threads must have enough input to make up for starting them, which costs far more under
 // Wine than natively. Measured with engine_bench's parallel_gain cases (DOS to Unix on 2, 4 and
-// 8 threads against one in the same run; figures in the README):
+// 8 threads against one in the same run) and its conversions on all cores against one core
+// (figures in the README):
 #if defined(_WIN32)
-// under Wine a thread start costs about 1.3 ms, 25 times the native cost; 2 threads first pay at
-// 32 MiB, 4 at 32 MiB and are the best choice at 64 MiB, 8 only beyond that.
-constexpr ParallelLimits kMeasuredLimits{std::size_t{32} << 20, std::size_t{16} << 20, 0};
+// under Wine a thread start costs about 1.3 ms, 25 times the native cost: 2 and 4 threads first
+// pay at 64 MiB (1.2 times one thread), 8 not yet there, and copies and substitutions, which run
+// at memcpy's speed on one thread, only break even at 64 MiB. So from 64 MiB, with at least
+// 32 MiB per thread.
+constexpr ParallelLimits kMeasuredLimits{std::size_t{64} << 20, std::size_t{32} << 20, 0};
 #else
 // natively a thread start costs about 50 us; 4 or 8 threads pay from 4 MiB, 2 only from 8 MiB.
 constexpr ParallelLimits kMeasuredLimits{std::size_t{4} << 20, 0, 0};
