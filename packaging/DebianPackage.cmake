@@ -115,5 +115,5 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # The libraries the executables link are found by the system's own tool.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Opening the manual, web pages and files goes through the desktop's openers.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xdg-utils)
+# The manual and the files View opens find their program by type in the desktop's mime database.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS shared-mime-info)
