@@ -71,6 +71,11 @@ TEST_P(CountLineBreaksOn, CountsPairsAndLoneBytes) {
     // The pair's CR ends one scan window and its LF starts the next.
     const std::string straddling = std::string(63, 'x') + "\r\n" + std::string(63, 'x') + "\r";
     EXPECT_EQ(CountLineBreaks(straddling), (LineBreakCounts{1, 0, 1}));
+    // Every byte a hit, for far more windows than one byte lane can count before it is summed.
+    EXPECT_EQ(CountLineBreaks(std::string(10001, '\n')), (LineBreakCounts{0, 10001, 0}));
+    std::string pairs;
+    for (int i = 0; i < 5000; ++i) pairs += "\r\n";
+    EXPECT_EQ(CountLineBreaks(pairs + "\r"), (LineBreakCounts{5000, 0, 1}));
 }
 
 TEST_P(CountLineBreaksOn, MatchesByteWiseCountOnRandomInput) {
