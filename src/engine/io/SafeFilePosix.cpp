@@ -13,6 +13,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -162,11 +163,18 @@ void ReadInParts(int fd, char* data, std::size_t size) {
             if (n > 0) begin += static_cast<std::size_t>(n);
         }
     };
-    std::vector<std::thread> threads;
     const std::size_t part = size / parts;
-    for (std::size_t i = 1; i < parts; ++i)
-        threads.emplace_back(readPart, i * part, i + 1 == parts ? size : (i + 1) * part);
-    readPart(0, parts > 1 ? part : size);
+    const auto endOf = [&](std::size_t i) { return i + 1 == parts ? size : (i + 1) * part; };
+    // Parts that get no thread of their own (the system has none to spare) are read here.
+    std::vector<std::thread> threads;
+    std::size_t handedOut = 1;
+    try {
+        for (; handedOut < parts; ++handedOut)
+            threads.emplace_back(readPart, handedOut * part, endOf(handedOut));
+    } catch (const std::system_error&) {
+    }
+    readPart(0, endOf(0));
+    for (std::size_t i = handedOut; i < parts; ++i) readPart(i * part, endOf(i));
     for (std::thread& thread : threads) thread.join();
     if (const int code = error.load()) {
         errno = code;
