@@ -21,7 +21,7 @@ using test::WriteBytes;
 // What a signal handler or the window's shut-down runs: the temporary file of a write in
 // progress goes, and the write can no longer take the target's place. It ends every write in
 // the process for good, so it runs in a child process of its own, which checks everything.
-void RemoveWhileAnOutputIsWritten() {
+bool RemovedWhileAnOutputIsWritten() {
     TempFolder dir;
     const std::string path = dir / "a.txt";
     WriteBytes(path, "old content\n");
@@ -44,11 +44,13 @@ void RemoveWhileAnOutputIsWritten() {
     const bool refused = error == "Cannot create file " + path + " (the program is being ended)";
     const bool kept = ReadBytes(path) == "old content\n";
     const bool nothingElse = dir.Names() == std::vector<std::string>{"a.txt"};
-    std::exit(refused && kept && nothingElse ? 0 : 1);
+    return refused && kept && nothingElse;
 }
 
 TEST(PendingFilesTest, RemovedTemporaryFileNeverTakesTheTargetsPlace) {
-    EXPECT_EXIT(RemoveWhileAnOutputIsWritten(), ::testing::ExitedWithCode(0), "");
+    // The folder goes before the child ends: exit() leaves no destructor to remove it.
+    EXPECT_EXIT(std::exit(RemovedWhileAnOutputIsWritten() ? 0 : 1), ::testing::ExitedWithCode(0),
+                "");
 }
 
 }  // namespace
