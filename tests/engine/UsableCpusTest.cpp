@@ -2,7 +2,7 @@
 
 #include <thread>
 
-#include "engine/convert/UsableCpus.h"
+#include "engine/io/UsableCpus.h"
 
 #if defined(__linux__)
 #include <sched.h>

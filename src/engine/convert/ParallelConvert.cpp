@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "ByteScan.h"
-#include "UsableCpus.h"
+#include "engine/io/UsableCpus.h"
 
 namespace tarvelin::fast {
 

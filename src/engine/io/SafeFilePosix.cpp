@@ -25,6 +25,7 @@
 #include "MemoryStream.h"
 #include "PendingFiles.h"
 #include "SafeFile.h"
+#include "UsableCpus.h"
 
 namespace tarvelin {
 
@@ -150,8 +151,7 @@ void Step(FileStep step) {
 // copying them, and that spreads over the cores as the conversion after it does.
 void ReadInParts(int fd, char* data, std::size_t size) {
     constexpr std::size_t kLeastPart = 16 << 20;
-    const std::size_t parts = std::min<std::size_t>(
-        std::clamp(std::thread::hardware_concurrency(), 1u, 8u), size / kLeastPart);
+    const std::size_t parts = std::min<std::size_t>(std::min(UsableCpus(), 8u), size / kLeastPart);
     std::atomic<int> error{0};
     std::atomic<bool> shorter{false};
     const auto readPart = [&](std::size_t begin, std::size_t end) {
