@@ -1,7 +1,6 @@
 #include "MemoryStream.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "Exceptions.h"
@@ -13,7 +12,7 @@ namespace tarvelin {
 TMemoryStream::~TMemoryStream() { Release(); }
 
 void TMemoryStream::Release() {
-    std::free(data_);
+    FreeBuffer(data_, capacity_);
     data_ = nullptr;
 }
 
@@ -66,11 +65,10 @@ void TMemoryStream::Grow(std::size_t needed) {
     // Grow geometrically so byte-at-a-time writers stay linear.
     std::size_t capacity = std::max<std::size_t>(capacity_ + capacity_ / 2, 4096);
     capacity = std::max(capacity, needed);
-    void* grown = std::realloc(data_, capacity);
+    char* grown = ResizeBuffer(data_, capacity_, size_, capacity);
     if (grown == nullptr) throw EOutOfMemory();
-    data_ = static_cast<char*>(grown);
+    data_ = grown;
     capacity_ = capacity;
-    PreferLargePages(data_, capacity_);
 }
 
 void TMemoryStream::LoadFromFile(const std::string& path) { ReadWholeFile(path, *this); }
