@@ -22,10 +22,27 @@ struct Slot {
     const void* name = nullptr;
 };
 
-// One writer at a time is the rule today; room for a batch of them in flight.
-constexpr int kSlots = 64;
+// A slot is held only while its name exists, so a batch of outputs without names needs one or
+// two; one whose temporary files have names (where the file system cannot make files without
+// one) needs one per output, and its batches stay below this.
+constexpr int kSlots = 4096;
 Slot slots[kSlots];
 std::atomic<bool> ending{false};
+// Where the search for a free slot starts: past the slots taken last.
+std::atomic<int> nextFree{0};
+
+int TakeFreeSlot() {
+    const int start = nextFree.load(std::memory_order_relaxed);
+    for (int n = 0; n < kSlots; ++n) {
+        const int i = (start + n) % kSlots;
+        int free = kFree;
+        if (slots[i].state.compare_exchange_strong(free, kEmpty)) {
+            nextFree.store((i + 1) % kSlots, std::memory_order_relaxed);
+            return i;
+        }
+    }
+    return -1;
+}
 
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
@@ -46,12 +63,7 @@ void RemovePendingTemporaryFiles() {
     }
 }
 
-PendingFile::PendingFile() : slot_(-1) {
-    for (int i = 0; i < kSlots && slot_ < 0; ++i) {
-        int free = kFree;
-        if (slots[i].state.compare_exchange_strong(free, kEmpty)) slot_ = i;
-    }
-}
+PendingFile::PendingFile() : slot_(-1) {}
 
 PendingFile::~PendingFile() {
     if (slot_ >= 0) slots[slot_].state.store(kFree);
@@ -59,6 +71,7 @@ PendingFile::~PendingFile() {
 
 bool PendingFile::BeginChange(int folder, const void* name) {
     HoldInterrupts(true);
+    if (slot_ < 0) slot_ = TakeFreeSlot();
     if (slot_ >= 0) {
         Slot& slot = slots[slot_];
         int state = slot.state.load();
@@ -86,7 +99,11 @@ bool PendingFile::BeginChange(int folder, const void* name) {
 }
 
 void PendingFile::EndChange(bool nameExists) {
-    if (slot_ >= 0) slots[slot_].state.store(nameExists ? kNamed : kEmpty);
+    if (slot_ >= 0) {
+        // Without a name there is nothing to remove: the slot is free for another output.
+        slots[slot_].state.store(nameExists ? kNamed : kFree);
+        if (!nameExists) slot_ = -1;
+    }
     HoldInterrupts(false);
 }
 

@@ -11,8 +11,9 @@ namespace tarvelin {
 // console control handler.
 void RemovePendingTemporaryFiles();
 
-// One writer's entry. The writer fills `folder` and `name` (a name inside that folder on POSIX,
-// a full wide path on Windows) and keeps both alive and unchanged while the entry is not Empty.
+// One writer's entry, which holds one of a fixed number of slots from its first change until its
+// name no longer exists. The writer passes `folder` and `name` (a name inside that folder on
+// POSIX, a full wide path on Windows) and keeps both alive and unchanged while the name exists.
 class PendingFile {
   public:
     PendingFile();
