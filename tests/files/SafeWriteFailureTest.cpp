@@ -189,19 +189,26 @@ TEST(SafeWriteTest, OutputIsFlushedBeforeItTakesTheNameAndTheFolderAfter) {
         };
         ops.rename = [&, rename = ops.rename](int folder, const char* from, const char* to,
                                               bool exchange) {
-            calls.push_back("rename");
+            calls.push_back("name");
             return rename(folder, from, to, exchange);
         };
+#ifndef _WIN32
+        // A new file whose name is free is linked there at once.
+        ops.link = [&, link = ops.link](int fd, int folder, const char* name) {
+            if (fd == outputFd && std::string(name) == "a.txt.tLv") calls.push_back("name");
+            return link(fd, folder, name);
+        };
+#endif
         {
             ScopedFileOps recording(ops);
             ConvertFile(a, kUnix, kDos, [&] { return testMode; });
         }
 #ifdef _WIN32
         // Windows has no flush of a folder: the move itself writes through.
-        EXPECT_EQ(calls, (std::vector<std::string>{"write", "flush output", "rename"}));
+        EXPECT_EQ(calls, (std::vector<std::string>{"write", "flush output", "name"}));
 #else
         EXPECT_EQ(calls,
-                  (std::vector<std::string>{"write", "flush output", "rename", "flush other"}));
+                  (std::vector<std::string>{"write", "flush output", "name", "flush other"}));
 #endif
     }
 }

@@ -21,12 +21,19 @@ struct FileOps {
     std::function<ssize_t(int fd, const void* buffer, std::size_t count)> write;
     // Makes what was written to the file or folder durable.
     std::function<int(int fd)> sync;
+    // Makes everything written to the file system that holds `fd` durable, in one flush (POSIX
+    // only): what a batch of outputs shares, and how a folder that cannot be opened to be read
+    // is flushed.
+    std::function<int(int fd)> syncFileSystem;
     std::function<int(int fd)> close;
     // Renames `from` to `to` inside `folder`. `exchange` swaps the two names atomically instead
     // (fails with EINVAL where the file system cannot). On Windows both names are full paths,
     // `folder` is -1, and `exchange` replaces `to` the Windows way (ReplaceFileW), which keeps
     // its attributes and security.
     std::function<int(int folder, const char* from, const char* to, bool exchange)> rename;
+    // Gives the file without a name open as `fd` the name `name` inside `folder`; fails with
+    // EEXIST where the name is taken (POSIX only).
+    std::function<int(int fd, int folder, const char* name)> link;
     // Where the file system offers it, the output is written to a file without a name until it
     // is complete (POSIX only).
     bool unnamedTemporaryFiles = true;

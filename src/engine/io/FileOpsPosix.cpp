@@ -3,11 +3,30 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <string>
 
 #include "FileOps.h"
 
 namespace tarvelin {
+
+namespace {
+
+// By the descriptor alone where the system allows that to this process, else through /proc.
+std::atomic<bool> linkByDescriptor{true};
+
+int LinkUnnamed(int fd, int folder, const char* name) {
+    if (linkByDescriptor.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0) return 0;
+        if (errno != ENOENT && errno != EPERM && errno != EINVAL) return -1;
+        linkByDescriptor.store(false, std::memory_order_relaxed);
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, self.c_str(), folder, name, AT_SYMLINK_FOLLOW);
+}
+
+}  // namespace
 
 FileOps SystemFileOps() {
     FileOps ops;
@@ -16,11 +35,13 @@ FileOps SystemFileOps() {
         return ::write(fd, buffer, count);
     };
     ops.sync = [](int fd) { return ::fsync(fd); };
+    ops.syncFileSystem = [](int fd) { return ::syncfs(fd); };
     ops.close = [](int fd) { return ::close(fd); };
     ops.rename = [](int folder, const char* from, const char* to, bool exchange) {
         return exchange ? ::renameat2(folder, from, folder, to, RENAME_EXCHANGE)
                         : ::renameat(folder, from, folder, to);
     };
+    ops.link = LinkUnnamed;
     return ops;
 }
 

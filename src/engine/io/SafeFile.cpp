@@ -20,11 +20,16 @@ void ReadToEnd(int fd, std::uint64_t expected, TMemoryStream& out, std::size_t h
     std::size_t size = have;
     for (;;) {
         if (size == out.Size()) out.SetSize(size + std::max<std::size_t>(size / 2, 65536));
-        const ssize_t n = read(fd, out.Memory() + size, out.Size() - size);
+        const std::size_t asked = out.Size() - size;
+        const ssize_t n = read(fd, out.Memory() + size, asked);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw EReadError(LastSystemError());
         if (n == 0) break;
         size += static_cast<std::size_t>(n);
+        // A regular file that gives less than asked, and all it held when opened, is at its end:
+        // no read more to see it. Should it grow after this, the check before the replacement
+        // sees it changed.
+        if (static_cast<std::size_t>(n) < asked && size >= expected) break;
     }
     out.SetSize(size);
     if (size < expected) throw EReadError(kCutShort);

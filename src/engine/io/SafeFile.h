@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tarvelin {
@@ -19,6 +21,22 @@ struct FileTime {
 #endif
 };
 
+// One name in one folder, the folder known by what it is rather than by its path: the names that
+// outputs of a batch will take, and the names that opening a file looks at.
+struct NameInFolder {
+    std::uint64_t device = 0;
+    std::uint64_t folder = 0;
+    std::string name;
+    bool operator==(const NameInFolder&) const = default;
+};
+
+struct NameInFolderHash {
+    std::size_t operator()(const NameInFolder& entry) const;
+};
+
+// Answers whether a name is about to be changed by an output that has not yet taken its place.
+using BusyName = std::function<bool(const NameInFolder&)>;
+
 // A file opened to be converted. The links of its name are resolved once, here: reading it, the
 // output beside it and the replacement of it all work on what was opened then, never on the
 // path again, so that nobody can redirect them by renaming or linking in between.
@@ -27,6 +45,10 @@ class TSourceFile {
     // EFOpenError (with the reason) when it cannot be opened or is not a regular file: a folder,
     // a pipe or a device could block or never end.
     explicit TSourceFile(const std::string& path);
+    // The same, unless one of the names on the way to the file (the entry itself, each link,
+    // the file's own name) is `busy`: then nothing stays open and the result is empty, so that
+    // a batch can first put its pending outputs in place and then open the file as it is then.
+    static std::optional<TSourceFile> OpenUnlessBusy(const std::string& path, const BusyName& busy);
     ~TSourceFile();
     TSourceFile(TSourceFile&&) noexcept;
     TSourceFile& operator=(TSourceFile&&) noexcept;
@@ -34,6 +56,8 @@ class TSourceFile {
     const std::string& Path() const;
     // The modification time the file had when it was opened.
     FileTime Modified() const;
+    // Its size when it was opened.
+    std::uint64_t Size() const;
     // Replaces the content of `out` with the whole file and rewinds it. EReadError when the file
     // delivers less than it held when it was opened (another program cut it short), EOutOfMemory
     // when the buffer cannot grow.
@@ -42,6 +66,7 @@ class TSourceFile {
     struct Impl;
 
   private:
+    explicit TSourceFile(std::unique_ptr<Impl> impl);
     friend class TSafeOutput;
     std::unique_ptr<Impl> impl_;
 };
@@ -82,13 +107,20 @@ class TSafeOutput {
     void KeepModificationTime(const FileTime& modified);
     // Appends bytes; may be called any number of times. EWriteError with the reason.
     void Write(const char* data, std::size_t size);
+    // Ends the writing: gives the output its modification time, owner, attributes and mode, and
+    // sends what is still in memory on its way to the disk. Commit does it where it was not done
+    // before; a batch does it for each output as it is finished (TOutputBatch).
+    void Complete();
     // Flushes the output to the disk, puts it in its place and flushes the folder.
     void Commit();
+    // The name the output will take.
+    NameInFolder Target() const;
 
     struct Impl;
 
   private:
     explicit TSafeOutput(std::unique_ptr<Impl> impl);
+    friend class TOutputBatch;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -1,3 +1,5 @@
+#include "SafeFilePosix.h"
+
 #include <fcntl.h>
 #include <limits.h>
 #include <signal.h>
@@ -11,11 +13,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
-#include <utility>
 #include <vector>
 
 #include "Exceptions.h"
@@ -23,8 +23,6 @@
 #include "FileLoops.h"
 #include "FileOps.h"
 #include "MemoryStream.h"
-#include "PendingFiles.h"
-#include "SafeFile.h"
 #include "UsableCpus.h"
 
 namespace tarvelin {
@@ -33,28 +31,6 @@ namespace {
 
 constexpr const char* kSeveralLinks = "it has several hard links, which replacing it would break";
 constexpr const char* kEnding = "the program is being ended";
-
-class Fd {
-  public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        Reset(std::exchange(other.fd_, -1));
-        return *this;
-    }
-    ~Fd() { Reset(); }
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    int Release() { return std::exchange(fd_, -1); }
-    void Reset(int fd = -1) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = fd;
-    }
-
-  private:
-    int fd_ = -1;
-};
 
 std::string DirectoryOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -68,14 +44,19 @@ std::string BaseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A folder to create, rename and flush names in. One that may be entered and written but not
-// listed opens all the same, as a plain reference (which cannot be flushed by itself).
-Fd OpenFolder(int at, const std::string& path, bool& listable) {
+// One that may be entered and written but not listed opens all the same, as a plain reference.
+bool Open(OpenFolder& folder, int at, const std::string& path) {
     int fd = ::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    listable = fd >= 0;
+    folder.listable = fd >= 0;
     if (fd < 0 && errno == EACCES)
         fd = ::openat(at, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    return Fd(fd);
+    folder.fd.Reset(fd);
+    return fd >= 0 && ::fstat(fd, &folder.st) == 0;
+}
+
+NameInFolder Entry(const OpenFolder& folder, const std::string& name) {
+    return {static_cast<std::uint64_t>(folder.st.st_dev),
+            static_cast<std::uint64_t>(folder.st.st_ino), name};
 }
 
 bool ReadLinkAt(int folder, const std::string& name, std::string& target) {
@@ -115,11 +96,12 @@ bool ReadOnly(int folder, const std::string& name, const struct stat& st) {
 // that the temporary name still fits a file-name component, or long names could not be replaced.
 std::string TemporaryNameFor(const std::string& name) {
     static std::atomic<unsigned> counter{0};
+    static const int pid = static_cast<int>(::getpid());
     const auto ticks = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());
     char suffix[64];
-    std::snprintf(suffix, sizeof suffix, ".tarvelin-%d-%u-%llx", static_cast<int>(::getpid()),
-                  counter.fetch_add(1), ticks & 0xffffffffULL);
+    std::snprintf(suffix, sizeof suffix, ".tarvelin-%d-%u-%llx", pid, counter.fetch_add(1),
+                  ticks & 0xffffffffULL);
     const std::size_t room = NAME_MAX - 1 - std::strlen(suffix);
     return "." + name.substr(0, room) + suffix;
 }
@@ -140,10 +122,6 @@ void IgnoreFileSizeSignal() {
         return true;
     }();
     (void)ignored;
-}
-
-void Step(FileStep step) {
-    if (const auto& hook = ActiveFileOps().step) hook(step);
 }
 
 // Reads [0, size) of a large file into `data` on several threads, each its own part: most of
@@ -185,61 +163,61 @@ void ReadInParts(int fd, char* data, std::size_t size) {
 
 }  // namespace
 
-struct TSourceFile::Impl {
-    std::string path;
-    Fd entryFolder;  // the folder of the path as given
-    bool entryListable = false;
-    std::string entryName;
-    Fd linkFolder;  // the folder the links lead to, where that is another one
-    bool linkListable = false;
-    std::string name;  // the file's own name in Folder()
-    Fd file;
-    struct stat st {};
+std::size_t NameInFolderHash::operator()(const NameInFolder& entry) const {
+    const std::size_t h = std::hash<std::string>()(entry.name);
+    return h ^ (entry.folder * 0x9e3779b97f4a7c15ULL) ^ (entry.device << 17);
+}
 
-    int Folder() const { return linkFolder.Valid() ? linkFolder.Get() : entryFolder.Get(); }
-    bool FolderListable() const { return linkFolder.Valid() ? linkListable : entryListable; }
+void Step(FileStep step) {
+    if (const auto& hook = ActiveFileOps().step) hook(step);
+}
 
-    // Follows the links of the last name, each relative to the folder it lies in, to the file
-    // they finally name, and opens that without following anything further. With
-    // `allowMissing`, a final name that does not exist leaves `file` unopened. Errors go
-    // through `fail`, which raises the caller's error with the system's reason.
-    template <typename Fail>
-    void Locate(bool allowMissing, Fail fail) {
-        entryFolder = OpenFolder(AT_FDCWD, DirectoryOf(path), entryListable);
-        if (!entryFolder.Valid()) fail(LastSystemError());
-        entryName = name = BaseNameOf(path);
-        for (int hops = 0;; ++hops) {
-            // Non-blocking, so that a FIFO cannot hang the open; it is refused below.
-            const int fd = ::openat(Folder(), name.c_str(),
-                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-            if (fd >= 0) {
-                file.Reset(fd);
-                break;
-            }
-            if (errno == ENOENT && allowMissing) return;
-            if (errno != ELOOP || hops == 40) fail(LastSystemError());
-            std::string target;
-            if (!ReadLinkAt(Folder(), name, target)) fail(LastSystemError());
-            const auto slash = target.rfind('/');
-            if (slash != std::string::npos) {
-                bool listable = false;
-                Fd next =
-                    OpenFolder(Folder(), slash == 0 ? "/" : target.substr(0, slash), listable);
-                if (!next.Valid()) fail(LastSystemError());
-                linkFolder = std::move(next);
-                linkListable = listable;
-                target.erase(0, slash + 1);
-            }
-            name = std::move(target);
+template <typename Fail>
+bool TSourceFile::Impl::Locate(bool allowMissing, Fail fail, const BusyName* busy) {
+    if (!Open(entry, AT_FDCWD, DirectoryOf(path))) fail(LastSystemError());
+    entryName = name = BaseNameOf(path);
+    for (int hops = 0;; ++hops) {
+        if (busy != nullptr && (*busy)(Entry(Folder(), name))) return false;
+        // Non-blocking, so that a FIFO cannot hang the open; it is refused below.
+        const int fd = ::openat(Folder().fd.Get(), name.c_str(),
+                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0) {
+            file.Reset(fd);
+            break;
         }
-        if (::fstat(file.Get(), &st) != 0) fail(LastSystemError());
-        if (!S_ISREG(st.st_mode)) fail("not a regular file");
+        if (errno == ENOENT && allowMissing) return true;
+        if (errno != ELOOP || hops == 40) fail(LastSystemError());
+        std::string target;
+        if (!ReadLinkAt(Folder().fd.Get(), name, target)) fail(LastSystemError());
+        const auto slash = target.rfind('/');
+        if (slash != std::string::npos) {
+            OpenFolder next;
+            if (!Open(next, Folder().fd.Get(), slash == 0 ? "/" : target.substr(0, slash)))
+                fail(LastSystemError());
+            link = std::move(next);
+            target.erase(0, slash + 1);
+        }
+        name = std::move(target);
     }
-};
+    if (::fstat(file.Get(), &st) != 0) fail(LastSystemError());
+    if (!S_ISREG(st.st_mode)) fail("not a regular file");
+    return true;
+}
 
 TSourceFile::TSourceFile(const std::string& path) : impl_(std::make_unique<Impl>()) {
     impl_->path = path;
     impl_->Locate(false, [&](const std::string& reason) { throw EFOpenError(path, reason); });
+}
+
+TSourceFile::TSourceFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+std::optional<TSourceFile> TSourceFile::OpenUnlessBusy(const std::string& path,
+                                                       const BusyName& busy) {
+    auto impl = std::make_unique<Impl>();
+    impl->path = path;
+    const auto fail = [&](const std::string& reason) { throw EFOpenError(path, reason); };
+    if (!impl->Locate(false, fail, &busy)) return std::nullopt;
+    return TSourceFile(std::move(impl));
 }
 
 TSourceFile::~TSourceFile() = default;
@@ -251,6 +229,8 @@ const std::string& TSourceFile::Path() const { return impl_->path; }
 FileTime TSourceFile::Modified() const {
     return {impl_->st.st_mtim.tv_sec, impl_->st.st_mtim.tv_nsec};
 }
+
+std::uint64_t TSourceFile::Size() const { return static_cast<std::uint64_t>(impl_->st.st_size); }
 
 void TSourceFile::ReadAll(TMemoryStream& out) {
     Step(FileStep::SourceOpened);
@@ -269,40 +249,14 @@ void TSourceFile::ReadAll(TMemoryStream& out) {
     ReadToEnd(fd, expected, out, size);
 }
 
-struct TSafeOutput::Impl {
-    std::unique_ptr<TSourceFile::Impl> owned;  // At(): the target, located here
-    const TSourceFile::Impl* source = nullptr;
-    bool replacing = false;  // else a new file, with newMode less the umask
-    mode_t newMode = 0;
-    int folder = -1;
-    bool folderListable = false;
-    std::string name;
-    std::string path;
-
-    Fd fd;
-    bool unnamed = false;
-    // The name the output has in the folder before it takes `name`; while it is not empty the
-    // file exists under it, and it is removed unless it was renamed.
-    std::string temporaryName;
-    PendingFile pending;
-    std::uint64_t written = 0;
-    std::optional<FileTime> modified;
-
-    ~Impl() {
-        if (!temporaryName.empty() && pending.BeginChange(folder, temporaryName.c_str())) {
-            ::unlinkat(folder, temporaryName.c_str(), 0);
-            pending.EndChange(false);
-        }
+TSafeOutput::Impl::~Impl() {
+    if (!temporaryName.empty() && pending.BeginChange(folder->fd.Get(), temporaryName.c_str())) {
+        ::unlinkat(folder->fd.Get(), temporaryName.c_str(), 0);
+        pending.EndChange(false);
     }
+}
 
-    void Create(mode_t unnamedMode);
-    template <typename MakeName>
-    void NameTemporary(MakeName make);
-    void Place();
-    void PutInPlaceOfSource();
-    void FlushFolder(int anyFileThere);
-    [[noreturn]] void Changed() const { throw EFCreateError(path, kChangedWhileConverted); }
-};
+void TSafeOutput::Impl::Changed() const { throw EFCreateError(path, kChangedWhileConverted); }
 
 // Gives the output a fresh temporary name: `make(name)` creates or links it and returns
 // whether that worked. The name is registered before it can exist, so that a signal arriving
@@ -311,7 +265,7 @@ template <typename MakeName>
 void TSafeOutput::Impl::NameTemporary(MakeName make) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporaryName = TemporaryNameFor(name);
-        if (!pending.BeginChange(folder, temporaryName.c_str())) {
+        if (!pending.BeginChange(folder->fd.Get(), temporaryName.c_str())) {
             temporaryName.clear();
             throw EFCreateError(path, kEnding);
         }
@@ -330,8 +284,9 @@ void TSafeOutput::Impl::NameTemporary(MakeName make) {
 // else a name of its own with room for nobody but its owner.
 void TSafeOutput::Impl::Create(mode_t unnamedMode) {
     IgnoreFileSizeSignal();
+    const int at = folder->fd.Get();
     if (ActiveFileOps().unnamedTemporaryFiles && CanLinkUnnamedFiles()) {
-        const int made = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, unnamedMode);
+        const int made = ::openat(at, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, unnamedMode);
         if (made >= 0) {
             fd.Reset(made);
             unnamed = true;
@@ -340,7 +295,7 @@ void TSafeOutput::Impl::Create(mode_t unnamedMode) {
     }
     NameTemporary([&](const char* temporary) {
         const int made =
-            ::openat(folder, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            ::openat(at, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         fd.Reset(made);
         return made >= 0;
     });
@@ -348,13 +303,12 @@ void TSafeOutput::Impl::Create(mode_t unnamedMode) {
 
 TSafeOutput TSafeOutput::Replacing(const TSourceFile& source) {
     const TSourceFile::Impl& s = *source.impl_;
-    if (ReadOnly(s.Folder(), s.name, s.st)) throw EFCreateError(s.path, "read-only");
+    if (ReadOnly(s.Folder().fd.Get(), s.name, s.st)) throw EFCreateError(s.path, "read-only");
     if (s.st.st_nlink > 1) throw EFCreateError(s.path, kSeveralLinks);
     auto o = std::make_unique<Impl>();
     o->source = &s;
     o->replacing = true;
-    o->folder = s.Folder();
-    o->folderListable = s.FolderListable();
+    o->folder = &s.Folder();
     o->name = s.name;
     o->path = s.path;
     o->Create(0600);
@@ -365,15 +319,15 @@ TSafeOutput TSafeOutput::Beside(const TSourceFile& source, const std::string& su
     const TSourceFile::Impl& s = *source.impl_;
     auto o = std::make_unique<Impl>();
     o->source = &s;
-    o->folder = s.entryFolder.Get();
-    o->folderListable = s.entryListable;
+    o->folder = &s.entry;
     o->name = s.entryName + suffix;
     o->path = s.path + suffix;
+    const int at = o->folder->fd.Get();
     struct stat there;
-    if (::fstatat(o->folder, o->name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+    if (::fstatat(at, o->name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
         if (!S_ISLNK(there.st_mode)) {
             if (!S_ISREG(there.st_mode)) throw EFCreateError(o->path, "not a regular file");
-            if (ReadOnly(o->folder, o->name, there)) throw EFCreateError(o->path, "read-only");
+            if (ReadOnly(at, o->name, there)) throw EFCreateError(o->path, "read-only");
             if (there.st_nlink > 1) throw EFCreateError(o->path, kSeveralLinks);
         }
     } else if (errno != ENOENT) {
@@ -393,14 +347,13 @@ TSafeOutput TSafeOutput::At(const std::string& path) {
     s.path = path;
     s.Locate(true, [&](const std::string& reason) { throw EFCreateError(path, reason); });
     if (s.file.Valid()) {
-        if (ReadOnly(s.Folder(), s.name, s.st)) throw EFCreateError(path, "read-only");
+        if (ReadOnly(s.Folder().fd.Get(), s.name, s.st)) throw EFCreateError(path, "read-only");
         if (s.st.st_nlink > 1) throw EFCreateError(path, kSeveralLinks);
         o->source = &s;
         o->replacing = true;
     }
     o->newMode = 0666;
-    o->folder = s.Folder();
-    o->folderListable = s.FolderListable();
+    o->folder = &s.Folder();
     o->name = s.name;
     o->path = path;
     o->Create(o->replacing ? 0600 : o->newMode);
@@ -414,63 +367,85 @@ TSafeOutput& TSafeOutput::operator=(TSafeOutput&&) noexcept = default;
 
 const std::string& TSafeOutput::Path() const { return impl_->path; }
 
+NameInFolder TSafeOutput::Target() const { return Entry(*impl_->folder, impl_->name); }
+
 void TSafeOutput::KeepModificationTime(const FileTime& modified) { impl_->modified = modified; }
+
+// Output goes on to the disk in pieces of this size as soon as each is written: the disk works
+// on one while the next is converted and copied, and the flush at the end finds little to do.
+constexpr std::uint64_t kPiece = 8 << 20;
 
 void TSafeOutput::Write(const char* data, std::size_t size) {
     Impl& o = *impl_;
-    // In pieces, each sent on to the disk as soon as it is written: the disk works on one while
-    // the next is copied, and the flush at the end finds little left to do.
-    constexpr std::uint64_t kPiece = 8 << 20;
     while (size > 0) {
         const auto n =
             static_cast<std::size_t>(std::min<std::uint64_t>(size, kPiece - o.written % kPiece));
         WriteAll(o.fd.Get(), data, n);
         o.written += n;
-        if (o.written % kPiece == 0)
-            ::sync_file_range(o.fd.Get(), static_cast<off_t>(o.written - kPiece), kPiece,
-                              SYNC_FILE_RANGE_WRITE);
+        if (o.written % kPiece == 0) {
+            ::sync_file_range(o.fd.Get(), static_cast<off_t>(o.sentToDisk),
+                              static_cast<off_t>(o.written - o.sentToDisk), SYNC_FILE_RANGE_WRITE);
+            o.sentToDisk = o.written;
+        }
         data += n;
         size -= n;
     }
 }
 
-void TSafeOutput::Commit() {
-    Impl& o = *impl_;
+void TSafeOutput::Impl::Finish() {
+    completed = true;
     // After the last write, which would set the time again; on the descriptor, so the time
     // lands on the file written and on no other that a name may lead to by then.
-    if (o.modified) {
-        const timespec times[2] = {{0, UTIME_OMIT}, {o.modified->seconds, o.modified->nanoseconds}};
-        if (::futimens(o.fd.Get(), times) != 0)
-            throw EFCreateError(o.path, "cannot keep the modification time: " + LastSystemError());
+    if (modified) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {modified->seconds, modified->nanoseconds}};
+        if (::futimens(fd.Get(), times) != 0)
+            throw EFCreateError(path, "cannot keep the modification time: " + LastSystemError());
     }
     // Owner, then attributes and mode, all before the file has its name.
-    if (o.replacing) {
-        const std::string problem = KeepAttributes(o.source->file.Get(), o.source->st, o.fd.Get());
-        if (!problem.empty()) throw EFCreateError(o.path, problem);
-    } else if (!o.unnamed && ::fchmod(o.fd.Get(), o.newMode & ~CurrentUmask()) != 0) {
-        throw EFCreateError(o.path, LastSystemError());
+    if (replacing) {
+        const std::string problem = KeepAttributes(source->file.Get(), source->st, fd.Get());
+        if (!problem.empty()) throw EFCreateError(path, problem);
+    } else if (!unnamed && ::fchmod(fd.Get(), newMode & ~CurrentUmask()) != 0) {
+        throw EFCreateError(path, LastSystemError());
     }
+}
+
+void TSafeOutput::Complete() {
+    Impl& o = *impl_;
+    if (o.completed) return;
+    o.Finish();
+    // The rest goes on its way to the disk now, so that the batch's flush finds it there.
+    if (o.written > o.sentToDisk)
+        ::sync_file_range(o.fd.Get(), static_cast<off_t>(o.sentToDisk), 0, SYNC_FILE_RANGE_WRITE);
+    o.sentToDisk = o.written;
+}
+
+void TSafeOutput::Commit() {
+    Impl& o = *impl_;
+    if (!o.completed) o.Finish();
     if (ActiveFileOps().sync(o.fd.Get()) != 0) throw EWriteError(LastSystemError());
     Step(FileStep::OutputComplete);
-    // A folder that cannot be flushed by itself is flushed with its whole file system, through
-    // the output, whose own descriptor is closed before it takes its name.
-    Fd anyFileThere(o.folderListable ? -1 : ::dup(o.fd.Get()));
+    // The output's own descriptor is closed before it takes its name.
+    Fd anyFileThere(o.folder->listable ? -1 : ::dup(o.fd.Get()));
     o.Place();
     o.FlushFolder(anyFileThere.Get());
 }
 
 void TSafeOutput::Impl::Place() {
     const FileOps& ops = ActiveFileOps();
+    // A replacement is checked against the source first, in PutInPlaceOfSource.
+    if (!replacing) Step(FileStep::OutputChecked);
+    if (unnamed && !replacing && LinkAsTarget()) return;
     if (unnamed) {
-        const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
         NameTemporary([&](const char* temporary) {
-            return ::linkat(AT_FDCWD, self.c_str(), folder, temporary, AT_SYMLINK_FOLLOW) == 0;
+            return ops.link(fd.Get(), folder->fd.Get(), temporary) == 0;
         });
     }
     // Closed before it takes the name: a close that reports an error leaves the name as it was.
     if (ops.close(fd.Release()) != 0) throw EWriteError(LastSystemError());
 
-    if (!pending.BeginChange(folder, temporaryName.c_str())) throw EFCreateError(path, kEnding);
+    if (!pending.BeginChange(folder->fd.Get(), temporaryName.c_str()))
+        throw EFCreateError(path, kEnding);
     struct EndChange {
         PendingFile& pending;
         const std::string& name;
@@ -479,11 +454,27 @@ void TSafeOutput::Impl::Place() {
     if (replacing) {
         PutInPlaceOfSource();
     } else {
-        Step(FileStep::OutputChecked);
-        if (ops.rename(folder, temporaryName.c_str(), name.c_str(), false) != 0)
+        if (ops.rename(folder->fd.Get(), temporaryName.c_str(), name.c_str(), false) != 0)
             throw EFCreateError(path, LastSystemError());
     }
     temporaryName.clear();
+}
+
+// A new file whose name is free takes it at once, complete, by a single link; one whose name
+// is taken (an earlier result, a link planted there) replaces that as a name, by a rename.
+bool TSafeOutput::Impl::LinkAsTarget() {
+    if (!pending.BeginChange(folder->fd.Get(), name.c_str())) throw EFCreateError(path, kEnding);
+    const bool linked = ActiveFileOps().link(fd.Get(), folder->fd.Get(), name.c_str()) == 0;
+    const int error = errno;
+    // The name is the result itself, nothing for a signal to remove.
+    pending.EndChange(false);
+    if (!linked && error != EEXIST) {
+        errno = error;
+        throw EFCreateError(path, LastSystemError());
+    }
+    if (!linked) return false;
+    if (ActiveFileOps().close(fd.Release()) != 0) throw EWriteError(LastSystemError());
+    return true;
 }
 
 // The name must still hold the very file that was read, unchanged. Swapping the two names at
@@ -492,36 +483,39 @@ void TSafeOutput::Impl::Place() {
 // check at once.
 void TSafeOutput::Impl::PutInPlaceOfSource() {
     const FileOps& ops = ActiveFileOps();
+    const int at = folder->fd.Get();
     const struct stat& read = source->st;
     struct stat now;
-    if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now, read) ||
+    if (::fstatat(at, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now, read) ||
         !Untouched(now, read, true))
         Changed();
     Step(FileStep::OutputChecked);
 
-    if (ops.rename(folder, temporaryName.c_str(), name.c_str(), true) == 0) {
+    if (ops.rename(at, temporaryName.c_str(), name.c_str(), true) == 0) {
         struct stat out;
-        if (::fstatat(folder, temporaryName.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 &&
+        if (::fstatat(at, temporaryName.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 &&
             SameFile(out, read) && Untouched(out, read, false)) {
-            ::unlinkat(folder, temporaryName.c_str(), 0);  // the old content
+            // The old content, whose blocks are freed when the source is closed.
+            ::unlinkat(at, temporaryName.c_str(), 0);
             return;
         }
         // Someone else's file came out: it goes back, and the output, swapped out again, is
         // removed. Should that fail, both stay, the other one under the temporary name.
-        if (ops.rename(folder, temporaryName.c_str(), name.c_str(), true) != 0)
-            temporaryName.clear();
+        if (ops.rename(at, temporaryName.c_str(), name.c_str(), true) != 0) temporaryName.clear();
         Changed();
     }
     if (errno == ENOENT) Changed();  // the name is gone, and stays gone
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         throw EFCreateError(path, LastSystemError());
-    if (ops.rename(folder, temporaryName.c_str(), name.c_str(), false) != 0)
+    if (ops.rename(at, temporaryName.c_str(), name.c_str(), false) != 0)
         throw EFCreateError(path, LastSystemError());
 }
 
 // After the rename, so that the new name survives a power cut too.
-void TSafeOutput::Impl::FlushFolder(int anyFileThere) {
-    const int result = anyFileThere >= 0 ? ::syncfs(anyFileThere) : ActiveFileOps().sync(folder);
+void TSafeOutput::Impl::FlushFolder(int anyFileThere) const {
+    const FileOps& ops = ActiveFileOps();
+    const int result =
+        folder->listable ? ops.sync(folder->fd.Get()) : ops.syncFileSystem(anyFileThere);
     if (result != 0) throw EWriteError(LastSystemError());
 }
 

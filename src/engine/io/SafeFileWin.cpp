@@ -154,11 +154,28 @@ TSourceFile::TSourceFile(const std::string& path) : impl_(std::make_unique<Impl>
     s.target = FinalPathOf(handle, s.entry);
 }
 
+TSourceFile::TSourceFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+// Only the final name is looked at: a batch on Windows puts each output in place before it
+// opens the next file.
+std::optional<TSourceFile> TSourceFile::OpenUnlessBusy(const std::string& path,
+                                                       const BusyName& busy) {
+    TSourceFile source(path);
+    if (busy && busy(NameInFolder{0, 0, WideToUtf8(source.impl_->target)})) return std::nullopt;
+    return source;
+}
+
+std::size_t NameInFolderHash::operator()(const NameInFolder& entry) const {
+    return std::hash<std::string>()(entry.name);
+}
+
 TSourceFile::~TSourceFile() = default;
 TSourceFile::TSourceFile(TSourceFile&&) noexcept = default;
 TSourceFile& TSourceFile::operator=(TSourceFile&&) noexcept = default;
 
 const std::string& TSourceFile::Path() const { return impl_->path; }
+
+std::uint64_t TSourceFile::Size() const { return impl_->identity.size; }
 
 FileTime TSourceFile::Modified() const {
     const FILETIME& written = impl_->identity.written;
@@ -185,6 +202,7 @@ struct TSafeOutput::Impl {
     int fd = -1;
     PendingFile pending;
     std::optional<FileTime> modified;
+    bool completed = false;
 
     ~Impl() {
         if (fd >= 0) ::_close(fd);
@@ -301,9 +319,12 @@ void TSafeOutput::KeepModificationTime(const FileTime& modified) { impl_->modifi
 
 void TSafeOutput::Write(const char* data, std::size_t size) { WriteAll(impl_->fd, data, size); }
 
-void TSafeOutput::Commit() {
+NameInFolder TSafeOutput::Target() const { return {0, 0, WideToUtf8(impl_->target)}; }
+
+void TSafeOutput::Complete() {
     Impl& o = *impl_;
-    const FileOps& ops = ActiveFileOps();
+    if (o.completed) return;
+    o.completed = true;
     // After the last write, which would set the time again, and on the file's own handle.
     if (o.modified) {
         const FILETIME time{static_cast<DWORD>(o.modified->ticks),
@@ -312,6 +333,12 @@ void TSafeOutput::Commit() {
                            &time))
             throw EFCreateError(o.path, "cannot keep the modification time: " + LastSystemError());
     }
+}
+
+void TSafeOutput::Commit() {
+    Impl& o = *impl_;
+    const FileOps& ops = ActiveFileOps();
+    Complete();
     if (ops.sync(o.fd) != 0) throw EWriteError(LastSystemError());
     Step(FileStep::OutputComplete);
     const int fd = o.fd;

@@ -1,0 +1,109 @@
+#pragma once
+
+// The POSIX insides of TSourceFile and TSafeOutput, shared by SafeFilePosix.cpp and the batch
+// that commits many outputs at once (OutputBatchPosix.cpp).
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "FileOps.h"
+#include "PendingFiles.h"
+#include "SafeFile.h"
+
+namespace tarvelin {
+
+class Fd {
+  public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        Reset(std::exchange(other.fd_, -1));
+        return *this;
+    }
+    ~Fd() { Reset(); }
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    int Release() { return std::exchange(fd_, -1); }
+    void Reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+// A folder opened to create, rename and flush names in.
+struct OpenFolder {
+    Fd fd;
+    bool listable = false;  // else opened as a plain reference, which cannot be flushed by itself
+    struct stat st {};
+};
+
+struct TSourceFile::Impl {
+    std::string path;
+    OpenFolder entry;  // the folder of the path as given
+    std::string entryName;
+    OpenFolder link;   // the folder the links lead to, where that is another one
+    std::string name;  // the file's own name in Folder()
+    Fd file;
+    struct stat st {};
+
+    const OpenFolder& Folder() const { return link.fd.Valid() ? link : entry; }
+
+    // Follows the links of the last name, each relative to the folder it lies in, to the file
+    // they finally name, and opens that without following anything further. With
+    // `allowMissing`, a final name that does not exist leaves `file` unopened. Errors go
+    // through `fail`, which raises the caller's error with the system's reason. Returns false,
+    // having opened no file, when it meets a name that `busy` reports.
+    template <typename Fail>
+    bool Locate(bool allowMissing, Fail fail, const BusyName* busy = nullptr);
+};
+
+struct TSafeOutput::Impl {
+    std::unique_ptr<TSourceFile::Impl> owned;  // At(): the target, located here
+    const TSourceFile::Impl* source = nullptr;
+    bool replacing = false;  // else a new file, with newMode less the umask
+    mode_t newMode = 0;
+    const OpenFolder* folder = nullptr;
+    std::string name;
+    std::string path;
+
+    Fd fd;
+    bool unnamed = false;
+    bool completed = false;
+    // The name the output has in the folder before it takes `name`; while it is not empty the
+    // file exists under it, and it is removed unless it was renamed.
+    std::string temporaryName;
+    PendingFile pending;
+    std::uint64_t written = 0;
+    std::uint64_t sentToDisk = 0;
+    std::optional<FileTime> modified;
+
+    ~Impl();
+
+    void Create(mode_t unnamedMode);
+    template <typename MakeName>
+    void NameTemporary(MakeName make);
+    // Times, owner, attributes and mode, all before the file has a name.
+    void Finish();
+    // Closes the output and gives it its name; the output must be on the disk already.
+    void Place();
+    bool LinkAsTarget();
+    void PutInPlaceOfSource();
+    // Makes the folder's new name durable. A folder that cannot be flushed by itself is flushed
+    // with its whole file system, through `anyFileThere` (a descriptor of a file in it).
+    void FlushFolder(int anyFileThere) const;
+    [[noreturn]] void Changed() const;
+};
+
+void Step(FileStep step);
+
+}  // namespace tarvelin
