@@ -1,7 +1,11 @@
 #include "ConvertFile.h"
 
+#include <algorithm>
+
 #include "AutoDetect.h"
+#include "BlockConverter.h"
 #include "Filters.h"
+#include "OrderedChunks.h"
 #include "TextCheck.h"
 #include "engine/io/Exceptions.h"
 #include "engine/io/MemoryStream.h"
@@ -43,24 +47,67 @@ void ConvertStream(TStream& in, TStream& out, LineBreakStyle fromIndex, LineBrea
     }
 }
 
+namespace {
+
+// The converted bytes go to the output as each chunk is ready, in order; the whole result is
+// never in memory at once. A text that stays as it is goes out as it was read.
+void WriteConverted(std::string_view input, LineBreakStyle fromIndex, LineBreakStyle toIndex,
+                    TSafeOutput& output, unsigned threads) {
+    const DetectedBreak detected =
+        fromIndex == kAutoDetect ? DetectLineBreak(input) : DetectedBreak::None;
+    const DetectedBreak source = SourceBreak(fromIndex, toIndex, detected);
+    if (source == DetectedBreak::None || BreakText(source) == NewlineText(toIndex)) {
+        output.Write(input.data(), input.size());
+        return;
+    }
+    ChunkOptions chunks;
+    // A small text is one chunk, with a buffer no larger than it needs.
+    chunks.chunkSize = std::clamp<std::size_t>(input.size(), 1, chunks.chunkSize);
+    chunks.threads = threads;
+    ConvertInOrderedChunks(
+        input.data(), input.data() + input.size(), fromIndex, toIndex, detected,
+        [&](std::string_view converted) { output.Write(converted.data(), converted.size()); },
+        chunks);
+}
+
+// The output for a source already read into `input`.
+TSafeOutput WriteOutput(const TSourceFile& source, std::string_view input, LineBreakStyle fromIndex,
+                        LineBreakStyle toIndex, bool testMode, const ConvertOptions& options,
+                        unsigned threads) {
+    // The output goes beside, or in place of, the file that was opened and read: its path is
+    // not looked up again.
+    TSafeOutput output =
+        testMode ? TSafeOutput::Beside(source, kTestModeSuffix) : TSafeOutput::Replacing(source);
+    if (options.keepDate) output.KeepModificationTime(source.Modified());
+    WriteConverted(input, fromIndex, toIndex, output, threads);
+    return output;
+}
+
+}  // namespace
+
+std::optional<TSafeOutput> WriteConvertedFile(TSourceFile& source, LineBreakStyle fromIndex,
+                                              LineBreakStyle toIndex, bool testMode,
+                                              const ConvertOptions& options, TMemoryStream& input,
+                                              unsigned threads) {
+    CheckStyles(fromIndex, toIndex);
+    source.ReadAll(input);
+    // Decided on the bytes already read, before anything is written.
+    if (options.skipNotText && PlainlyNotText(input.View())) return std::nullopt;
+    TSafeOutput output =
+        WriteOutput(source, input.View(), fromIndex, toIndex, testMode, options, threads);
+    output.Complete();
+    return output;
+}
+
 bool ConvertFile(const std::string& path, LineBreakStyle fromIndex, LineBreakStyle toIndex,
                  const TestModeQuery& testMode, const ConvertOptions& options) {
     CheckStyles(fromIndex, toIndex);
     TSourceFile source(path);
     TMemoryStream input;
     source.ReadAll(input);
-    // Decided on the bytes already read, before anything is written.
     if (options.skipNotText && PlainlyNotText(input.View())) return false;
-    TMemoryStream output;
-    ConvertStream(input, output, fromIndex, toIndex);
     const bool test = testMode ? testMode() : true;
-    // The output goes beside, or in place of, the file that was opened and read: its path is
-    // not looked up again.
-    TSafeOutput written =
-        test ? TSafeOutput::Beside(source, kTestModeSuffix) : TSafeOutput::Replacing(source);
-    if (options.keepDate) written.KeepModificationTime(source.Modified());
-    written.Write(output.Memory(), output.Size());
-    written.Commit();
+    WriteOutput(source, input.View(), fromIndex, toIndex, test, options, 0).Commit();
     return true;
 }
 
