@@ -13,8 +13,6 @@
 
 namespace tarvelin {
 
-namespace {
-
 void CheckStyles(LineBreakStyle fromIndex, LineBreakStyle toIndex) {
     if (!IsSourceStyle(fromIndex))
         throw EArgumentError("Invalid source style " + std::to_string(fromIndex) +
@@ -23,8 +21,6 @@ void CheckStyles(LineBreakStyle fromIndex, LineBreakStyle toIndex) {
         throw EArgumentError("Invalid target style " + std::to_string(toIndex) +
                              ": choose Unix, Macintosh or DOS (PC)");
 }
-
-}  // namespace
 
 std::string TestModeName(const std::string& path) { return path + kTestModeSuffix; }
 

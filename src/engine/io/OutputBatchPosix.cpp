@@ -68,7 +68,9 @@ std::vector<std::exception_ptr> TOutputBatch::Commit() {
     for (std::size_t i = 0; i < outputs.size(); ++i)
         if (live(i)) fileSystems.Add(impl(i).folder->st.st_dev, i);
     for (const auto& members : fileSystems.All()) {
-        if (ops.syncFileSystem(impl(members.front()).fd.Get()) == 0) continue;
+        // A single output is flushed on its own: the file system's flush would take everything
+        // that others wrote there too.
+        if (members.size() > 1 && ops.syncFileSystem(impl(members.front()).fd.Get()) == 0) continue;
         for (const std::size_t i : members)
             attempt(i, [&] {
                 if (ops.sync(impl(i).fd.Get()) != 0) throw EWriteError(LastSystemError());

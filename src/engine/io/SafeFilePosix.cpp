@@ -232,6 +232,12 @@ FileTime TSourceFile::Modified() const {
 
 std::uint64_t TSourceFile::Size() const { return static_cast<std::uint64_t>(impl_->st.st_size); }
 
+NameInFolder TSourceFile::ReplacedName() const { return Entry(impl_->Folder(), impl_->name); }
+
+NameInFolder TSourceFile::NameBeside(const std::string& suffix) const {
+    return Entry(impl_->entry, impl_->entryName + suffix);
+}
+
 void TSourceFile::ReadAll(TMemoryStream& out) {
     Step(FileStep::SourceOpened);
     const int fd = impl_->file.Get();

@@ -177,6 +177,12 @@ const std::string& TSourceFile::Path() const { return impl_->path; }
 
 std::uint64_t TSourceFile::Size() const { return impl_->identity.size; }
 
+NameInFolder TSourceFile::ReplacedName() const { return {0, 0, WideToUtf8(impl_->target)}; }
+
+NameInFolder TSourceFile::NameBeside(const std::string& suffix) const {
+    return {0, 0, WideToUtf8(impl_->entry) + suffix};
+}
+
 FileTime TSourceFile::Modified() const {
     const FILETIME& written = impl_->identity.written;
     return {(std::uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime};

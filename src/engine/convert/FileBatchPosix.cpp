@@ -1,0 +1,27 @@
+#include <sys/resource.h>
+
+#include <algorithm>
+
+#include "FileBatch.h"
+#include "engine/io/UsableCpus.h"
+
+namespace tarvelin {
+
+// Beyond eight, the threads wait for the folder's lock and the disk rather than work.
+BatchOptions FastBatchOptions() {
+    BatchOptions options;
+    options.threads = std::min(UsableCpus(), 8u);
+    // Each file keeps up to four descriptors open (its folder, the folder its links lead to,
+    // itself, its output) from the moment it is opened until it is released, which spans up to
+    // five batches (two in flight, one handed over, two being released); the program needs some
+    // of its own.
+    constexpr rlim_t kReserved = 64;
+    constexpr rlim_t kPerFile = 5 * 4;
+    rlimit limit{};
+    const rlim_t open = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 256;
+    options.filesPerFlush = static_cast<std::size_t>(
+        std::clamp<rlim_t>(open > kReserved ? (open - kReserved) / kPerFile : 1, 1, 1024));
+    return options;
+}
+
+}  // namespace tarvelin
