@@ -17,6 +17,7 @@
 #include "StandardStreams.h"
 #include "cli/Console.h"
 #include "engine/convert/ConvertFile.h"
+#include "engine/convert/FileBatch.h"
 #include "engine/io/Exceptions.h"
 
 namespace tarvelin::cli {
@@ -64,24 +65,101 @@ std::string ShownLine(const std::string& path, std::string text) {
     return line;
 }
 
+std::string ConvertedLine(const Options& options, const std::string& path) {
+    return options.inPlace ? "converted " + path
+                           : "converted " + path + " -> " + TestModeName(path);
+}
+
 Outcome RunOne(const Options& options, const std::string& path) {
-    const bool standardStreams = path == kStandardStreams;
     if (options.info) {
-        const TextInfo info = standardStreams ? ExamineDescriptor(STDIN_FILENO)
-                                              : ExamineDescriptor(InputFile(path).Descriptor());
+        const TextInfo info = path == kStandardStreams
+                                  ? ExamineDescriptor(STDIN_FILENO)
+                                  : ExamineDescriptor(InputFile(path).Descriptor());
         WriteAll(STDOUT_FILENO, InfoLine(info, path));
         return {"examined " + path};
     }
-    if (standardStreams) {
-        if (!ConvertStandardStreams(options.from, options.to, options.skipNotText))
-            return {std::string("copied standard input unchanged") + kNotText, true};
-        return {"converted standard input to standard output"};
+    if (!ConvertStandardStreams(options.from, options.to, options.skipNotText))
+        return {std::string("copied standard input unchanged") + kNotText, true};
+    return {"converted standard input to standard output"};
+}
+
+// What is printed about each FILE, and the bar beside it.
+class Reporter {
+  public:
+    Reporter(const Options& options, ProgressStyle progressStyle)
+        : options_(options),
+          style_(options.quiet ? ProgressStyle::None : progressStyle),
+          sizes_(Sizes(options, style_)),
+          progress_(style_, options.files.size(), bytesTotal_, PrintToStderr) {}
+
+    ProgressBar& Progress() { return progress_; }
+    bool AnyFailed() const { return anyFailed_; }
+
+    void Done(std::size_t i, const Outcome& done) {
+        if (options_.verbose || (done.skipped && !options_.quiet)) {
+            progress_.Hide();
+            PrintToStderr("tarvelin-cli: " + ShownLine(options_.files[i], done.line) + "\n");
+        }
+        Advance(i);
     }
-    if (!ConvertFile(path, options.from, options.to, [&] { return !options.inPlace; },
-                     {.keepDate = options.keepDate, .skipNotText = options.skipNotText}))
-        return {"skipped " + path + kNotText, true};
-    return {options.inPlace ? "converted " + path
-                            : "converted " + path + " -> " + TestModeName(path)};
+
+    void Failed(std::size_t i, const std::string& error) {
+        // Engine errors carry the program's texts and the system's reason; anything else
+        // still names the failure. Each line says which file it is about.
+        const std::string& path = options_.files[i];
+        anyFailed_ = true;
+        progress_.Hide();
+        PrintToStderr("tarvelin-cli: " + ShownLine(path, FailureLine(path, error)) + "\n");
+        Advance(i);
+    }
+
+  private:
+    // Only a bar needs the sizes: without one, no file is looked at before it is converted.
+    std::vector<std::uint64_t> Sizes(const Options& options, ProgressStyle style) {
+        std::vector<std::uint64_t> sizes;
+        if (style == ProgressStyle::None) return sizes;
+        for (const auto& path : options.files) bytesTotal_ += sizes.emplace_back(SizeOf(path));
+        return sizes;
+    }
+
+    void Advance(std::size_t i) {
+        if (!sizes_.empty()) bytesDone_ += sizes_[i];
+        progress_.Update(i + 1, bytesDone_);
+    }
+
+    const Options& options_;
+    ProgressStyle style_;
+    std::uint64_t bytesTotal_ = 0;
+    std::uint64_t bytesDone_ = 0;
+    std::vector<std::uint64_t> sizes_;
+    ProgressBar progress_;
+    bool anyFailed_ = false;
+};
+
+// Files [begin, end) converted as one batch: several in flight, reported in order.
+void ConvertRun(const Options& options, std::size_t begin, std::size_t end, Reporter& reporter) {
+    const bool whole = begin == 0 && end == options.files.size();
+    const std::vector<std::string> part =
+        whole ? std::vector<std::string>{}
+              : std::vector<std::string>(options.files.begin() + static_cast<std::ptrdiff_t>(begin),
+                                         options.files.begin() + static_cast<std::ptrdiff_t>(end));
+    const auto report = [&](std::size_t i, const FileOutcome& outcome) {
+        const std::size_t index = begin + i;
+        const std::string& path = options.files[index];
+        if (outcome.error) {
+            try {
+                std::rethrow_exception(outcome.error);
+            } catch (const std::exception& e) {
+                reporter.Failed(index, e.what());
+            }
+        } else if (!outcome.converted) {
+            reporter.Done(index, {"skipped " + path + kNotText, true});
+        } else {
+            reporter.Done(index, {ConvertedLine(options, path)});
+        }
+    };
+    ConvertFiles(whole ? options.files : part, options.from, options.to, !options.inPlace,
+                 {.keepDate = options.keepDate, .skipNotText = options.skipNotText}, report);
 }
 
 }  // namespace
@@ -92,41 +170,33 @@ int RunFiles(const Options& options, ProgressStyle progressStyle) {
         return kExitUsage;
     }
 
-    std::vector<std::uint64_t> sizes;
-    std::uint64_t bytesTotal = 0;
-    for (const auto& path : options.files) bytesTotal += sizes.emplace_back(SizeOf(path));
-    ProgressBar progress(options.quiet ? ProgressStyle::None : progressStyle, options.files.size(),
-                         bytesTotal, PrintToStderr);
-
+    Reporter reporter(options, progressStyle);
     // The --info lines and the bar would share one terminal line.
     const bool infoOnTerminal = options.info && IsTerminal(STDOUT_FILENO);
-    bool anyFailed = false;
-    std::uint64_t bytesDone = 0;
-    for (std::size_t i = 0; i < options.files.size(); ++i) {
-        const std::string& path = options.files[i];
+    const std::vector<std::string>& files = options.files;
+    for (std::size_t i = 0; i < files.size();) {
+        // Files between two standard streams (or all of them) go as a batch.
+        if (!options.info && files[i] != kStandardStreams) {
+            std::size_t end = i;
+            while (end < files.size() && files[end] != kStandardStreams) ++end;
+            ConvertRun(options, i, end, reporter);
+            i = end;
+            continue;
+        }
         try {
-            if (infoOnTerminal) progress.Hide();
-            const Outcome done = RunOne(options, path);
-            if (options.verbose || (done.skipped && !options.quiet)) {
-                progress.Hide();
-                PrintToStderr("tarvelin-cli: " + ShownLine(path, done.line) + "\n");
-            }
+            if (infoOnTerminal) reporter.Progress().Hide();
+            reporter.Done(i, RunOne(options, files[i]));
         } catch (const EOutputClosed&) {
             // Whoever read the output has gone (`| head`): the rest would be written for nobody.
-            progress.Hide();
+            reporter.Progress().Hide();
             return EndForClosedOutput();
         } catch (const std::exception& e) {
-            // Engine errors carry the program's texts and the system's reason; anything else
-            // still names the failure. Each line says which file it is about.
-            anyFailed = true;
-            progress.Hide();
-            PrintToStderr("tarvelin-cli: " + ShownLine(path, FailureLine(path, e.what())) + "\n");
+            reporter.Failed(i, e.what());
         }
-        bytesDone += sizes[i];
-        progress.Update(i + 1, bytesDone);
+        ++i;
     }
-    progress.Finish();
-    return anyFailed ? kExitFailed : kExitOk;
+    reporter.Progress().Finish();
+    return reporter.AnyFailed() ? kExitFailed : kExitOk;
 }
 
 }  // namespace tarvelin::cli

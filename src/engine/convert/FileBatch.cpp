@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <system_error>
@@ -19,20 +20,23 @@ namespace tarvelin {
 
 namespace {
 
-// A file and its output once they are done with. Closing a replaced file frees its old blocks,
-// which on some disks waits for the device, so that is left to a thread of its own.
+// A file and its output once they are done with.
 struct Finished {
     std::optional<TSourceFile> source;
-    std::optional<TSafeOutput> output;  // declared last, so it goes first
+    std::optional<TSafeOutput> output;  // declared last, so it is destroyed first
 };
 
+// Closes what the batch is done with. Closing a replaced file frees its old blocks, which on
+// some disks means waiting for the device to discard them, and the device takes several such
+// requests at once: so several threads do it, away from the threads that convert.
 class Releaser {
   public:
-    Releaser() {
+    // At most `backlog` files wait to be closed, which bounds the files kept open.
+    Releaser(unsigned threads, std::size_t backlog) : backlog_(backlog) {
         try {
-            thread_ = std::thread([this] { Run(); });
+            for (unsigned t = 0; t < threads; ++t) threads_.emplace_back([this] { Run(); });
         } catch (const std::system_error&) {
-            // Without a thread of its own, everything is released where it is handed over.
+            // With fewer threads, or none, files are closed where they are handed over.
         }
     }
     ~Releaser() {
@@ -40,47 +44,44 @@ class Releaser {
             const std::lock_guard lock(mutex_);
             ending_ = true;
         }
-        handed_.notify_one();
-        if (thread_.joinable()) thread_.join();
+        changed_.notify_all();
+        for (std::thread& thread : threads_) thread.join();
     }
     Releaser(const Releaser&) = delete;
     Releaser& operator=(const Releaser&) = delete;
 
-    // Waits while two earlier hand-overs are still being released, which bounds the files
-    // kept open.
-    void Release(std::vector<Finished> finished) {
-        if (!thread_.joinable()) return;
+    void Release(Finished finished) {
+        if (threads_.empty()) return;
         {
             std::unique_lock lock(mutex_);
-            released_.wait(lock, [this] { return queue_.size() + releasing_ < 2; });
+            changed_.wait(lock, [this] { return queue_.size() < backlog_; });
             queue_.push_back(std::move(finished));
         }
-        handed_.notify_one();
+        changed_.notify_all();
     }
 
   private:
     void Run() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            handed_.wait(lock, [this] { return ending_ || !queue_.empty(); });
+            changed_.wait(lock, [this] { return ending_ || !queue_.empty(); });
             if (queue_.empty()) return;
-            std::vector<std::vector<Finished>> taken = std::exchange(queue_, {});
-            releasing_ = taken.size();
+            Finished taken = std::move(queue_.front());
+            queue_.pop_front();
             lock.unlock();
-            taken.clear();
+            changed_.notify_all();
+            taken.output.reset();  // before the source it was made for
+            taken.source.reset();
             lock.lock();
-            releasing_ = 0;
-            released_.notify_all();
         }
     }
 
+    const std::size_t backlog_;
     std::mutex mutex_;
-    std::condition_variable handed_;
-    std::condition_variable released_;
-    std::vector<std::vector<Finished>> queue_;
-    std::size_t releasing_ = 0;
+    std::condition_variable changed_;
+    std::deque<Finished> queue_;
     bool ending_ = false;
-    std::thread thread_;
+    std::vector<std::thread> threads_;
 };
 
 // One file of the batch, from the moment it is opened until it is reported.
@@ -88,15 +89,15 @@ struct Job {
     std::optional<TSourceFile> source;
     std::optional<TSafeOutput> output;
     std::exception_ptr error;
-    NameInFolder target;   // the name its output will take, while it is not in place
+    NameInFolder target;   // the name its output will take, busy until it is in place
     bool large = false;    // opened, and converted later on the caller's thread
     bool skipped = false;  // not text
     bool finished = false;
 };
 
 // The files are opened one after another, in order, by whichever worker is free: each one
-// checks the names on the way to its file against the names that earlier, not yet committed
-// outputs will take, and where it meets one it waits until those are in place. Then it reads,
+// checks the names on the way to its file against the names that earlier outputs, not yet in
+// place, will take, and where it meets one it waits until those are in place. Then it reads,
 // converts and writes its file while the next worker opens the next one. The caller's thread
 // takes the finished outputs in order, commits them in batches and reports them.
 class BatchRun {
@@ -113,13 +114,16 @@ class BatchRun {
           perFlush_(std::max<std::size_t>(batch.filesPerFlush, 1)),
           // One batch is committed while the workers finish the next.
           inFlight_(2 * perFlush_),
-          jobs_(files.size()) {
+          jobs_(files.size()),
+          releaser_(batch.threads, 2 * perFlush_) {
         try {
             for (unsigned t = 0; t < batch.threads; ++t) workers_.emplace_back([this] { Work(); });
         } catch (const std::system_error&) {
-            if (workers_.empty()) throw;
+            // Fewer workers than asked for still convert every file.
         }
     }
+
+    bool Started() const { return !workers_.empty(); }
 
     ~BatchRun() {
         {
@@ -134,15 +138,26 @@ class BatchRun {
     BatchRun& operator=(const BatchRun&) = delete;
 
     void Run() {
-        while (committed_ < jobs_.size()) {
-            const std::size_t end = WaitForBatch();
-            if (jobs_[committed_].large) {
-                ConvertLarge(jobs_[committed_]);
-                Commit(committed_ + 1);
-            } else {
-                Commit(end);
+        TOutputBatch outputs;
+        // The batch last put in place: it is final, and reported, after the next flush.
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        while (placed_ < jobs_.size()) {
+            const std::size_t from = placed_;
+            std::size_t to = WaitForBatch();
+            if (jobs_[from].large) {
+                ConvertLarge(jobs_[from]);
+                to = from + 1;
             }
+            for (std::size_t i = from; i < to; ++i)
+                if (jobs_[i].output) outputs.Add(*jobs_[i].output);
+            const std::vector<std::exception_ptr> outcomes = outputs.Commit();
+            Placed(from, to);
+            Report(begin, end, outcomes);
+            begin = from;
+            end = to;
         }
+        Report(begin, end, outputs.Commit());
     }
 
   private:
@@ -154,7 +169,7 @@ class BatchRun {
                 std::unique_lock lock(mutex_);
                 changed_.wait(lock, [this] {
                     return stop_ || next_ >= jobs_.size() ||
-                           (!opening_ && next_ < committed_ + inFlight_);
+                           (!opening_ && next_ < placed_ + inFlight_);
                 });
                 if (stop_ || next_ >= jobs_.size()) return;
                 i = next_;
@@ -203,7 +218,7 @@ class BatchRun {
             // Everything before this file is opened: once that is in place, nothing is busy.
             waitingAt_ = i;
             changed_.notify_all();
-            changed_.wait(lock, [&] { return stop_ || committed_ == i; });
+            changed_.wait(lock, [&] { return stop_ || placed_ == i; });
             waitingAt_ = kNobody;
             if (stop_) return false;
         }
@@ -224,58 +239,52 @@ class BatchRun {
         Convert(job, input, 0);
     }
 
-    // Waits until the jobs from `committed_` on make a batch worth committing, and returns its
+    // Waits until the jobs from `placed_` on make a batch worth committing, and returns its
     // end: a full batch, the rest of the files, everything before a large file (or the large
     // file alone), or everything before a file that waits for them.
     std::size_t WaitForBatch() {
         std::unique_lock lock(mutex_);
-        std::size_t end = committed_;
+        std::size_t end = placed_;
         changed_.wait(lock, [&] {
-            if (end == committed_ && jobs_[end].finished && jobs_[end].large) return true;
-            while (end < jobs_.size() && end - committed_ < perFlush_ && jobs_[end].finished &&
+            if (end == placed_ && jobs_[end].finished && jobs_[end].large) return true;
+            while (end < jobs_.size() && end - placed_ < perFlush_ && jobs_[end].finished &&
                    !jobs_[end].large)
                 ++end;
-            if (end == committed_) return false;
-            return end - committed_ == perFlush_ || end == jobs_.size() || jobs_[end].large ||
+            if (end == placed_) return false;
+            return end - placed_ == perFlush_ || end == jobs_.size() || jobs_[end].large ||
                    waitingAt_ == end;
         });
-        return std::max(end, committed_ + 1);
+        return std::max(end, placed_ + 1);
     }
 
-    // Puts jobs [committed_, end) in place, reports them and hands them to the releaser.
-    void Commit(std::size_t end) {
-        TOutputBatch batch;
-        for (std::size_t i = committed_; i < end; ++i)
-            if (jobs_[i].output) batch.Add(*jobs_[i].output);
-        const std::vector<std::exception_ptr> errors = batch.Commit();
-        auto error = errors.begin();
-        for (std::size_t i = committed_; i < end; ++i)
-            if (jobs_[i].output) jobs_[i].error = *error++;
-
-        std::vector<Finished> finished;
-        finished.reserve(end - committed_);
-        const std::size_t begin = committed_;
+    // Jobs up to `end` have their outputs in place: their names are free for the files after.
+    void Placed(std::size_t from, std::size_t end) {
         {
             const std::lock_guard lock(mutex_);
-            for (std::size_t i = begin; i < end; ++i) {
-                Job& job = jobs_[i];
-                if (job.source) {
-                    const auto at = busy_.find(job.target);
-                    if (--at->second == 0) busy_.erase(at);
-                }
+            for (std::size_t i = from; i < end; ++i) {
+                if (!jobs_[i].source) continue;
+                const auto at = busy_.find(jobs_[i].target);
+                if (--at->second == 0) busy_.erase(at);
             }
-            committed_ = end;
+            placed_ = end;
         }
         changed_.notify_all();
+    }
+
+    // Reports jobs [begin, end), whose outputs had the outcomes `outcomes` (in order), and hands
+    // them to the releaser.
+    void Report(std::size_t begin, std::size_t end,
+                const std::vector<std::exception_ptr>& outcomes) {
+        auto outcome = outcomes.begin();
         for (std::size_t i = begin; i < end; ++i) {
             Job& job = jobs_[i];
-            finished.push_back({std::move(job.source), std::move(job.output)});
-            job.source.reset();
-            job.output.reset();
+            if (job.output) job.error = *outcome++;
             done_(i, {!job.error && !job.skipped, job.error});
             job.error = nullptr;
+            releaser_.Release({std::move(job.source), std::move(job.output)});
+            job.output.reset();
+            job.source.reset();
         }
-        releaser_.Release(std::move(finished));
     }
 
     static constexpr std::size_t kNobody = static_cast<std::size_t>(-1);
@@ -295,7 +304,7 @@ class BatchRun {
     bool stop_ = false;
     std::size_t next_ = 0;  // the next file to open
     bool opening_ = false;
-    std::size_t committed_ = 0;  // every file before it is in place and reported
+    std::size_t placed_ = 0;  // every file before it has its output in place
     std::size_t waitingAt_ = kNobody;
     std::unordered_map<NameInFolder, int, NameInFolderHash> busy_;
 
@@ -326,11 +335,14 @@ void ConvertFiles(const std::vector<std::string>& files, LineBreakStyle fromInde
                   const OutcomeSink& done, const BatchOptions& batch) {
     CheckStyles(fromIndex, toIndex);
     if (files.empty()) return;
-    if (batch.threads == 0) {
-        ConvertOneByOne(files, fromIndex, toIndex, testMode, options, done);
-        return;
+    if (batch.threads > 0) {
+        BatchRun run(files, fromIndex, toIndex, testMode, options, done, batch);
+        if (run.Started()) {
+            run.Run();
+            return;
+        }
     }
-    BatchRun(files, fromIndex, toIndex, testMode, options, done, batch).Run();
+    ConvertOneByOne(files, fromIndex, toIndex, testMode, options, done);
 }
 
 }  // namespace tarvelin

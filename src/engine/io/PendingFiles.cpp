@@ -63,6 +63,10 @@ void RemovePendingTemporaryFiles() {
     }
 }
 
+HeldInterrupts::HeldInterrupts() { HoldInterrupts(true); }
+
+HeldInterrupts::~HeldInterrupts() { HoldInterrupts(false); }
+
 PendingFile::PendingFile() : slot_(-1) {}
 
 PendingFile::~PendingFile() {

@@ -11,6 +11,16 @@ namespace tarvelin {
 // console control handler.
 void RemovePendingTemporaryFiles();
 
+// While one lives, the signals that end the program wait for this thread (elsewhere their
+// handler may run at once), so that one changing many names in a row pays for that only once.
+class HeldInterrupts {
+  public:
+    HeldInterrupts();
+    ~HeldInterrupts();
+    HeldInterrupts(const HeldInterrupts&) = delete;
+    HeldInterrupts& operator=(const HeldInterrupts&) = delete;
+};
+
 // One writer's entry, which holds one of a fixed number of slots from its first change until its
 // name no longer exists. The writer passes `folder` and `name` (a name inside that folder on
 // POSIX, a full wide path on Windows) and keeps both alive and unchanged while the name exists.

@@ -17,13 +17,16 @@ void RemoveTemporaryName(int folder, const void* name) {
 
 // The signals that end the program through RemovePendingTemporaryFiles: while this thread
 // changes a name they wait, so that the handler never runs on a thread that it would wait for.
-// Afterwards the thread's mask is what it was, whatever its owner had blocked.
+// Holds nest: a batch holds them once around many changes. Afterwards the thread's mask is what
+// it was, whatever its owner had blocked.
 void HoldInterrupts(bool hold) {
     thread_local sigset_t before;
+    thread_local int depth = 0;
     if (!hold) {
-        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        if (--depth == 0) ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
         return;
     }
+    if (depth++ > 0) return;
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
