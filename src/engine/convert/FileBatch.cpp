@@ -28,7 +28,8 @@ struct Finished {
 
 // Closes what the batch is done with. Closing a replaced file frees its old blocks, which on
 // some disks means waiting for the device to discard them, and the device takes several such
-// requests at once: so several threads do it, away from the threads that convert.
+// requests at once: so several threads do it, away from the threads that convert, each taking
+// a few files at a time.
 class Releaser {
   public:
     // At most `backlog` files wait to be closed, which bounds the files kept open.
@@ -44,7 +45,7 @@ class Releaser {
             const std::lock_guard lock(mutex_);
             ending_ = true;
         }
-        changed_.notify_all();
+        handed_.notify_all();
         for (std::thread& thread : threads_) thread.join();
     }
     Releaser(const Releaser&) = delete;
@@ -52,34 +53,50 @@ class Releaser {
 
     void Release(Finished finished) {
         if (threads_.empty()) return;
+        gathered_.push_back(std::move(finished));
+        if (gathered_.size() == kPortion) HandOver();
+    }
+
+    // Hands over what Release gathered, also less than a portion.
+    void HandOver() {
+        if (gathered_.empty()) return;
         {
             std::unique_lock lock(mutex_);
-            changed_.wait(lock, [this] { return queue_.size() < backlog_; });
-            queue_.push_back(std::move(finished));
+            released_.wait(lock, [this] { return waiting_ < backlog_; });
+            waiting_ += gathered_.size();
+            queue_.push_back(std::exchange(gathered_, {}));
         }
-        changed_.notify_all();
+        handed_.notify_one();
     }
 
   private:
+    static constexpr std::size_t kPortion = 32;
+
     void Run() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [this] { return ending_ || !queue_.empty(); });
+            handed_.wait(lock, [this] { return ending_ || !queue_.empty(); });
             if (queue_.empty()) return;
-            Finished taken = std::move(queue_.front());
+            std::vector<Finished> taken = std::move(queue_.front());
             queue_.pop_front();
             lock.unlock();
-            changed_.notify_all();
-            taken.output.reset();  // before the source it was made for
-            taken.source.reset();
+            for (Finished& finished : taken) {
+                finished.output.reset();  // before the source it was made for
+                finished.source.reset();
+            }
             lock.lock();
+            waiting_ -= taken.size();
+            released_.notify_one();
         }
     }
 
     const std::size_t backlog_;
+    std::vector<Finished> gathered_;  // only the caller's thread touches it
     std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Finished> queue_;
+    std::condition_variable handed_;
+    std::condition_variable released_;
+    std::deque<std::vector<Finished>> queue_;
+    std::size_t waiting_ = 0;
     bool ending_ = false;
     std::vector<std::thread> threads_;
 };
@@ -98,8 +115,10 @@ struct Job {
 // The files are opened one after another, in order, by whichever worker is free: each one
 // checks the names on the way to its file against the names that earlier outputs, not yet in
 // place, will take, and where it meets one it waits until those are in place. Then it reads,
-// converts and writes its file while the next worker opens the next one. The caller's thread
-// takes the finished outputs in order, commits them in batches and reports them.
+// converts and writes its file while the next worker opens the next one. As soon as a run of
+// files in order is finished, it goes as a batch to the flush (TOutputBatch); the caller's thread
+// puts the flushed batches in place one after another and reports each once its names are
+// flushed too.
 class BatchRun {
   public:
     BatchRun(const std::vector<std::string>& files, LineBreakStyle fromIndex,
@@ -112,8 +131,8 @@ class BatchRun {
           options_(options),
           done_(done),
           perFlush_(std::max<std::size_t>(batch.filesPerFlush, 1)),
-          // One batch is committed while the workers finish the next.
-          inFlight_(2 * perFlush_),
+          // One batch is put in place while the next is flushed and the workers finish a third.
+          inFlight_(3 * perFlush_),
           jobs_(files.size()),
           releaser_(batch.threads, 2 * perFlush_) {
         try {
@@ -122,8 +141,6 @@ class BatchRun {
             // Fewer workers than asked for still convert every file.
         }
     }
-
-    bool Started() const { return !workers_.empty(); }
 
     ~BatchRun() {
         {
@@ -137,30 +154,29 @@ class BatchRun {
     BatchRun(const BatchRun&) = delete;
     BatchRun& operator=(const BatchRun&) = delete;
 
+    bool Started() const { return !workers_.empty(); }
+
     void Run() {
-        TOutputBatch outputs;
-        // The batch last put in place: it is final, and reported, after the next flush.
-        std::size_t begin = 0;
-        std::size_t end = 0;
+        // In place, final (and reported) once its names are flushed, after the next is in place.
+        std::optional<Range> unreported;
         while (placed_ < jobs_.size()) {
-            const std::size_t from = placed_;
-            std::size_t to = WaitForBatch();
-            if (jobs_[from].large) {
-                ConvertLarge(jobs_[from]);
-                to = from + 1;
-            }
-            for (std::size_t i = from; i < to; ++i)
-                if (jobs_[i].output) outputs.Add(*jobs_[i].output);
-            const std::vector<std::exception_ptr> outcomes = outputs.Commit();
-            Placed(from, to);
-            Report(begin, end, outcomes);
-            begin = from;
-            end = to;
+            const Range next = NextHanded();
+            outputs_.Place(next.batch);
+            Placed(next);
+            if (unreported) Report(*unreported);
+            unreported = next;
         }
-        Report(begin, end, outputs.Commit());
+        if (unreported) Report(*unreported);
     }
 
   private:
+    // Jobs [from, to), handed over as one batch.
+    struct Range {
+        std::size_t from;
+        std::size_t to;
+        std::size_t batch;
+    };
+
     void Work() {
         TMemoryStream input;  // reused from file to file
         for (;;) {
@@ -188,6 +204,7 @@ class BatchRun {
             {
                 const std::lock_guard lock(mutex_);
                 job.finished = true;
+                HandReady();
             }
             changed_.notify_all();
         }
@@ -217,6 +234,7 @@ class BatchRun {
             }
             // Everything before this file is opened: once that is in place, nothing is busy.
             waitingAt_ = i;
+            HandReady();
             changed_.notify_all();
             changed_.wait(lock, [&] { return stop_ || placed_ == i; });
             waitingAt_ = kNobody;
@@ -234,49 +252,79 @@ class BatchRun {
         }
     }
 
-    void ConvertLarge(Job& job) {
-        TMemoryStream input;
-        Convert(job, input, 0);
+    // Hands over the finished jobs from `handedUpTo_` on as batches, while they make one worth
+    // a flush: a full batch, the rest of the files, everything before a large file, or
+    // everything before a file that waits for them. Batches start small, so that the first
+    // flush and the first names do not wait for a full batch. A large file is left to the
+    // caller's thread. With the lock held.
+    void HandReady() {
+        for (;;) {
+            if (readyEnd_ < handedUpTo_) readyEnd_ = handedUpTo_;
+            while (readyEnd_ < jobs_.size() && jobs_[readyEnd_].finished && !jobs_[readyEnd_].large)
+                ++readyEnd_;
+            const std::size_t most =
+                std::min(perFlush_, kFirstBatch << std::min<std::size_t>(batches_, 16));
+            const std::size_t end = std::min(readyEnd_, handedUpTo_ + most);
+            if (end == handedUpTo_) return;
+            const bool ready = end - handedUpTo_ == most || end == jobs_.size() ||
+                               (jobs_[end].finished && jobs_[end].large) || waitingAt_ == end;
+            if (!ready) return;
+            Hand(handedUpTo_, end);
+        }
     }
 
-    // Waits until the jobs from `placed_` on make a batch worth committing, and returns its
-    // end: a full batch, the rest of the files, everything before a large file (or the large
-    // file alone), or everything before a file that waits for them.
-    std::size_t WaitForBatch() {
+    void Hand(std::size_t from, std::size_t to) {
+        std::vector<TSafeOutput*> list;
+        for (std::size_t i = from; i < to; ++i)
+            if (jobs_[i].output) list.push_back(&*jobs_[i].output);
+        handed_.push_back({from, to, outputs_.Hand(std::move(list))});
+        handedUpTo_ = to;
+        ++batches_;
+    }
+
+    // The next batch to put in place. A large file is converted here, alone, once everything
+    // before it is in place.
+    Range NextHanded() {
         std::unique_lock lock(mutex_);
-        std::size_t end = placed_;
-        changed_.wait(lock, [&] {
-            if (end == placed_ && jobs_[end].finished && jobs_[end].large) return true;
-            while (end < jobs_.size() && end - placed_ < perFlush_ && jobs_[end].finished &&
-                   !jobs_[end].large)
-                ++end;
-            if (end == placed_) return false;
-            return end - placed_ == perFlush_ || end == jobs_.size() || jobs_[end].large ||
-                   waitingAt_ == end;
-        });
-        return std::max(end, placed_ + 1);
+        for (;;) {
+            changed_.wait(lock, [this] {
+                return !handed_.empty() ||
+                       (handedUpTo_ == placed_ && jobs_[placed_].finished && jobs_[placed_].large);
+            });
+            if (!handed_.empty()) {
+                const Range next = handed_.front();
+                handed_.pop_front();
+                return next;
+            }
+            Job& job = jobs_[placed_];
+            lock.unlock();
+            TMemoryStream input;
+            Convert(job, input, 0);
+            lock.lock();
+            Hand(placed_, placed_ + 1);
+            HandReady();
+        }
     }
 
-    // Jobs up to `end` have their outputs in place: their names are free for the files after.
-    void Placed(std::size_t from, std::size_t end) {
+    // The jobs have their outputs in place: their names are free for the files after.
+    void Placed(const Range& range) {
         {
             const std::lock_guard lock(mutex_);
-            for (std::size_t i = from; i < end; ++i) {
+            for (std::size_t i = range.from; i < range.to; ++i) {
                 if (!jobs_[i].source) continue;
                 const auto at = busy_.find(jobs_[i].target);
                 if (--at->second == 0) busy_.erase(at);
             }
-            placed_ = end;
+            placed_ = range.to;
         }
         changed_.notify_all();
     }
 
-    // Reports jobs [begin, end), whose outputs had the outcomes `outcomes` (in order), and hands
-    // them to the releaser.
-    void Report(std::size_t begin, std::size_t end,
-                const std::vector<std::exception_ptr>& outcomes) {
+    // Waits until the batch is final, reports its jobs and hands them to the releaser.
+    void Report(const Range& range) {
+        const std::vector<std::exception_ptr> outcomes = outputs_.Finish(range.batch);
         auto outcome = outcomes.begin();
-        for (std::size_t i = begin; i < end; ++i) {
+        for (std::size_t i = range.from; i < range.to; ++i) {
             Job& job = jobs_[i];
             if (job.output) job.error = *outcome++;
             done_(i, {!job.error && !job.skipped, job.error});
@@ -285,9 +333,11 @@ class BatchRun {
             job.output.reset();
             job.source.reset();
         }
+        releaser_.HandOver();
     }
 
     static constexpr std::size_t kNobody = static_cast<std::size_t>(-1);
+    static constexpr std::size_t kFirstBatch = 64;
 
     const std::vector<std::string>& files_;
     const LineBreakStyle fromIndex_;
@@ -307,8 +357,14 @@ class BatchRun {
     std::size_t placed_ = 0;  // every file before it has its output in place
     std::size_t waitingAt_ = kNobody;
     std::unordered_map<NameInFolder, int, NameInFolderHash> busy_;
+    std::size_t handedUpTo_ = 0;  // every file before it is handed over
+    std::size_t readyEnd_ = 0;    // the files from handedUpTo_ to it are finished
+    std::deque<Range> handed_;    // handed over, not yet in place
+    std::size_t batches_ = 0;     // handed over so far
 
-    Releaser releaser_;  // after the jobs: joined before they go
+    // After the jobs, whose outputs they hold: joined before the jobs go.
+    TOutputBatch outputs_;
+    Releaser releaser_;
     std::vector<std::thread> workers_;
 };
 

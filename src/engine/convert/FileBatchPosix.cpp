@@ -13,10 +13,10 @@ BatchOptions FastBatchOptions() {
     options.threads = std::min(UsableCpus(), 8u);
     // Each file keeps up to four descriptors open (its folder, the folder its links lead to,
     // itself, its output) from the moment it is opened until it is released, which spans up to
-    // six batches (two in flight, one in place waiting for its flush, one handed over, two being
-    // released); the program needs some of its own.
+    // seven batches (three in flight, one in place waiting for its flush, one being reported,
+    // two being released); the program needs some of its own.
     constexpr rlim_t kReserved = 64;
-    constexpr rlim_t kPerFile = 6 * 4;
+    constexpr rlim_t kPerFile = 7 * 4;
     rlimit limit{};
     const rlim_t open = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 256;
     options.filesPerFlush = static_cast<std::size_t>(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <exception>
 #include <memory>
 #include <vector>
@@ -9,33 +10,36 @@ namespace tarvelin {
 class TSafeOutput;
 
 // Outputs committed in batches, for many small files. A flush costs what the disk takes for
-// one, whatever it carries, so each batch shares one: one flush per file system makes the data
-// of all its outputs durable before the first of them takes its name, and the same flush makes
-// the names that the batch before took durable. The outputs then take their names, in the order
-// they were added. Only once its names are durable too is a batch final, and only then is it
-// reported, by the next Commit.
+// one, whatever it carries, so outputs share them: one flush per file system makes the data of
+// all outputs handed over by then durable, and the names that batches took until then. A batch
+// takes its names only once its data is durable, in the order its outputs were handed over, and
+// is final only once its names are durable too. The flushes run on a thread of their own while
+// the caller puts the batch before in place.
 //
 // Every promise of TSafeOutput::Commit holds for each output: a power cut leaves each name with
-// its old content or all of its new, a name is durable before it is reported done, and the
-// failure of one output leaves the others to be committed. On Windows each output is committed
-// whole on its own, in order.
+// its old content or all of its new, a name is durable before Finish reports it, and the failure
+// of one output leaves the others to be committed. On Windows each output is committed whole on
+// its own, in order, as it is handed over.
 class TOutputBatch {
   public:
     TOutputBatch();
+    // Waits for a flush in progress; outputs not yet in place stay as they are.
     ~TOutputBatch();
     TOutputBatch(const TOutputBatch&) = delete;
     TOutputBatch& operator=(const TOutputBatch&) = delete;
 
-    // The output stays the caller's and must stay alive until the Commit after the next one has
-    // returned. It is completed (TSafeOutput::Complete) where the caller has not done so.
-    void Add(TSafeOutput& output);
-
-    // Flushes the outputs added since the last Commit and the names the last Commit put in
-    // place, then puts the added outputs in their places. Returns the outcome of each output
-    // that the last Commit handled, in the order they were added: nothing, or the error that
-    // kept it from its place (which then holds what it held before, and no temporary file) or
-    // its name from the disk. Called with nothing added, it only makes the last batch final.
-    std::vector<std::exception_ptr> Commit();
+    // Hands over the next batch. Its outputs stay the caller's and must stay alive until Finish
+    // has returned for it; each is completed (TSafeOutput::Complete) where the caller has not
+    // done so. Returns the batch's number: 0, 1, ...
+    std::size_t Hand(std::vector<TSafeOutput*> outputs);
+    // Waits until the data of the batch is durable, then puts its outputs in their places, in
+    // order. Batches are placed in the order they were handed over.
+    void Place(std::size_t batch);
+    // Waits until the names the batch took are durable, and returns the outcome of each of its
+    // outputs, in order: nothing, or the error that kept it from its place (which then holds
+    // what it held before, and no temporary file) or its name from the disk. Batches are
+    // finished in the order they were handed over, each after it was placed.
+    std::vector<std::exception_ptr> Finish(std::size_t batch);
 
     struct State;
 

@@ -1,7 +1,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -9,6 +14,7 @@
 #include "Exceptions.h"
 #include "FileOps.h"
 #include "OutputBatch.h"
+#include "PendingFiles.h"
 #include "SafeFilePosix.h"
 
 namespace tarvelin {
@@ -45,56 +51,117 @@ class Groups {
     std::vector<std::vector<std::size_t>> groups_;
 };
 
-// What one file system needs from a Commit's flush: the data of new outputs there, and the
-// names put in place there by the last Commit, by folder.
+}  // namespace
+
+struct TOutputBatch::State {
+    // A batch goes through these in order; the flusher takes it from Handed and from Placed.
+    enum class Stage { Handed, Flushing, Durable, Placed, NamesFlushing, Final };
+    struct Batch {
+        std::vector<TSafeOutput*> outputs;
+        std::vector<std::exception_ptr> errors;
+        Stage stage = Stage::Handed;
+    };
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Batch> batches;  // from number `first` on
+    std::size_t first = 0;
+    bool ending = false;
+    // A file on each file system whose folders cannot be flushed by themselves, to flush the
+    // whole file system through: it stays open after it took its name, when its own descriptor
+    // is closed. Filled while outputs are placed, read by the flusher.
+    std::mutex filesMutex;
+    std::unordered_map<dev_t, Fd> anyFileOn;
+    std::thread flusher;
+
+    Batch& At(std::size_t batch) { return batches[batch - first]; }
+    TSafeOutput::Impl& Output(const Batch& batch, std::size_t i) {
+        return *batch.outputs[i]->impl_;
+    }
+    int AnyFileOn(dev_t device) {
+        const std::lock_guard lock(filesMutex);
+        const auto file = anyFileOn.find(device);
+        return file == anyFileOn.end() ? -1 : file->second.Get();
+    }
+
+    void RunFlusher();
+    bool FlushRound(std::unique_lock<std::mutex>& lock);
+    void Flush(const std::vector<Batch*>& data, const std::vector<Batch*>& names);
+    void WaitFor(std::unique_lock<std::mutex>& lock, Batch& batch, Stage stage);
+};
+
+namespace {
+
+template <typename Step>
+void Attempt(std::exception_ptr& error, Step step) {
+    try {
+        step();
+    } catch (...) {
+        error = std::current_exception();
+    }
+}
+
+// What one file system needs from a flush: the data of new outputs there, and the names that
+// outputs took there, by folder.
 struct FileSystemWork {
-    std::vector<std::size_t> outputs;
-    std::vector<std::size_t> folders;  // indices into the last placement's folder groups
+    std::vector<std::pair<TOutputBatch::State::Batch*, std::size_t>> outputs;
+    std::vector<std::size_t> folders;  // indices into the folder groups
 };
 
 }  // namespace
 
-struct TOutputBatch::State {
-    std::vector<TSafeOutput*> added;
-    // What the last Commit handled, and the error of each so far.
-    std::vector<TSafeOutput*> last;
-    std::vector<std::exception_ptr> lastErrors;
-    // A file on each file system whose folders cannot be flushed by themselves, to flush the
-    // whole file system through: it stays open after it took its name, when its own descriptor
-    // is closed.
-    std::unordered_map<dev_t, Fd> anyFileOn;
-
-    int AnyFileOn(dev_t device) const {
-        const auto file = anyFileOn.find(device);
-        return file == anyFileOn.end() ? -1 : file->second.Get();
+// Takes every batch that waits for a flush and flushes it, without the lock meanwhile. False
+// when there was none.
+bool TOutputBatch::State::FlushRound(std::unique_lock<std::mutex>& lock) {
+    std::vector<Batch*> data;
+    std::vector<Batch*> names;
+    for (Batch& batch : batches) {
+        if (batch.stage == Stage::Handed) data.push_back(&batch);
+        if (batch.stage == Stage::Placed) names.push_back(&batch);
     }
-};
+    if (data.empty() && names.empty()) return false;
+    for (Batch* batch : data) batch->stage = Stage::Flushing;
+    for (Batch* batch : names) batch->stage = Stage::NamesFlushing;
+    lock.unlock();
+    Flush(data, names);
+    lock.lock();
+    for (Batch* batch : data) batch->stage = Stage::Durable;
+    for (Batch* batch : names) batch->stage = Stage::Final;
+    changed.notify_all();
+    return true;
+}
 
-TOutputBatch::TOutputBatch() : state_(std::make_unique<State>()) {}
-TOutputBatch::~TOutputBatch() = default;
+void TOutputBatch::State::RunFlusher() {
+    std::unique_lock lock(mutex);
+    while (!ending)
+        if (!FlushRound(lock)) changed.wait(lock);
+}
 
-void TOutputBatch::Add(TSafeOutput& output) { state_->added.push_back(&output); }
+// Where no thread could be had for the flushes, the caller's thread waits for them by doing
+// them.
+void TOutputBatch::State::WaitFor(std::unique_lock<std::mutex>& lock, Batch& batch, Stage stage) {
+    while (batch.stage != stage)
+        if (flusher.joinable() || !FlushRound(lock)) changed.wait(lock);
+}
 
-std::vector<std::exception_ptr> TOutputBatch::Commit() {
-    State& s = *state_;
-    const std::vector<TSafeOutput*> added = std::exchange(s.added, {});
-    std::vector<std::exception_ptr> errors(added.size());
+// One flush per file system for everything it holds. Should it fail, perhaps for another
+// program's file there, each output and folder is flushed on its own, which tells whose data did
+// not reach the disk. A single file or folder is flushed on its own at once: the file system's
+// flush would take everything that others wrote there too.
+void TOutputBatch::State::Flush(const std::vector<Batch*>& data, const std::vector<Batch*>& names) {
     const FileOps& ops = ActiveFileOps();
-    const auto impl = [&](std::size_t i) -> TSafeOutput::Impl& { return *added[i]->impl_; };
-    const auto lastImpl = [&](std::size_t i) -> TSafeOutput::Impl& { return *s.last[i]->impl_; };
-    const auto attempt = [](std::exception_ptr& error, auto step) {
-        try {
-            step();
-        } catch (...) {
-            error = std::current_exception();
-        }
-    };
-    for (std::size_t i = 0; i < added.size(); ++i)
-        attempt(errors[i], [&] { added[i]->Complete(); });
+    for (Batch* batch : data)
+        for (std::size_t i = 0; i < batch->outputs.size(); ++i)
+            Attempt(batch->errors[i], [&] { batch->outputs[i]->Complete(); });
 
-    Groups<FolderId, FolderIdHash> lastFolders;
-    for (std::size_t i = 0; i < s.last.size(); ++i)
-        if (!s.lastErrors[i]) lastFolders.Add(IdOf(*lastImpl(i).folder), i);
+    std::vector<std::pair<Batch*, std::size_t>> placed;
+    Groups<FolderId, FolderIdHash> folders;
+    for (Batch* batch : names)
+        for (std::size_t i = 0; i < batch->outputs.size(); ++i)
+            if (!batch->errors[i]) {
+                folders.Add(IdOf(*Output(*batch, i).folder), placed.size());
+                placed.emplace_back(batch, i);
+            }
     std::unordered_map<dev_t, std::size_t> fileSystems;
     std::vector<FileSystemWork> work;
     const auto workOn = [&](dev_t device) -> FileSystemWork& {
@@ -102,57 +169,116 @@ std::vector<std::exception_ptr> TOutputBatch::Commit() {
         if (added) work.emplace_back();
         return work[at->second];
     };
-    for (std::size_t i = 0; i < added.size(); ++i)
-        if (!errors[i]) workOn(impl(i).folder->st.st_dev).outputs.push_back(i);
-    for (std::size_t f = 0; f < lastFolders.All().size(); ++f)
-        workOn(lastImpl(lastFolders.All()[f].front()).folder->st.st_dev).folders.push_back(f);
+    for (Batch* batch : data)
+        for (std::size_t i = 0; i < batch->outputs.size(); ++i)
+            if (!batch->errors[i])
+                workOn(Output(*batch, i).folder->st.st_dev).outputs.emplace_back(batch, i);
+    for (std::size_t f = 0; f < folders.All().size(); ++f) {
+        const auto [batch, i] = placed[folders.All()[f].front()];
+        workOn(Output(*batch, i).folder->st.st_dev).folders.push_back(f);
+    }
 
-    // One flush per file system for everything it holds. Should it fail, perhaps for another
-    // program's file there, each output and folder is flushed on its own, which tells whose
-    // data did not reach the disk. A single file or folder is flushed on its own at once: the
-    // file system's flush would take everything that others wrote there too.
     for (const FileSystemWork& w : work) {
-        const bool together = w.outputs.size() + w.folders.size() > 1;
-        if (together) {
-            const TSafeOutput::Impl& any = w.outputs.empty()
-                                               ? lastImpl(lastFolders.All()[w.folders[0]].front())
-                                               : impl(w.outputs.front());
-            const int fd = !w.outputs.empty()     ? any.fd.Get()
-                           : any.folder->listable ? any.folder->fd.Get()
-                                                  : s.AnyFileOn(any.folder->st.st_dev);
+        if (w.outputs.size() + w.folders.size() > 1) {
+            int fd = -1;
+            if (!w.outputs.empty()) {
+                fd = Output(*w.outputs[0].first, w.outputs[0].second).fd.Get();
+            } else {
+                const auto [batch, i] = placed[folders.All()[w.folders[0]].front()];
+                const OpenFolder& folder = *Output(*batch, i).folder;
+                fd = folder.listable ? folder.fd.Get() : AnyFileOn(folder.st.st_dev);
+            }
             if (ops.syncFileSystem(fd) == 0) continue;
         }
-        for (const std::size_t i : w.outputs)
-            attempt(errors[i], [&] {
-                if (ops.sync(impl(i).fd.Get()) != 0) throw EWriteError(LastSystemError());
+        for (const auto& [batch, i] : w.outputs)
+            Attempt(batch->errors[i], [&, batch = batch, i = i] {
+                if (ops.sync(Output(*batch, i).fd.Get()) != 0) throw EWriteError(LastSystemError());
             });
         for (const std::size_t f : w.folders) {
-            const std::vector<std::size_t>& members = lastFolders.All()[f];
+            const std::vector<std::size_t>& members = folders.All()[f];
             std::exception_ptr error;
-            attempt(error, [&] {
-                const TSafeOutput::Impl& o = lastImpl(members.front());
-                o.FlushFolder(s.AnyFileOn(o.folder->st.st_dev));
+            Attempt(error, [&] {
+                const auto [batch, i] = placed[members.front()];
+                const TSafeOutput::Impl& o = Output(*batch, i);
+                o.FlushFolder(AnyFileOn(o.folder->st.st_dev));
             });
-            if (error)
-                for (const std::size_t i : members) s.lastErrors[i] = error;
+            if (!error) continue;
+            for (const std::size_t m : members) placed[m].first->errors[placed[m].second] = error;
         }
     }
-    for (std::size_t i = 0; i < added.size(); ++i)
-        if (!errors[i]) Step(FileStep::OutputComplete);
+    for (Batch* batch : data)
+        for (std::size_t i = 0; i < batch->outputs.size(); ++i)
+            if (!batch->errors[i]) Step(FileStep::OutputComplete);
+}
 
+TOutputBatch::TOutputBatch() : state_(std::make_unique<State>()) {
+    try {
+        state_->flusher = std::thread([s = state_.get()] { s->RunFlusher(); });
+    } catch (const std::system_error&) {
+    }
+}
+
+TOutputBatch::~TOutputBatch() {
+    {
+        const std::lock_guard lock(state_->mutex);
+        state_->ending = true;
+    }
+    state_->changed.notify_all();
+    if (state_->flusher.joinable()) state_->flusher.join();
+}
+
+std::size_t TOutputBatch::Hand(std::vector<TSafeOutput*> outputs) {
+    State& s = *state_;
+    std::size_t number;
+    {
+        const std::lock_guard lock(s.mutex);
+        State::Batch& batch = s.batches.emplace_back();
+        batch.errors.resize(outputs.size());
+        batch.outputs = std::move(outputs);
+        number = s.first + s.batches.size() - 1;
+    }
+    s.changed.notify_all();
+    return number;
+}
+
+void TOutputBatch::Place(std::size_t number) {
+    State& s = *state_;
+    State::Batch* batch;
+    {
+        std::unique_lock lock(s.mutex);
+        batch = &s.At(number);
+        s.WaitFor(lock, *batch, State::Stage::Durable);
+    }
     {
         const HeldInterrupts held;
-        for (std::size_t i = 0; i < added.size(); ++i) {
-            if (errors[i]) continue;
-            TSafeOutput::Impl& o = impl(i);
+        for (std::size_t i = 0; i < batch->outputs.size(); ++i) {
+            if (batch->errors[i]) continue;
+            TSafeOutput::Impl& o = s.Output(*batch, i);
             const dev_t device = o.folder->st.st_dev;
-            if (!o.folder->listable && !s.anyFileOn.contains(device))
-                s.anyFileOn.emplace(device, Fd(::dup(o.fd.Get())));
-            attempt(errors[i], [&] { o.Place(); });
+            if (!o.folder->listable) {
+                const std::lock_guard lock(s.filesMutex);
+                if (!s.anyFileOn.contains(device))
+                    s.anyFileOn.emplace(device, Fd(::dup(o.fd.Get())));
+            }
+            Attempt(batch->errors[i], [&] { o.Place(); });
         }
     }
-    s.last = added;
-    return std::exchange(s.lastErrors, std::move(errors));
+    {
+        const std::lock_guard lock(s.mutex);
+        batch->stage = State::Stage::Placed;
+    }
+    s.changed.notify_all();
+}
+
+std::vector<std::exception_ptr> TOutputBatch::Finish(std::size_t number) {
+    State& s = *state_;
+    std::unique_lock lock(s.mutex);
+    State::Batch& batch = s.At(number);
+    s.WaitFor(lock, batch, State::Stage::Final);
+    std::vector<std::exception_ptr> errors = std::move(batch.errors);
+    s.batches.pop_front();
+    ++s.first;
+    return errors;
 }
 
 }  // namespace tarvelin
