@@ -160,8 +160,81 @@ run_on() {  # fs, image size, mkfs command..., --, mount options
   cut_power "$device"
   check_copy "$fs" "$device" new f.txt.tLv "test mode, cut once reported done"
 
+  run_batch_on "$fs" "$device"
+
   umount "$work/mnt-$fs"
   detach "$device"
+}
+
+# A run over many files shares its flushes between them, and a cut in the middle of it must
+# still find each file old or new, and new once reported done (--verbose names each file on
+# standard error as it is reported).
+batch_files=300
+run_batch_on() {  # fs, device
+  local fs=$1 device=$2 folder="$work/mnt-$1/batch" names=() i
+  for i in $(seq -w 1 "$batch_files"); do names+=("$folder/b$i.txt"); done
+  fresh_batch() {
+    rm -rf "$folder"
+    mkdir "$folder"
+    for name in "${names[@]}"; do head -c 4096 "$work/old.txt" >"$name"; done
+    sync
+  }
+  head -c 4096 "$work/old.txt" | tr -d '\r' >"$work/small-new.txt"
+  head -c 4096 "$work/old.txt" >"$work/small-old.txt"
+
+  local cut
+  for cut in OutputComplete:40 OutputChecked:150 OutputComplete:290; do
+    fresh_batch
+    if start_paused "$cut" --verbose --in-place --from=dos --to=unix "${names[@]}"; then
+      # Counted before the cut: what is reported later may have reached the disk after it.
+      local reported
+      reported=$(grep -c '^tarvelin-cli: converted ' "$work/err" || true)
+      cut_power "$device"
+      end_paused
+      check_batch_copy "$fs" "$device" "$reported" "cut at $cut"
+    fi
+  done
+
+  fresh_batch
+  "$cli" --in-place --from=dos --to=unix "${names[@]}"
+  cut_power "$device"
+  check_batch_copy "$fs" "$device" "$batch_files" "cut once reported done"
+}
+
+# Every file of the batch old or new in the copy, and the first `reported` of them new.
+check_batch_copy() {  # fs, device, reported, label
+  local fs=$1 device=$2 reported=$3 label=$4
+  attach "$work/copy.img"
+  local copy=$attached
+  mkdir -p "$work/mnt-copy"
+  local options=""
+  [ "$fs" = xfs ] && options="-o nouuid"
+  [ "$fs" = btrfs ] && umount "$work/mnt-$fs"
+  # shellcheck disable=SC2086
+  mount -t "$fs" $options "$copy" "$work/mnt-copy"
+  local i=0 old=0 new=0 bad=() file
+  for file in $(seq -w 1 "$batch_files"); do
+    file="$work/mnt-copy/batch/b$file.txt"
+    i=$((i + 1))
+    if [ -e "$file" ] && cmp -s "$file" "$work/small-new.txt"; then
+      new=$((new + 1))
+    elif [ -e "$file" ] && cmp -s "$file" "$work/small-old.txt" && [ "$i" -gt "$reported" ]; then
+      old=$((old + 1))
+    else
+      bad+=("$(basename "$file")")
+    fi
+  done
+  # A cut while outputs take their names may leave the hidden name one of them had on the way
+  # (the copy is read while the run goes on): never once the run has reported every file.
+  local extra allowed='\.b[0-9]*\.txt\.tarvelin-.*'
+  [ "$reported" -eq "$batch_files" ] && allowed='^$'
+  extra=$(cd "$work/mnt-copy/batch" 2>/dev/null && ls -A | grep -v -x -e 'b[0-9]*\.txt' -e "$allowed" || true)
+  umount "$work/mnt-copy"
+  detach "$copy"
+  [ "$fs" = btrfs ] && mount -t btrfs "$device" "$work/mnt-$fs"
+  [ ${#bad[@]} -eq 0 ] || fail "$fs, batch $label: neither old nor new (or old though reported): ${bad[*]}"
+  [ -z "$extra" ] || fail "$fs, batch $label: left behind: $extra"
+  echo "$fs, batch $label: $reported reported, $new new, $old old"
 }
 
 run_on ext4 64M mkfs.ext4 -q -F -- noauto_da_alloc
