@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# 10,000 small DOS files (1 to 8 KiB) converted to Unix in place by one call, durably, against
-# dos2unix on the same files, in one hyperfine run, each on fresh copies with the disk flushed
-# before. Prints the times, files per second and the ratio of this one run.
+# 10,000 small DOS files (1 to 8 KiB) converted to Unix by one call, durably, in place against
+# dos2unix and in test mode against dos2unix -n, on the same files, in one hyperfine run, each on
+# fresh copies with the disk flushed before. Prints the times, files per second and the ratios
+# of this one run.
 #   bench/durable_small_files.sh [path/to/tarvelin-cli]
 # The work folder is made beside tarvelin-cli (the build folder's disk); BENCH_DIR puts it
 # elsewhere, FILES and RUNS change the number of files and of runs.
@@ -34,10 +35,16 @@ perl -e '
   }
 ' "$work/source" "$files"
 
+# Names relative to the folder, so that 100,000 of them fit on one command line. dos2unix -n
+# takes an input and an output name per file: xargs hands them over 1,000 pairs at a time.
+(cd "$work/source" && for f in *.txt; do printf '%s\n%s\n' "$f" "$f.out"; done) >"$work/pairs"
 fresh="rm -rf $work/files && cp -r $work/source $work/files && sync"
+in="cd $work/files &&"
 hyperfine --warmup 1 --runs "$runs" --prepare "$fresh" \
-  --command-name "tarvelin-cli --in-place" "$cli --quiet --in-place --from=dos --to=unix $work/files/*.txt" \
-  --command-name dos2unix "dos2unix -q $work/files/*.txt" \
+  --command-name "tarvelin-cli --in-place" "$in $cli --quiet --in-place --from=dos --to=unix *.txt" \
+  --command-name dos2unix "$in dos2unix -q *.txt" \
+  --command-name "tarvelin-cli (test mode)" "$in $cli --quiet --from=dos --to=unix *.txt" \
+  --command-name "dos2unix -n" "$in xargs -n 2000 -a $work/pairs dos2unix -q -n" \
   --export-markdown "$work/times.md" --export-json "$work/times.json"
 cat "$work/times.md"
 
@@ -45,7 +52,7 @@ python3 - "$work/times.json" "$files" <<'PY'
 import json, sys
 t = {r["command"]: r["median"] for r in json.load(open(sys.argv[1]))["results"]}
 files = int(sys.argv[2])
-cli, peer = t["tarvelin-cli --in-place"], t["dos2unix"]
-print(f"files per second (medians): tarvelin-cli {files / cli:.0f}, dos2unix {files / peer:.0f}; "
-      f"tarvelin-cli / dos2unix speed = {peer / cli:.2f}")
+for cli, peer in (("tarvelin-cli --in-place", "dos2unix"), ("tarvelin-cli (test mode)", "dos2unix -n")):
+    print(f"files per second (medians): {cli} {files / t[cli]:.0f}, {peer} {files / t[peer]:.0f}; "
+          f"speed ratio = {t[peer] / t[cli]:.2f}")
 PY
