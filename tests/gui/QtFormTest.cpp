@@ -66,7 +66,7 @@ class QtFormTest : public QObject {
         QVERIFY(form_->Running());
         QVERIFY(!window_->fileList->isEnabled());
         QVERIFY(QTest::qWaitFor([&] { return !form_->Running(); }, 20000));
-        QCOMPARE(window_->statusBar->currentMessage(), QString("Complete"));
+        QCOMPARE(window_->statusBar->Text(), QString("Complete"));
         QCOMPARE(ReadBytes(TestModeName(file)), std::string("a\r\nb\r\n"));
         QVERIFY(window_->fileList->isEnabled());
     }

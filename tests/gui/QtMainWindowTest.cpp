@@ -251,9 +251,44 @@ class QtMainWindowTest : public QObject {
         window_->newFile->SetText("/folder/*.txt");
         QCOMPARE(window_->newFile->Text(), std::string("/folder/*.txt"));
         window_->statusBar->SetSimpleText("Complete");
-        QCOMPARE(window_->statusBar->currentMessage(), QString("Complete"));
+        QCOMPARE(window_->statusBar->Text(), QString("Complete"));
         QVERIFY(!window_->statusBar->isSizeGripEnabled());
         QVERIFY(!window_->statusBar->isEnabled());
+    }
+
+    // A menu sends the window a status tip for each item it passes over (empty here, which the
+    // main window would show by clearing its bar); anyone may show a temporary message. Neither
+    // takes the text the program put there. (The real menus: the end-to-end tests.)
+    void statusTextStaysThroughStatusTipsAndQtsOwnMessages() {
+        ShowAndActivate(window_.get());
+        window_->statusBar->SetSimpleText("Path was not found: /nowhere/*.txt");
+        const QImage before = window_->statusBar->grab().toImage();
+        for (const char* shown : {"", "a status tip"}) {
+            QStatusTipEvent tip(shown);
+            QApplication::sendEvent(window_->centralWidget(), &tip);
+            QCOMPARE(window_->statusBar->Text(), QString("Path was not found: /nowhere/*.txt"));
+        }
+        window_->statusBar->showMessage("a message of Qt's own");
+        QCOMPARE(window_->statusBar->Text(), QString("Path was not found: /nowhere/*.txt"));
+        QCOMPARE(window_->statusBar->currentMessage(), QString());
+        QCOMPARE(window_->statusBar->grab().toImage(), before);
+    }
+
+    void longStatusTextLeavesTheWindowItsSize() {
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        const QSize size = window_->size();
+        window_->statusBar->SetSimpleText("Processing /" + std::string(400, 'x') + ".txt");
+        QCoreApplication::processEvents();
+        QCOMPARE(window_->size(), size);
+    }
+
+    void listCutsLongEntriesInTheMiddleAndShowsThemWholeAsTips() {
+        QtListBox& list = *window_->fileList;
+        QCOMPARE(list.textElideMode(), Qt::ElideMiddle);
+        const std::string entry = "/srv/" + std::string(80, 'd') + "/notes-0417.txt";
+        list.Add(entry);
+        QCOMPARE(list.item(0)->toolTip(), QString::fromStdString(entry));
     }
 
     void menusAsDesignedRunTheirItems() {
