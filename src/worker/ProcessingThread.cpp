@@ -62,10 +62,7 @@ void ProcessingThread::Execute() {
     } catch (...) {
     }
     try {
-        if (summary.NeedsReport()) {
-            const std::string report = summary.Report();
-            Synchronize([&] { FileList.ReportFailures(report); });
-        }
+        if (summary.NeedsReport()) Synchronize([&] { FileList.ReportFailures(summary); });
     } catch (...) {
     }
     try {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/convert/LineBreakStyle.h"
+#include "worker/RunSummary.h"
 #include "worker/Thread.h"
 
 namespace tarvelin {
@@ -18,8 +19,9 @@ class ProcessingHost {
     virtual bool TestMode() const = 0;
     virtual void ShowStatusText(const std::string& text) = 0;
     virtual void SetToBegin() = 0;
-    // A run with failed files ends by listing each path with its error.
-    virtual void ReportFailures(const std::string& summary) = 0;
+    // A run with failed files ends by listing each path with its error; `summary` lives only
+    // for the call.
+    virtual void ReportFailures(const RunSummary& summary) = 0;
 };
 
 // The batch over the list: converts entries 0 to n-1 (n taken once), shows "Processing " and

@@ -2,6 +2,7 @@
 // tab order, Enter and Esc, the list, the menus, the boxes.
 #include <QAction>
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -289,6 +290,56 @@ class QtMainWindowTest : public QObject {
         const std::string entry = "/srv/" + std::string(80, 'd') + "/notes-0417.txt";
         list.Add(entry);
         QCOMPARE(list.item(0)->toolTip(), QString::fromStdString(entry));
+    }
+
+    // Only a click of the mouse carries a time, that of its press; keys, the mnemonic and the
+    // default button press the button otherwise.
+    void beginButtonTellsAClickOfTheMouseFromOtherPresses() {
+        ShowAndActivate(window_.get());
+        QtBitBtn& button = *window_->beginButton;
+        std::vector<TButtonPress> presses;
+        button.OnClick = [&] { presses.push_back(button.CurrentPress()); };
+        const auto mouse = [&](QEvent::Type type, quint64 time) {
+            const QPointF at(10, 10);
+            QMouseEvent event(type, at, button.mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            event.setTimestamp(time);
+            QApplication::sendEvent(&button, &event);
+        };
+        // A double click: press, release, the second press as a double-click event, release.
+        mouse(QEvent::MouseButtonPress, 1000);
+        mouse(QEvent::MouseButtonRelease, 1080);
+        mouse(QEvent::MouseButtonDblClick, 1200);
+        mouse(QEvent::MouseButtonRelease, 1260);
+        button.setFocus();
+        QTest::keyClick(&button, Qt::Key_Space);
+        QTest::keyClick(&button, Qt::Key_Return);
+        QTest::keyClick(window_.get(), Qt::Key_S, Qt::AltModifier);
+        QVERIFY(QTest::qWaitFor([&] { return presses.size() == 5; }));
+        QCOMPARE(presses.size(), std::size_t{5});
+        QVERIFY(presses[0].byMouse && presses[0].time == 1000);
+        QVERIFY(presses[1].byMouse && presses[1].time == 1200);
+        for (std::size_t i = 2; i < presses.size(); ++i) QVERIFY(!presses[i].byMouse);
+    }
+
+    void closeBoxesAnswersTheBoxAndTheDialogThatAreUp() {
+        window_->show();
+        int closed = 0;
+        QTimer::singleShot(0, [&] {
+            QVERIFY(QApplication::activeModalWidget() != nullptr);
+            window_->CloseBoxes();
+            ++closed;
+        });
+        window_->ShowInformation("Information", "up");
+        QCOMPARE(closed, 1);
+        QTimer::singleShot(0, [&] {
+            QVERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr);
+            window_->CloseBoxes();
+            ++closed;
+        });
+        QVERIFY(!window_->OpenDialog1.Execute());
+        QCOMPARE(closed, 2);
     }
 
     void menusAsDesignedRunTheirItems() {

@@ -40,7 +40,7 @@ class FakeHost final : public ProcessingHost {
         ++setToBeginCalls;
         if (failSetToBegin) throw std::runtime_error("window gone");
     }
-    void ReportFailures(const std::string& summary) override { reports.push_back(summary); }
+    void ReportFailures(const RunSummary& summary) override { reports.push_back(summary.Report()); }
 };
 
 class ProcessingThreadTest : public ::testing::Test {

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "DisplayLoss.h"
+#include "EndSignals.h"
 #include "QtApplication.h"
 #include "QtMainThreadDispatcher.h"
 #include "QtMainWindow.h"
@@ -26,6 +28,10 @@ int main(int argc, char** argv) {
         tarvelin::QtApplication application;
         tarvelin::QtMainWindow window;
         tarvelin::TmainForm mainForm(application, window.Components());
+        // Ends of the session from outside are closes too: the file in progress is finished and
+        // the settings are saved.
+        const tarvelin::EndSignals endSignals([&] { mainForm.EndSession(); });
+        const tarvelin::DisplayLoss displayLoss([&] { mainForm.EndSessionNow(); });
         result = tarvelin::RunMainForm(mainForm, arguments);
     }
     tarvelin::SetMainThreadDispatcher(nullptr);

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,12 +88,13 @@ class TmainForm : public TmainFormComponents, public ProcessingHost {
     // The form keeps no state of its own: the button's kind tells.
     bool Running() const { return beginButton.Kind() == TBitBtn::bkCancel; }
 
-    // File list.
+    // File list. Add lists each search's matches sorted by their bytes.
     void addButtonClick();
     void browseButtonClick();
     // The application's message hook: takes dropped files, from any window of the program.
     bool AppMessage(const TMessage& message);
-    // Appends argv[1] to argv[argc-1], each made absolute; argv[0] is the program itself.
+    // Appends argv[1] to argv[argc-1], each made absolute, skipping empty ones; argv[0] is the
+    // program itself.
     void AddCommandLineFiles(const std::vector<std::string>& argv);
     void deleteAction();
     void deleteButtonClick();
@@ -120,26 +123,57 @@ class TmainForm : public TmainFormComponents, public ProcessingHost {
     // refuses drops and saves the settings.
     void FormCreate(const std::vector<std::string>& arguments);
     void FormDestroy();
+    bool Destroyed() const { return destroyed_; }
     // The window may always close; a run in progress is stopped after its current file and
-    // waited for first.
+    // waited for first. A close asked for while a box or dialog of the form is up waits for it
+    // to be answered, and then happens.
     bool FormCloseQuery();
+
+    // The session ends (the user logs out, the program is told to end): the window closes as on
+    // a close request, but asks nothing of anyone: the boxes up are answered, none opens from
+    // now on, a run in progress stops after its current file. The message loop must still run
+    // to carry it out.
+    void EndSession();
+    // The same, when the message loop will not run again (the display has gone away): done here
+    // and now, without touching the window; FormDestroy runs unless it already has. An error
+    // goes to the standard error stream, as no box can be shown.
+    void EndSessionNow();
+    bool Ending() const { return ending_; }
+    // An error box with the program's title, or the standard error stream once the session ends.
+    void ShowErrorBox(const std::string& text);
 
     // What the worker needs (see ProcessingHost).
     std::size_t FileCount() const override;
     std::string FileAt(std::size_t index) const override;
     bool TestMode() const override;
     void ShowStatusText(const std::string& text) override;
-    void ReportFailures(const std::string& summary) override;
+    // Shows the report once the worker's call has returned, so that no person holds it up.
+    void ReportFailures(const RunSummary& summary) override;
 
   private:
     std::array<TControl*, 9> RunStateControls() const;
     void StopRun();
     void WaitForRunToEnd();
+    // Every box and dialog goes through here: none once the session ends, and a close asked
+    // for while one is up follows when the last is answered.
+    void Modal(const std::function<void()>& show);
+    void Inform(const std::string& text, const std::string& details = {});
 
     // Mirrors testMode's check mark for the worker, which must not touch the component.
     std::atomic<bool> testModeChecked_{false};
     // Outlives the self-releasing worker, so that closing can wait for its end.
     std::shared_ptr<ThreadStatus> run_;
+    // When the mouse click that started the last run went down; none for a run started another
+    // way.
+    std::optional<std::uint32_t> startClick_;
+    int openModals_ = 0;
+    bool closeWhenAnswered_ = false;
+    bool closed_ = false;
+    bool ending_ = false;
+    bool windowGone_ = false;
+    bool destroyed_ = false;
+    // Tells a task posted to the loop whether the form is still there.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace tarvelin
