@@ -13,7 +13,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2
   libcli11-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool openbox x11-utils xdg-utils wmctrl python3
+  xvfb xauth xdotool openbox x11-utils x11-apps xdg-utils wmctrl python3 libxcb1-dev
   dpkg-dev desktop-file-utils file libxml2-utils
   hyperfine dos2unix time
   g++-mingw-w64-i686-posix wine wine32:i386
