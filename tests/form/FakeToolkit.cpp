@@ -80,6 +80,8 @@ void SingleInstance::Start() {
     started = true;
 }
 
+void SingleInstance::ReleasePlace() { Log("ReleasePlace"); }
+
 void Window::Show() {
     Log("Show");
     visible = true;

@@ -15,23 +15,19 @@ class ERegistryException : public Exception {
     using Exception::Exception;
 };
 
-// The predefined roots of the key tree. The Windows backend includes this header before
-// <windows.h>, whose macros carry the same names as the constants below.
+// The roots of the key tree that the program uses, with the system's values. The Windows backend
+// includes this header before <windows.h>, whose macros carry the same names as the constants.
 enum class TRootKey : std::uint32_t {
-    ClassesRoot = 0x80000000u,
     CurrentUser = 0x80000001u,
     LocalMachine = 0x80000002u,
-    Users = 0x80000003u,
 };
-inline constexpr TRootKey HKEY_CLASSES_ROOT = TRootKey::ClassesRoot;
 inline constexpr TRootKey HKEY_CURRENT_USER = TRootKey::CurrentUser;
 inline constexpr TRootKey HKEY_LOCAL_MACHINE = TRootKey::LocalMachine;
-inline constexpr TRootKey HKEY_USERS = TRootKey::Users;
 
 // A tree of keys holding named, typed values (byte strings and 32-bit integers), kept from one
 // start of the program to the next. One object works on one open key at a time; every write
 // reaches the store before it returns. Which store backs it is chosen when the program is built:
-// the system's registry on Windows, one text file per user elsewhere (RegistryFile.cpp).
+// the system's registry on Windows, one INI file per user elsewhere (RegistryPosix.cpp).
 class TRegistry {
   public:
     TRegistry();
@@ -39,7 +35,6 @@ class TRegistry {
     TRegistry(const TRegistry&) = delete;
     TRegistry& operator=(const TRegistry&) = delete;
 
-    TRootKey RootKey() const { return root_; }
     // Closes the open key, if any.
     void SetRootKey(TRootKey root);
 
@@ -48,7 +43,6 @@ class TRegistry {
     // then has no key open. Opening closes the key opened before.
     bool OpenKey(const std::string& key, bool canCreate);
     void CloseKey();
-    bool HasOpenKey() const;
 
     // Value names are compared without regard to ASCII letter case, as the Windows registry does.
     bool ValueExists(const std::string& name) const;

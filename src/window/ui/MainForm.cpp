@@ -75,6 +75,9 @@ bool TmainForm::FormCloseQuery() {
         closeWhenAnswered_ = true;
         return false;
     }
+    // The window always closes, so its place goes at once, before the file in progress is
+    // finished and the settings are saved.
+    JustOne321.ReleasePlace();
     StopRun();
     WaitForRunToEnd();
     closed_ = true;

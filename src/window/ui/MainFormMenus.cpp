@@ -16,7 +16,7 @@ std::string AboutText() {
 }  // namespace
 
 void TmainForm::OpenDocument(const std::string& document) {
-    ShellRequest(document, "", "", SW_SHOW);
+    ShellRequest(document, {""}, "", SW_SHOW);
 }
 
 void TmainForm::Exit1Click() { Window.Close(); }
