@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <exception>
 #include <string>
 
 #include "engine/convert/LineBreakStyle.h"
@@ -27,6 +29,9 @@ class ProcessingHost {
 // The batch over the list: converts entries 0 to n-1 (n taken once), shows "Processing " and
 // each entry, looks at the stop request after each file, ends with "Complete" or "Interrupted"
 // (or the number of failed files) and SetToBegin, then releases itself.
+// The status line of each file is queued to the main thread, not waited for: the worker
+// converts the file while the main thread draws its line. It never runs more than that one line
+// ahead, so the line always names the file in progress or the one just done.
 class ProcessingThread final : public TThread {
   public:
     ProcessingThread(ProcessingHost& FileList, LineBreakStyle FromIndex, LineBreakStyle ToIndex);
@@ -36,11 +41,19 @@ class ProcessingThread final : public TThread {
 
   private:
     void ShowStatus();
+    void QueueStatus(std::string text);
+    // Waits until the main thread has shown the first `shown` queued lines; raises the error
+    // showing one of them raised.
+    void CatchUpWithStatus(std::size_t shown);
 
     ProcessingHost& FileList;
     LineBreakStyle FromIndex;
     LineBreakStyle ToIndex;
     std::string StatusText;
+    std::size_t statusesQueued_ = 0;
+    std::atomic<std::size_t> statusesShown_{0};
+    // Set on the main thread before statusesShown_ counts the line that failed.
+    std::exception_ptr statusError_;
 };
 
 // The last worker started; used only to request a stop while a run is in progress.

@@ -155,9 +155,19 @@ TEST_F(RunControl, StopFinishesTheCurrentFileOnly) {
     }
 }
 
+// The second file is written once its line is up and the box has been switched off then.
 TEST_F(RunControl, TestModeCanBeSwitchedDuringARun) {
     const std::vector<std::string> files = ThreeFiles();
-    WhenProcessing(files[1], [this] { ui.testMode.SetChecked(false); });
+    std::atomic<bool> switched{false};
+    WhenProcessing(files[1], [&] {
+        ui.testMode.SetChecked(false);
+        switched = true;
+    });
+    int queries = 0;
+    form.onTestModeQuery = [&] {
+        if (++queries == 2)
+            while (!switched) std::this_thread::yield();
+    };
     RunToEnd();
     EXPECT_TRUE(Exists(TestModeName(files[0])));
     EXPECT_FALSE(Exists(TestModeName(files[1])));

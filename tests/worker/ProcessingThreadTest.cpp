@@ -4,6 +4,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/TempFolder.h"
@@ -27,11 +28,16 @@ class FakeHost final : public ProcessingHost {
     std::vector<std::string> reports;
     int setToBeginCalls = 0;
     std::function<void(const std::string&)> onStatus;
+    // Runs on the worker each time it reads test mode, as it writes a file.
+    std::function<void()> onTestMode;
     bool failSetToBegin = false;
 
     std::size_t FileCount() const override { return entries.size(); }
     std::string FileAt(std::size_t index) const override { return entries.at(index); }
-    bool TestMode() const override { return testMode; }
+    bool TestMode() const override {
+        if (onTestMode) onTestMode();
+        return testMode;
+    }
     void ShowStatusText(const std::string& text) override {
         statuses.push_back(text);
         if (onStatus) onStatus(text);
@@ -152,10 +158,20 @@ TEST_F(ProcessingThreadTest, SamePathTwiceIsConvertedTwice) {
     EXPECT_EQ(ReadBytes(file), "one\r\r\ntwo\r\r\n");
 }
 
+// The line of a file is drawn while the file converts: the second file waits to be written
+// until the main thread, showing its line, has switched test mode off.
 TEST_F(ProcessingThreadTest, TestModeIsReadForEachFile) {
     ListThreeFiles();
+    std::atomic<bool> switched{false};
     host_.onStatus = [&](const std::string& text) {
-        if (text == "Processing " + host_.entries[1]) host_.testMode = false;
+        if (text != "Processing " + host_.entries[1]) return;
+        host_.testMode = false;
+        switched = true;
+    };
+    int reads = 0;
+    host_.onTestMode = [&] {
+        if (++reads == 2)
+            while (!switched) std::this_thread::yield();
     };
     Run();
     EXPECT_TRUE(Converted(host_.entries[0]));
@@ -169,7 +185,9 @@ TEST_F(ProcessingThreadTest, ErrorFromTheStatusLineStillEndsTheRunProperly) {
         if (text.starts_with("Processing ")) throw std::runtime_error("status bar gone");
     };
     Run();
-    EXPECT_FALSE(Converted(host_.entries[0]));
+    // The first file converts while its line fails; the failure ends the run before the next.
+    EXPECT_TRUE(Converted(host_.entries[0]));
+    EXPECT_FALSE(Converted(host_.entries[1]));
     EXPECT_EQ(host_.statuses.back(), "Interrupted");
     ASSERT_EQ(host_.reports.size(), 1u);
     EXPECT_NE(host_.reports[0].find("status bar gone"), std::string::npos);

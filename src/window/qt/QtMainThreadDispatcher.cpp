@@ -32,6 +32,14 @@ void QtMainThreadDispatcher::RunOnMainThread(const std::function<void()>& call) 
         call, [this] { runPendingCalls_.invoke(this, Qt::QueuedConnection); }, kSpinTime);
 }
 
+void QtMainThreadDispatcher::QueueOnMainThread(std::function<void()> call) {
+    if (OnMainThread()) {
+        call();
+        return;
+    }
+    calls_.Queue(std::move(call), [this] { runPendingCalls_.invoke(this, Qt::QueuedConnection); });
+}
+
 void QtMainThreadDispatcher::ProcessUntil(const std::function<bool()>& done) {
     while (!done()) {
         calls_.RunAll();

@@ -21,6 +21,7 @@ class QtMainThreadDispatcher final : public QObject, public MainThreadDispatcher
     ~QtMainThreadDispatcher() override;
 
     void RunOnMainThread(const std::function<void()>& call) override;
+    void QueueOnMainThread(std::function<void()> call) override;
     void ProcessUntil(const std::function<bool()>& done) override;
 
   private slots:
