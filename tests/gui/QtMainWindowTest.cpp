@@ -2,7 +2,9 @@
 // tab order, Enter and Esc, the list, the menus, the boxes.
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -273,6 +275,33 @@ class QtMainWindowTest : public QObject {
         QCOMPARE(window_->statusBar->Text(), QString("Path was not found: /nowhere/*.txt"));
         QCOMPARE(window_->statusBar->currentMessage(), QString());
         QCOMPARE(window_->statusBar->grab().toImage(), before);
+    }
+
+    // A batch of small files sets a text every few microseconds: each is the status text at once,
+    // but the bar is drawn no more often than a screen refreshes, and the latest text last.
+    void statusLineDrawsTheLatestOfManyTextsWithinARefresh() {
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        auto* label = window_->statusBar->findChild<QLabel*>();
+        QVERIFY(label != nullptr);
+        struct Paints : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Paint) ++count;
+                return false;
+            }
+        } paints;
+        label->installEventFilter(&paints);
+        QElapsedTimer took;
+        took.start();
+        for (int i = 0; i < 1000; ++i) {
+            window_->statusBar->SetSimpleText("Processing /data/file" + std::to_string(i));
+            QCOMPARE(window_->statusBar->Text(), QString("Processing /data/file%1").arg(i));
+        }
+        QVERIFY(QTest::qWaitFor([&] { return label->text() == "Processing /data/file999"; }, 1000));
+        // Drawn each time, the thousand texts would be a thousand paints.
+        QVERIFY2(paints.count < 2 * (2 + took.elapsed() / 16),
+                 qPrintable(QString("%1 paints in %2 ms").arg(paints.count).arg(took.elapsed())));
     }
 
     void longStatusTextLeavesTheWindowItsSize() {

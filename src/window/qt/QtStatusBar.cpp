@@ -6,6 +6,10 @@
 
 namespace tarvelin {
 
+namespace {
+constexpr qint64 kRefreshMs = 16;
+}  // namespace
+
 QtStatusBar::QtStatusBar(QWidget* parent) : QStatusBar(parent), text_(new QLabel(this)) {
     setSizeGripEnabled(false);
     QPalette shown = palette();
@@ -21,13 +25,27 @@ QtStatusBar::QtStatusBar(QWidget* parent) : QStatusBar(parent), text_(new QLabel
     connect(this, &QStatusBar::messageChanged, this, [this](const QString& message) {
         if (!message.isEmpty()) clearMessage();
     });
+    drawLater_.setSingleShot(true);
+    connect(&drawLater_, &QTimer::timeout, this, [this] { Draw(); });
 }
 
 void QtStatusBar::SetSimpleText(const std::string& text) {
-    text_->setText(FromBytes(text));
-    text_->repaint();
+    latest_ = text;
+    const qint64 since = sinceDrawn_.isValid() ? sinceDrawn_.elapsed() : kRefreshMs;
+    if (since >= kRefreshMs) {
+        Draw();
+    } else if (!drawLater_.isActive()) {
+        drawLater_.start(static_cast<int>(kRefreshMs - since));
+    }
 }
 
-QString QtStatusBar::Text() const { return text_->text(); }
+void QtStatusBar::Draw() {
+    drawLater_.stop();
+    text_->setText(FromBytes(latest_));
+    text_->repaint();
+    sinceDrawn_.start();
+}
+
+QString QtStatusBar::Text() const { return FromBytes(latest_); }
 
 }  // namespace tarvelin
