@@ -21,13 +21,22 @@ ProcessingThread::ProcessingThread(ProcessingHost& FileList, LineBreakStyle From
 
 void ProcessingThread::ShowStatus() { FileList.ShowStatusText(StatusText); }
 
+namespace {
+// How many lines the worker may hand over before the main thread has shown them: enough for the
+// moment a main thread takes to come round, a few milliseconds of small files.
+constexpr std::size_t kLinesAhead = 256;
+}  // namespace
+
 void ProcessingThread::QueueStatus(std::string text) {
     ++statusesQueued_;
     Queue([this, text = std::move(text)] {
         try {
             FileList.ShowStatusText(text);
         } catch (...) {
-            statusError_ = std::current_exception();
+            if (!statusFailed_.load(std::memory_order_relaxed)) {
+                statusError_ = std::current_exception();
+                statusFailed_.store(true, std::memory_order_release);
+            }
         }
         statusesShown_.fetch_add(1, std::memory_order_release);
     });
@@ -37,7 +46,7 @@ void ProcessingThread::CatchUpWithStatus(std::size_t shown) {
     // The main thread runs calls in order: once a synchronised one is back, every line queued
     // before it is shown.
     if (statusesShown_.load(std::memory_order_acquire) < shown) Synchronize([] {});
-    if (statusError_) std::rethrow_exception(statusError_);
+    if (statusFailed_.load(std::memory_order_acquire)) std::rethrow_exception(statusError_);
 }
 
 void ProcessingThread::Execute() {
@@ -53,11 +62,8 @@ void ProcessingThread::Execute() {
         });
         summary.total = paths.size();
         for (std::size_t i = 0; i < paths.size(); ++i) {
-            if (i > 0) {
-                CatchUpWithStatus(i);
-                // A stop asked for while the last file's line was up counts for that file.
-                if (Terminated()) break;
-            }
+            if (i >= kLinesAhead) CatchUpWithStatus(i - kLinesAhead + 1);
+            if (statusFailed_.load(std::memory_order_acquire)) CatchUpWithStatus(0);
             QueueStatus("Processing " + paths[i]);
             try {
                 ConvertFile(paths[i], FromIndex, ToIndex, [this] { return FileList.TestMode(); });

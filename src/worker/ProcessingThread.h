@@ -30,8 +30,8 @@ class ProcessingHost {
 // each entry, looks at the stop request after each file, ends with "Complete" or "Interrupted"
 // (or the number of failed files) and SetToBegin, then releases itself.
 // The status line of each file is queued to the main thread, not waited for: the worker
-// converts the file while the main thread draws its line. It never runs more than that one line
-// ahead, so the line always names the file in progress or the one just done.
+// converts the file while the main thread shows its line, and it waits only when the main
+// thread is a few hundred lines behind.
 class ProcessingThread final : public TThread {
   public:
     ProcessingThread(ProcessingHost& FileList, LineBreakStyle FromIndex, LineBreakStyle ToIndex);
@@ -52,8 +52,9 @@ class ProcessingThread final : public TThread {
     std::string StatusText;
     std::size_t statusesQueued_ = 0;
     std::atomic<std::size_t> statusesShown_{0};
-    // Set on the main thread before statusesShown_ counts the line that failed.
+    // The first error a line raised; set on the main thread before statusFailed_.
     std::exception_ptr statusError_;
+    std::atomic<bool> statusFailed_{false};
 };
 
 // The last worker started; used only to request a stop while a run is in progress.

@@ -1,8 +1,12 @@
 // Closing the window while a box is up, and the end of the session: a close the system asks for.
+#include <atomic>
+#include <thread>
+
 #include "FormTest.h"
 #include "engine/convert/ConvertFile.h"
 #include "window/app/RunMainForm.h"
 #include "window/settings/RegistryValues.h"
+#include "worker/MainThread.h"
 
 namespace tarvelin::fake {
 namespace {
@@ -18,6 +22,17 @@ class Closing : public FormTest {
     const MemoryRegistry::Key* Saved() const {
         return registry.Find(HKEY_LOCAL_MACHINE, kSettingsKey);
     }
+    // While the worker writes the first file that gets that far, `end` runs on the main thread,
+    // from its loop; the file is held until the run has been asked to stop.
+    void WhileWritingTheFirstFile(std::function<void()> end) {
+        form.onTestModeQuery = [this, end = std::move(end)] {
+            if (held_.exchange(true)) return;
+            CurrentMainThreadDispatcher().QueueOnMainThread(
+                [this, end] { ui.application.Post(end); });
+            while (!ProcessingThreadVar->Terminated()) std::this_thread::yield();
+        };
+    }
+    std::atomic<bool> held_{false};
     // Three files a, b, c after one that is missing, so that a run has a failure to report.
     std::vector<std::string> FilesAfterAMissingOne() {
         std::vector<std::string> files{folder / "missing.txt"};
@@ -81,9 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
 // converted, no box waits for an answer that will never come, and the settings are saved.
 TEST_F(Closing, EndOfTheSessionDuringARunFinishesTheFileSavesAndAsksNothing) {
     const std::vector<std::string> files = FilesAfterAMissingOne();
-    ui.statusBar.onShow = [&](const std::string& text) {
-        if (text == "Processing " + files[1]) ui.application.Post([this] { form.EndSession(); });
-    };
+    WhileWritingTheFirstFile([this] { form.EndSession(); });
     ui.application.Post([this] { ui.beginButton.Click(); });
     EXPECT_EQ(RunMainForm(form, {"tarvelin"}), 0);
     EXPECT_TRUE(Exists(TestModeName(files[1])));
@@ -112,14 +125,11 @@ TEST_F(Closing, EndOfTheSessionAnswersTheBoxThatIsUpAndThenCloses) {
 TEST_F(Closing, EndOfTheSessionWithoutTheLoopFinishesTheFileAndSavesOnce) {
     const std::vector<std::string> files = FilesAfterAMissingOne();
     std::string lastShown;
-    ui.statusBar.onShow = [&](const std::string& text) {
-        lastShown = text;
-        if (text == "Processing " + files[1])
-            ui.application.Post([this] {
-                form.EndSessionNow();
-                ui.application.Terminate();  // as exit() ends the process
-            });
-    };
+    ui.statusBar.onShow = [&](const std::string& text) { lastShown = text; };
+    WhileWritingTheFirstFile([this] {
+        form.EndSessionNow();
+        ui.application.Terminate();  // as exit() ends the process
+    });
     ui.application.Post([this] { ui.beginButton.Click(); });
     RunMainForm(form, {"tarvelin"});
     EXPECT_TRUE(Exists(TestModeName(files[1])));

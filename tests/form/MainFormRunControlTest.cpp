@@ -6,6 +6,7 @@
 
 #include "FormTest.h"
 #include "engine/convert/ConvertFile.h"
+#include "worker/MainThread.h"
 
 namespace tarvelin::fake {
 namespace {
@@ -146,7 +147,11 @@ TEST_F(RunControl, StopFinishesTheCurrentFileOnly) {
         ui.fileList.Clear();
         const std::vector<std::string> files = ThreeFiles();
         for (const std::string& file : files) std::remove(TestModeName(file).c_str());
-        WhenProcessing(files[stopAt], [this] { ui.beginButton.Click(); });
+        int queries = 0;
+        form.onTestModeQuery = [&] {
+            if (queries++ == static_cast<int>(stopAt))
+                CurrentMainThreadDispatcher().RunOnMainThread([this] { ui.beginButton.Click(); });
+        };
         RunToEnd();
         EXPECT_EQ(ui.statusBar.text, "Interrupted");
         for (std::size_t i = 0; i < files.size(); ++i)

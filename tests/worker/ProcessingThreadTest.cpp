@@ -64,11 +64,16 @@ class ProcessingThreadTest : public ::testing::Test {
     void ListThreeFiles() {
         for (const char* name : {"a", "b", "c"}) host_.entries.push_back(dir_.Write(name, "x\n"));
     }
-    void StopWhenShown(const std::string& entry) {
-        host_.onStatus = [entry](const std::string& text) {
-            if (text == "Processing " + entry) ProcessingThreadVar->Terminate();
+    // The main thread asks for a stop while the worker writes the file of test-mode read
+    // `read` (1 for the first file that gets that far).
+    void StopWhileWriting(int read) {
+        host_.onTestMode = [this, read] {
+            if (++testModeReads_ == read)
+                CurrentMainThreadDispatcher().RunOnMainThread(
+                    [] { ProcessingThreadVar->Terminate(); });
         };
     }
+    int testModeReads_ = 0;
     bool Converted(const std::string& entry) const { return Exists(entry + ".tLv"); }
 
     QueueDispatcher dispatcher_;
@@ -90,7 +95,7 @@ TEST_F(ProcessingThreadTest, ConvertsEveryEntryAndShowsEachOne) {
 
 TEST_F(ProcessingThreadTest, StopDuringFirstOfThreeFinishesThatFileOnly) {
     ListThreeFiles();
-    StopWhenShown(host_.entries[0]);
+    StopWhileWriting(1);
     Run();
     EXPECT_TRUE(Converted(host_.entries[0]));
     EXPECT_FALSE(Converted(host_.entries[1]));
@@ -102,7 +107,7 @@ TEST_F(ProcessingThreadTest, StopDuringFirstOfThreeFinishesThatFileOnly) {
 
 TEST_F(ProcessingThreadTest, StopDuringLastFileStillEndsInterrupted) {
     ListThreeFiles();
-    StopWhenShown(host_.entries[2]);
+    StopWhileWriting(3);
     Run();
     for (const auto& entry : host_.entries) EXPECT_TRUE(Converted(entry));
     EXPECT_EQ(host_.statuses.back(), "Interrupted");
@@ -130,8 +135,8 @@ TEST_F(ProcessingThreadTest, FailingFileInTheMiddleIsReportedAndTheRunGoesOn) {
 }
 
 TEST_F(ProcessingThreadTest, FailuresOfAnInterruptedRunAreCounted) {
-    host_.entries = {dir_ / "gone"};
-    StopWhenShown(host_.entries[0]);
+    host_.entries = {dir_ / "gone", dir_.Write("a", "x\n"), dir_.Write("b", "x\n")};
+    StopWhileWriting(1);
     Run();
     EXPECT_EQ(host_.statuses.back(), "Interrupted - 1 file failed");
     EXPECT_EQ(host_.reports.size(), 1u);
@@ -179,15 +184,15 @@ TEST_F(ProcessingThreadTest, TestModeIsReadForEachFile) {
     EXPECT_EQ(ReadBytes(host_.entries[1]), "x\r\n");
 }
 
+// The lines are drawn while the files convert: the error of one reaches the worker a file or
+// two later, at the latest at the end, and the run still ends as one that stopped early.
 TEST_F(ProcessingThreadTest, ErrorFromTheStatusLineStillEndsTheRunProperly) {
     ListThreeFiles();
     host_.onStatus = [](const std::string& text) {
         if (text.starts_with("Processing ")) throw std::runtime_error("status bar gone");
     };
     Run();
-    // The first file converts while its line fails; the failure ends the run before the next.
     EXPECT_TRUE(Converted(host_.entries[0]));
-    EXPECT_FALSE(Converted(host_.entries[1]));
     EXPECT_EQ(host_.statuses.back(), "Interrupted");
     ASSERT_EQ(host_.reports.size(), 1u);
     EXPECT_NE(host_.reports[0].find("status bar gone"), std::string::npos);

@@ -2,6 +2,9 @@
 
 #include <QMetaMethod>
 #include <QObject>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <functional>
 
 #include "worker/MainThread.h"
@@ -26,13 +29,17 @@ class QtMainThreadDispatcher final : public QObject, public MainThreadDispatcher
 
   private slots:
     void RunPendingCalls();
+    void RunQueuedCalls();
 
   private:
     bool OnMainThread() const;
 
     // Invoked queued from workers, so that Qt makes the wake-up event itself.
     QMetaMethod runPendingCalls_;
+    QMetaMethod runQueuedCalls_;
     PendingCalls calls_;
+    std::atomic<std::chrono::steady_clock::rep> lastWake_{0};
+    QTimer followUp_;
 };
 
 }  // namespace tarvelin
