@@ -1,5 +1,7 @@
 #include "RunSummary.h"
 
+#include "engine/io/Exceptions.h"
+
 namespace tarvelin {
 
 namespace {
@@ -21,7 +23,9 @@ std::string Shortened(const std::string& line, std::size_t limit) {
     return line.substr(0, head) + "\xE2\x80\xA6" + line.substr(tail);  // U+2026 "..."
 }
 
-std::string Line(const RunSummary::Failure& failure) { return failure.path + ": " + failure.error; }
+std::string Line(const RunSummary::Failure& failure) {
+    return FailureLine(failure.path, failure.error);
+}
 
 }  // namespace
 

@@ -194,8 +194,7 @@ TEST_F(RunControl, FailingFileInTheMiddleIsReportedAndTheRunGoesOn) {
     EXPECT_NE(box.text.find("gone.txt"), std::string::npos);
     EXPECT_EQ(box.text.find("a.txt"), std::string::npos);
     // The whole line, in the box itself or, where the box had to cut it, in its details.
-    EXPECT_NE((box.details.empty() ? box.text : box.details)
-                  .find(missing + ": Cannot open file " + missing),
+    EXPECT_NE((box.details.empty() ? box.text : box.details).find("Cannot open file " + missing),
               std::string::npos);
 }
 
@@ -216,7 +215,7 @@ TEST_F(RunControl, ManyFailuresAreCountedInTheBoxAndListedWholeInItsDetails) {
     EXPECT_EQ(box.text.find("gone108"), std::string::npos);
     EXPECT_LE(std::count(box.text.begin(), box.text.end(), '\n'), 12);
     for (const std::string& file : missing)
-        EXPECT_NE(box.details.find(file + ": Cannot open file " + file), std::string::npos);
+        EXPECT_NE(box.details.find("Cannot open file " + file), std::string::npos);
 }
 
 TEST_F(RunControl, FilesDroppedDuringARunAreListedButNotConverted) {
