@@ -44,7 +44,7 @@ def die_with_parent():
     ctypes.CDLL(None).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
-def wait_for(condition, what, timeout=TIMEOUT):
+def wait_for(condition, what, timeout=TIMEOUT, interval=0.05):
     deadline = time.monotonic() + timeout
     while True:
         result = condition()
@@ -52,7 +52,7 @@ def wait_for(condition, what, timeout=TIMEOUT):
             return result
         if time.monotonic() > deadline:
             raise AssertionError("timed out waiting for " + what)
-        time.sleep(0.05)
+        time.sleep(interval)
 
 
 def style(index):
@@ -604,6 +604,55 @@ class EndToEnd(unittest.TestCase):
     def test_display_going_away_during_a_run_is_a_close(self):
         # Qt's X platform ends the program with status 1 once the display is gone.
         self.ended_from_outside_during_a_run(lambda c: c.desktop.xvfb.kill(), 1)
+
+    def test_second_sigterm_while_a_large_file_converts_gives_it_up(self):
+        """The first SIGTERM saves the settings and waits for the file in progress; asked again
+        while that file is written, the program gives it up: no temporary file stays, the file
+        is as it was, and the signal ends the program."""
+        d = self.desktop
+        # Settings in memory: their save must not wait behind the large file's write-back.
+        if os.path.isdir("/dev/shm"):
+            d.config = tempfile.mkdtemp(prefix="tarvelin-e2e-config-", dir="/dev/shm")
+            self.addCleanup(shutil.rmtree, d.config, True)
+            d.env["XDG_CONFIG_HOME"] = d.config
+        line = b"x" * 63 + b"\n"
+        d.write("big.txt", line * (4 << 20))  # 256 MiB
+        first = Copy(d, ["big.txt"])
+        first.find_window()
+        self.in_place_from_unix(first)
+        first.keys("alt+s")
+        # The output is written to a file of no name in the folder, named only to replace.
+        fds = "/proc/%d/fd" % first.process.pid
+
+        def writing():
+            for fd in os.listdir(fds):
+                try:
+                    target = os.readlink(os.path.join(fds, fd))
+                except OSError:
+                    continue
+                if target.startswith(d.work) and target.endswith("(deleted)"):
+                    return True
+            return False
+
+        wait_for(writing, "big.txt's output to be written", 120, 0.001)
+        first.process.send_signal(signal.SIGTERM)
+        wait_for(lambda: os.path.exists(d.store()), "the settings to be saved", interval=0.001)
+
+        def asked_again():
+            # The end has begun a moment after the settings are in place.
+            first.process.send_signal(signal.SIGTERM)
+            return first.process.poll() is not None
+
+        wait_for(asked_again, "the program to end", interval=0.005)
+        first.expect_end(-signal.SIGTERM)
+        self.assertEqual(os.listdir(d.work), ["big.txt"])
+        with open(d.path("big.txt"), "rb") as f:
+            self.assertEqual(os.fstat(f.fileno()).st_size, 64 << 22)
+            self.assertEqual(f.read(64), line)
+            f.seek(-64, os.SEEK_END)
+            self.assertEqual(f.read(), line)
+        self.assertEqual(d.stored()["testMode"], "dword:00000000")
+        self.assertEqual(d.stored()["convertFrom"], style(0))
 
     def test_pattern_in_a_folder_named_in_latin1_bytes_finds_its_files_and_keeps_them(self):
         d = self.desktop

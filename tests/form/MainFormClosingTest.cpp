@@ -30,9 +30,12 @@ class Closing : public FormTest {
             CurrentMainThreadDispatcher().QueueOnMainThread(
                 [this, end] { ui.application.Post(end); });
             while (!ProcessingThreadVar->Terminated()) std::this_thread::yield();
+            // The stop request came after whatever the main thread did before it.
+            writesWhenStopped_ = registry.writes.size();
         };
     }
     std::atomic<bool> held_{false};
+    std::size_t writesWhenStopped_ = 0;
     // Three files a, b, c after one that is missing, so that a run has a failure to report.
     std::vector<std::string> FilesAfterAMissingOne() {
         std::vector<std::string> files{folder / "missing.txt"};
@@ -104,7 +107,8 @@ TEST_F(Closing, EndOfTheSessionDuringARunFinishesTheFileSavesAndAsksNothing) {
     EXPECT_TRUE(ui.window.boxes.empty()) << ui.window.boxes.front().text;
     EXPECT_FALSE(ui.window.visible);
     ASSERT_NE(Saved(), nullptr);
-    EXPECT_EQ(registry.writes.size(), 4u);
+    EXPECT_EQ(writesWhenStopped_, 4u) << "saved before the file in progress was waited for";
+    EXPECT_EQ(registry.writes.size(), 8u) << "and by FormDestroy";
 }
 
 TEST_F(Closing, EndOfTheSessionAnswersTheBoxThatIsUpAndThenCloses) {
@@ -122,7 +126,7 @@ TEST_F(Closing, EndOfTheSessionAnswersTheBoxThatIsUpAndThenCloses) {
 
 // The display has gone: the loop will not come back, so all a close does happens at once, and
 // nothing touches the window any more.
-TEST_F(Closing, EndOfTheSessionWithoutTheLoopFinishesTheFileAndSavesOnce) {
+TEST_F(Closing, EndOfTheSessionWithoutTheLoopSavesFinishesTheFileAndRunsFormDestroyOnce) {
     const std::vector<std::string> files = FilesAfterAMissingOne();
     std::string lastShown;
     ui.statusBar.onShow = [&](const std::string& text) { lastShown = text; };
@@ -138,7 +142,8 @@ TEST_F(Closing, EndOfTheSessionWithoutTheLoopFinishesTheFileAndSavesOnce) {
     EXPECT_EQ(ui.beginButton.kind, TBitBtn::bkCancel) << "SetToBegin left the window alone";
     EXPECT_TRUE(ui.window.boxes.empty());
     EXPECT_TRUE(form.Destroyed());
-    EXPECT_EQ(registry.writes.size(), 4u) << "saved once, not again after the loop";
+    EXPECT_EQ(writesWhenStopped_, 4u) << "saved before the file in progress was waited for";
+    EXPECT_EQ(registry.writes.size(), 8u) << "and by FormDestroy, not again after the loop";
 }
 
 TEST_F(Closing, ErrorWhileSavingAtTheEndOfTheSessionGoesToStandardError) {
@@ -147,7 +152,10 @@ TEST_F(Closing, ErrorWhileSavingAtTheEndOfTheSessionGoesToStandardError) {
     form.EndSessionNow();
     const std::string written = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(ui.window.boxes.empty());
-    EXPECT_EQ(written, "Tarvelin: Failed to set data for 'fileSpec'\n");
+    // Once as the end begins, once in FormDestroy.
+    EXPECT_EQ(written,
+              "Tarvelin: Failed to set data for 'fileSpec'\n"
+              "Tarvelin: Failed to set data for 'fileSpec'\n");
 }
 
 }  // namespace

@@ -86,6 +86,7 @@ bool TmainForm::FormCloseQuery() {
 
 void TmainForm::EndSession() {
     ending_ = true;
+    SaveAtTheEnd();
     if (openModals_ > 0) {
         closeWhenAnswered_ = true;
         Window.CloseBoxes();
@@ -97,11 +98,22 @@ void TmainForm::EndSession() {
 void TmainForm::EndSessionNow() {
     ending_ = true;
     windowGone_ = true;
+    SaveAtTheEnd();
     StopRun();
     WaitForRunToEnd();
-    if (destroyed_) return;
+    if (!destroyed_) Guarded([this] { FormDestroy(); });
+}
+
+void TmainForm::SaveAtTheEnd() {
+    ending_ = true;
+    if (savedAtTheEnd_ || destroyed_) return;
+    savedAtTheEnd_ = true;
+    Guarded([this] { saveRegistry(); });
+}
+
+void TmainForm::Guarded(const std::function<void()>& step) {
     try {
-        FormDestroy();
+        step();
     } catch (const std::exception& e) {
         ShowErrorBox(e.what());
     } catch (...) {

@@ -132,16 +132,20 @@ class TmainForm : public TmainFormComponents, public ProcessingHost {
     // to be answered, and then happens.
     bool FormCloseQuery();
 
-    // The session ends (the user logs out, the program is told to end): the window closes as on
-    // a close request, but asks nothing of anyone: the boxes up are answered, none opens from
-    // now on, a run in progress stops after its current file. The message loop must still run
-    // to carry it out.
+    // The session ends (the user logs out, the program is told to end): the settings are saved
+    // at once, and the window closes as on a close request, but asks nothing of anyone: the
+    // boxes up are answered, none opens from now on, a run in progress stops after its current
+    // file, FormDestroy saves again. The message loop must still run to carry it out.
     void EndSession();
     // The same, when the message loop will not run again (the display has gone away): done here
     // and now, without touching the window; FormDestroy runs unless it already has. An error
     // goes to the standard error stream, as no box can be shown.
     void EndSessionNow();
     bool Ending() const { return ending_; }
+    // Saves the settings once as the session ends, before anything waits for the file in
+    // progress: an end that cannot wait for it then loses no setting. EndSession and
+    // EndSessionNow begin with it.
+    void SaveAtTheEnd();
     // An error box with the program's title, or the standard error stream once the session ends.
     void ShowErrorBox(const std::string& text);
 
@@ -161,6 +165,8 @@ class TmainForm : public TmainFormComponents, public ProcessingHost {
     // for while one is up follows when the last is answered.
     void Modal(const std::function<void()>& show);
     void Inform(const std::string& text, const std::string& details = {});
+    // Runs `step`; its error goes where ShowErrorBox puts it.
+    void Guarded(const std::function<void()>& step);
 
     // Mirrors testMode's check mark for the worker, which must not touch the component.
     std::atomic<bool> testModeChecked_{false};
@@ -175,6 +181,7 @@ class TmainForm : public TmainFormComponents, public ProcessingHost {
     bool ending_ = false;
     bool windowGone_ = false;
     bool destroyed_ = false;
+    bool savedAtTheEnd_ = false;
     // Tells a task posted to the loop whether the form is still there.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
