@@ -11,10 +11,10 @@ namespace tarvelin::test {
 namespace {
 
 // Appends a mark that no argument here holds, then each argument, every one ending in a NUL, so
-// that any byte survives.
+// that any byte survives, then a mark of the end: a start is whole only once that is there.
 std::string Recorder(const std::string& log) {
     return "#!/bin/sh\n{ printf '\\001start\\0'; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; "
-           "} >> '" +
+           "printf '\\001end\\0'; } >> '" +
            log + "'\n";
 }
 
@@ -26,14 +26,22 @@ std::vector<std::vector<std::string>> Starts(const std::string& log) {
     } catch (...) {
         return starts;
     }
+    std::vector<std::string> current;
+    bool started = false;
     std::size_t begin = 0;
     for (std::size_t end; (end = bytes.find('\0', begin)) != std::string::npos; begin = end + 1) {
         const std::string field = bytes.substr(begin, end - begin);
-        if (field == "\001start")
-            starts.emplace_back();
-        else if (!starts.empty())
-            starts.back().push_back(field);
+        if (field == "\001start") {
+            current.clear();
+            started = true;
+        } else if (field == "\001end" && started) {
+            starts.push_back(current);
+            started = false;
+        } else if (started) {
+            current.push_back(field);
+        }
     }
+    // A start still being written is not counted yet.
     return starts;
 }
 
