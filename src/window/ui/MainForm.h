@@ -113,8 +113,9 @@ class TmainForm : public TmainFormComponents, public ProcessingHost {
 
     // Settings: the wildcard pattern, the two styles and test mode. getRegistry first sets the
     // pattern to the current folder with "*.*", whatever the registry holds; a key that cannot be
-    // opened is skipped without a word by both. A failed write raises ERegistryException and the
-    // values after it are not written.
+    // opened is skipped without a word by both. saveRegistry writes only after a getRegistry that
+    // read the key, so that settings it could not read are never replaced by the defaults. A
+    // failed write raises ERegistryException and the values after it are not written.
     void getRegistry();
     void saveRegistry();
 
@@ -143,6 +144,8 @@ class TmainForm : public TmainFormComponents, public ProcessingHost {
     std::atomic<bool> testModeChecked_{false};
     // Outlives the self-releasing worker, so that closing can wait for its end.
     std::shared_ptr<ThreadStatus> run_;
+    // Whether getRegistry read all four settings from the key (or found none there).
+    bool settingsRead_ = false;
 };
 
 }  // namespace tarvelin

@@ -34,10 +34,12 @@ void TmainForm::getRegistry() {
         convertFrom.SetItemIndex(GetInt(*registry, "convertFrom", 3));
         convertTo.SetItemIndex(GetInt(*registry, "convertTo", 2));
         testMode.SetChecked(GetBool(*registry, "testMode", true));
+        settingsRead_ = true;
     }
 }
 
 void TmainForm::saveRegistry() {
+    if (!settingsRead_) return;
     const std::unique_ptr<SettingsRegistry> registry = CreateRegistry(kSettingsRoot);
     if (OpenedKey key{*registry}) {
         registry->WriteString("fileSpec", newFile.Text());
