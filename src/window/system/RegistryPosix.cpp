@@ -233,4 +233,8 @@ void TRegistry::WriteInteger(const std::string& name, std::int32_t value) {
     backend_->Write(name, kIntegerPrefix + QString::number(number, 16).rightJustified(8, '0'));
 }
 
+void TRegistry::WriteValues(const std::vector<TRegistryValue>& values) {
+    WriteOneByOne(*this, values);
+}
+
 }  // namespace tarvelin
