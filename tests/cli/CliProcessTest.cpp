@@ -9,6 +9,9 @@
 #include "RunCli.h"
 #include "Version.h"
 #include "support/TempFolder.h"
+#ifdef _WIN32
+#include "engine/io/WinStrings.h"
+#endif
 
 namespace tarvelin {
 namespace {
@@ -22,6 +25,13 @@ using Args = std::vector<std::string>;
 using Names = std::vector<std::string>;
 
 constexpr const char* kEqualStyles = "No conversion necessary - Convert From equals Convert To\n";
+
+// The system's reason for a name that does not exist, as the error texts carry it.
+#ifdef _WIN32
+const std::string kNoSuchFile = "(" + SystemErrorText(ERROR_FILE_NOT_FOUND) + ")";
+#else
+const std::string kNoSuchFile = "(No such file or directory)";
+#endif
 
 class CliTest : public ::testing::Test {
   protected:
@@ -111,9 +121,11 @@ TEST_F(CliTest, FilesRunInOrderDuplicatesTwiceAndAFailureDoesNotStopTheRun) {
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.err,
               "tarvelin-cli: converted a.txt\n"
-              "tarvelin-cli: Cannot open file missing\n"
-              "tarvelin-cli: converted b.txt\n"
-              "tarvelin-cli: converted a.txt\n");
+              "tarvelin-cli: Cannot open file missing " +
+                  kNoSuchFile +
+                  "\n"
+                  "tarvelin-cli: converted b.txt\n"
+                  "tarvelin-cli: converted a.txt\n");
     // Converted twice: the second pass turns the LF of the first pass's CR LF into CR LF again.
     EXPECT_EQ(ReadBytes(dir / "a.txt"), "x\r\r\n");
     EXPECT_EQ(ReadBytes(dir / "b.txt"), "y\r\n");
@@ -122,7 +134,7 @@ TEST_F(CliTest, FilesRunInOrderDuplicatesTwiceAndAFailureDoesNotStopTheRun) {
 TEST_F(CliTest, QuietStillReportsErrors) {
     const CliResult r = Run({"--quiet", "--", "-missing"});
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.err, "tarvelin-cli: Cannot open file -missing\n");
+    EXPECT_EQ(r.err, "tarvelin-cli: Cannot open file -missing " + kNoSuchFile + "\n");
 }
 
 TEST_F(CliTest, InfoPrintsCountsDetectedStyleAndPathAndWritesNothing) {
@@ -145,7 +157,7 @@ TEST_F(CliTest, InfoPrintsCountsDetectedStyleAndPathAndWritesNothing) {
               "0 0 1 none lone cr\n"
               "0 0 0 none empty\n"
               "1 1 0 dos -\n");
-    EXPECT_EQ(r.err, "tarvelin-cli: Cannot open file missing\n");
+    EXPECT_EQ(r.err, "tarvelin-cli: Cannot open file missing " + kNoSuchFile + "\n");
     EXPECT_EQ(dir.Names(), before);
 }
 
@@ -166,7 +178,43 @@ TEST_F(CliTest, FailedWriteToStandardOutputIsReported) {
     run.stdoutPath = test::FullDevice();
     const CliResult r = test::RunCli(run, dir.Path());
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.err, "tarvelin-cli: Stream write error\n");
+    EXPECT_EQ(r.err, "tarvelin-cli: -: Stream write error (No space left on device)\n");
+}
+
+// A reader that has gone (`| head`) ends the run quietly, as the shell's own tools end: by the
+// signal, so that the status tells and no message repeats itself for every file left.
+TEST_F(CliTest, ClosedOutputPipeEndsTheRunQuietly) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no SIGPIPE";
+#else
+    WriteBytes(dir / "a.txt", "a\r\n");
+    WriteBytes(dir / "b.txt", "b\r\n");
+    const std::vector<std::vector<std::string> > commands = {
+        {"--info", "a.txt", "b.txt"}, {"--to=unix", "-"}, {"--help"}};
+    for (const auto& args : commands) {
+        CliRun run;
+        run.args = args;
+        run.input = "a\r\n";
+        run.stdoutReaderGone = true;
+        const CliResult r = test::RunCli(run, dir.Path());
+        EXPECT_EQ(r.exitStatus, 128 + 13) << args[0];
+        EXPECT_EQ(r.err, "") << args[0];
+    }
+#endif
+}
+
+// A name cannot move the cursor, retitle the terminal or forge a line of the report.
+TEST_F(CliTest, ErrorAndVerboseLinesShowControlNamesQuoted) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names cannot hold control characters";
+#else
+    WriteBytes(dir / "two\nlines", "a\r\n");
+    const CliResult r = Run({"--verbose", "--", "two\nlines", "gone\x1b]0;title\x07"});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err,
+              "tarvelin-cli: converted $'two\\nlines' -> $'two\\nlines'.tLv\n"
+              "tarvelin-cli: Cannot open file $'gone\\e]0;title\\a' (No such file or directory)\n");
+#endif
 }
 
 TEST_F(CliTest, InfoKeepsOneLinePerFileForNamesWithBreaksAndControls) {

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace tarvelin::cli {
+
+// Ends the program on SIGINT, SIGTERM and SIGHUP (on Windows: Ctrl+C, Ctrl+Break and the
+// console being closed) as it would end anyway, with the usual status, but only after the
+// temporary file of a conversion in progress has been removed. A signal the program was
+// started ignoring (nohup) stays ignored. Call once, early in main.
+void RemoveTemporaryFilesOnInterrupt();
+
+// Ends the program as a shell expects of a filter whose reader has gone away (SIGPIPE on POSIX,
+// so the status is 128 + 13; status 1 on Windows), quietly, after removing any temporary file.
+// Returns the status only where ending by the signal is not possible.
+int EndForClosedOutput();
+
+}  // namespace tarvelin::cli
