@@ -9,29 +9,21 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <random>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "FolderWalk.h"
+
 namespace tarvelin {
 
 namespace {
 
-// As many as the system itself follows in one path.
-constexpr int kMostLinks = 40;
-
-bool OwnedByUserOrRoot(const struct stat& st) { return st.st_uid == ::geteuid() || st.st_uid == 0; }
-
-bool WritableByOthers(const struct stat& st) { return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
-
-bool IsPrivateFolder(const struct stat& st) {
-    return S_ISDIR(st.st_mode) && OwnedByUserOrRoot(st) && !WritableByOthers(st);
-}
-
 // The user's own, and writable by nobody else: the file itself and the folder it is replaced in.
-bool IsUsersOwn(const struct stat& st) { return st.st_uid == ::geteuid() && !WritableByOthers(st); }
+bool IsUsersOwn(const struct stat& st) {
+    return st.st_uid == ::geteuid() && !IsWritableByOthers(st);
+}
 
 // A second hard link would be split from the file by the first save. The mode bits count on
 // their own, since root may write anything.
@@ -42,28 +34,6 @@ bool IsUsableFile(const struct stat& st) {
 
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-std::vector<std::string> Names(const std::string& path) {
-    std::vector<std::string> names;
-    std::size_t begin = 0;
-    while (begin <= path.size()) {
-        const std::size_t slash = std::min(path.find('/', begin), path.size());
-        if (slash > begin) names.push_back(path.substr(begin, slash - begin));
-        begin = slash + 1;
-    }
-    return names;
-}
-
-std::optional<std::string> LinkTarget(int folder, const std::string& name) {
-    std::vector<char> buffer(256);
-    for (;;) {
-        const ssize_t n = ::readlinkat(folder, name.c_str(), buffer.data(), buffer.size());
-        if (n < 0) return std::nullopt;
-        if (static_cast<std::size_t>(n) < buffer.size())
-            return std::string(buffer.data(), static_cast<std::size_t>(n));
-        buffer.resize(buffer.size() * 2);
-    }
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -97,118 +67,6 @@ std::string UniqueName(const std::string& ownName) {
     for (int i = 0; i < 8; ++i) name += kLetters[random() % (sizeof kLetters - 1)];
     return name;
 }
-
-// Walks from folder to folder one name at a time, each opened relative to the one before, and
-// follows only the links that the user (or root) made.
-class FolderWalk {
-  public:
-    FolderWalk() : fd_(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC)), path_("/") {}
-    ~FolderWalk() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FolderWalk(const FolderWalk&) = delete;
-    FolderWalk& operator=(const FolderWalk&) = delete;
-
-    int Fd() const { return fd_; }
-    int Release() { return std::exchange(fd_, -1); }
-    // The folder's path without links, for the rare system without /proc/self/fd.
-    const std::string& Path() const { return path_; }
-
-    // Enters the folder `path` names, from the current one unless it is absolute. The last folder
-    // must be private, and with `allPrivate` every one entered; missing ones are made with
-    // `mayCreate`.
-    bool Enter(const std::string& path, bool allPrivate, bool mayCreate) {
-        if (fd_ < 0) return false;
-        std::deque<Step> steps;
-        const std::vector<std::string> names = Names(path);
-        for (std::size_t i = 0; i < names.size(); ++i)
-            steps.push_back({names[i], allPrivate || i + 1 == names.size(), mayCreate});
-        if (names.empty()) steps.push_back({".", true, false});
-        if (path.starts_with('/') && !Restart()) return false;
-        while (!steps.empty()) {
-            const Step step = steps.front();
-            steps.pop_front();
-            if (!Take(step, steps)) return false;
-        }
-        return true;
-    }
-
-    // Follows `name` in the current folder through the user's links to the file it finally
-    // names, entering that file's folder; true also when no such file exists yet.
-    bool FindFile(std::string& name) {
-        for (;;) {
-            struct stat st;
-            if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-            if (!S_ISLNK(st.st_mode)) return true;
-            if (!OwnedByUserOrRoot(st) || ++links_ > kMostLinks) return false;
-            const auto target = LinkTarget(fd_, name);
-            if (!target) return false;
-            const std::size_t slash = target->rfind('/');
-            name = slash == std::string::npos ? *target : target->substr(slash + 1);
-            if (name.empty() || name == "." || name == "..") return false;
-            if (slash != std::string::npos && !Enter(target->substr(0, slash + 1), false, false))
-                return false;
-        }
-    }
-
-  private:
-    struct Step {
-        std::string name;
-        bool mustBePrivate;
-        bool mayCreate;
-    };
-
-    bool Restart() {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = ::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        path_ = "/";
-        return fd_ >= 0;
-    }
-
-    bool CurrentIsPrivate() const {
-        struct stat st;
-        return ::fstat(fd_, &st) == 0 && IsPrivateFolder(st);
-    }
-
-    bool Take(const Step& step, std::deque<Step>& steps) {
-        if (step.name == ".") return !step.mustBePrivate || CurrentIsPrivate();
-        const char* name = step.name.c_str();
-        struct stat st;
-        if (::fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            if (errno != ENOENT || !step.mayCreate) return false;
-            if (::mkdirat(fd_, name, 0700) != 0 && errno != EEXIST) return false;
-            if (::fstatat(fd_, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
-        }
-        if (S_ISLNK(st.st_mode)) return Follow(step, st, steps);
-        if (!S_ISDIR(st.st_mode)) return false;
-        const int next = ::openat(fd_, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (next < 0) return false;
-        ::close(fd_);
-        fd_ = next;
-        if (step.name == "..")
-            path_ = path_.substr(0, std::max<std::size_t>(path_.rfind('/'), 1));
-        else
-            path_ += (path_ == "/" ? "" : "/") + step.name;
-        return !step.mustBePrivate || CurrentIsPrivate();
-    }
-
-    // What the link names takes its place: the last folder of its target must pass where the
-    // link had to, the ones on the way there are only passed through.
-    bool Follow(const Step& step, const struct stat& link, std::deque<Step>& steps) {
-        if (!OwnedByUserOrRoot(link) || ++links_ > kMostLinks) return false;
-        const auto target = LinkTarget(fd_, step.name);
-        if (!target || target->empty()) return false;
-        const std::vector<std::string> names = Names(*target);
-        if (names.empty()) steps.push_front({".", step.mustBePrivate, false});
-        for (auto name = names.rbegin(); name != names.rend(); ++name)
-            steps.push_front({*name, name == names.rbegin() && step.mustBePrivate, false});
-        return !target->starts_with('/') || Restart();
-    }
-
-    int fd_;
-    std::string path_;
-    int links_ = 0;
-};
 
 // How code that takes only paths reaches the folder: through the descriptor itself where the
 // system shows it, else by the path walked, as long as both lead to this very folder.
