@@ -12,6 +12,7 @@ TARVELIN_BUILD_DIR (and CMAKE_COMMAND) let the manual test install the build int
 """
 
 import ctypes
+import fcntl
 import glob
 import os
 import re
@@ -389,15 +390,19 @@ class EndToEnd(unittest.TestCase):
 
     def test_start_while_the_first_copy_closes_becomes_the_first_copy(self):
         d = self.desktop
-        # A settings lock that can never be taken holds each copy up for a second as it saves:
-        # time for a start while the first one is still shutting down.
-        os.makedirs(d.store() + ".lock")
         first = Copy(d)
         first.find_window()
         wait_for(d.instance_sockets, "the first copy to listen")
-        first.request_close()
-        wait_for(lambda: not d.instance_sockets(), "the closing copy to give up its place")
-        first.process.send_signal(signal.SIGSTOP)  # kept in the middle of its shut-down
+        # The settings lock, held here, keeps the first copy in its shut-down, waiting to save;
+        # stopped there, it leaves the lock free for the next start.
+        lock = os.open(d.store() + ".lock", os.O_RDWR | os.O_CREAT, 0o600)
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            first.request_close()
+            wait_for(lambda: not d.instance_sockets(), "the closing copy to give up its place")
+            first.process.send_signal(signal.SIGSTOP)
+        finally:
+            os.close(lock)
         try:
             second = Copy(d)
             second.find_window()

@@ -147,6 +147,7 @@ TEST_F(Closing, EndOfTheSessionWithoutTheLoopSavesFinishesTheFileAndRunsFormDest
 }
 
 TEST_F(Closing, ErrorWhileSavingAtTheEndOfTheSessionGoesToStandardError) {
+    form.getRegistry();  // only settings that were read are saved
     registry.failingWrite = "fileSpec";
     testing::internal::CaptureStderr();
     form.EndSessionNow();

@@ -1,4 +1,8 @@
 // The four settings between the registry (here in memory) and the controls.
+#include <functional>
+#include <stdexcept>
+#include <utility>
+
 #include "FormTest.h"
 #include "window/settings/RegistryValues.h"
 
@@ -49,6 +53,7 @@ TEST_F(Settings, FirstStartCreatesTheKeyAndSelectsTheDefaults) {
 
 TEST_F(Settings, SavedSettingsAreWrittenInOrderMaskedAndComeBackAtTheNextStart) {
     const Controls typed{"/srv/notes/*.txt", 1, 0, false};
+    form.getRegistry();
     Set(typed);
     form.saveRegistry();
     EXPECT_EQ(registry.writes,
@@ -103,6 +108,37 @@ TEST_F(Settings, StoredValuesAreReadWithDefaultsForWhatCannotBeRead) {
     }
 }
 
+// The start showed the defaults because it could not read the settings (their lock held by a
+// copy that was saving, say); the close must not put those defaults in their place.
+TEST_F(Settings, SettingsThatCouldNotBeReadAtTheStartAreNotSavedOver) {
+    const SettingsRegistryFactory memory = form.CreateRegistry;
+    const std::pair<const char*, std::function<void()>> failedLoads[] = {
+        {"the key could not be opened", [&] { registry.openable = false; }},
+        {"reading raised an error",
+         [&] {
+             form.CreateRegistry = [](TRootKey) -> std::unique_ptr<SettingsRegistry> {
+                 throw std::runtime_error("the settings store is unreadable");
+             };
+         }},
+    };
+    for (const auto& [label, breakTheLoad] : failedLoads) {
+        SCOPED_TRACE(label);
+        Stored() = {{"fileSpec", std::string("/kept/*.txt")}, {"testMode", 0}};
+        const MemoryRegistry::Key before = Stored();
+        breakTheLoad();
+        try {
+            form.getRegistry();
+        } catch (const std::runtime_error&) {
+            // FormCreate's caller shows it; the window goes on with the defaults.
+        }
+        registry.openable = true;
+        form.CreateRegistry = memory;
+        form.saveRegistry();
+        EXPECT_TRUE(registry.writes.empty());
+        EXPECT_EQ(Stored(), before);
+    }
+}
+
 TEST_F(Settings, KeyThatCannotBeOpenedLeavesTheControlsAndSavesNothing) {
     registry.openable = false;
     Set(others_);
@@ -115,6 +151,7 @@ TEST_F(Settings, KeyThatCannotBeOpenedLeavesTheControlsAndSavesNothing) {
 }
 
 TEST_F(Settings, FailedWriteStopsTheSaveAtThatValueAndClosesTheKey) {
+    form.getRegistry();
     registry.failingWrite = "convertFrom";
     Set({"new", 1, 0, false});
     ui.log.clear();

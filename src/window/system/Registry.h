@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "engine/io/Exceptions.h"
 
@@ -23,6 +25,12 @@ enum class TRootKey : std::uint32_t {
 };
 inline constexpr TRootKey HKEY_CURRENT_USER = TRootKey::CurrentUser;
 inline constexpr TRootKey HKEY_LOCAL_MACHINE = TRootKey::LocalMachine;
+
+// One value of a batch of writes: a string, or a 32-bit integer (WriteBool's 1 or 0).
+struct TRegistryValue {
+    std::string name;
+    std::variant<std::string, std::int32_t> data;
+};
 
 // A tree of keys holding named, typed values (byte strings and 32-bit integers), kept from one
 // start of the program to the next. One object works on one open key at a time; every write
@@ -57,6 +65,11 @@ class TRegistry {
     void WriteInteger(const std::string& name, std::int32_t value);
     // Stored as the integer 1 or 0.
     void WriteBool(const std::string& name, bool value);
+    // The values in their order, as WriteString and WriteInteger would write them, but as one
+    // change of the store where it takes one. Stops at the first value that cannot be written
+    // and raises its "Failed to set data for '%s'": the values before it are written, the ones
+    // after it are not.
+    void WriteValues(const std::vector<TRegistryValue>& values);
 
     class Backend;
 
@@ -64,5 +77,17 @@ class TRegistry {
     TRootKey root_ = HKEY_CURRENT_USER;
     std::unique_ptr<Backend> backend_;
 };
+
+// WriteValues for a store that keeps each value on its own: through `registry`'s WriteString
+// and WriteInteger, one after the other.
+template <typename Registry>
+void WriteOneByOne(Registry& registry, const std::vector<TRegistryValue>& values) {
+    for (const TRegistryValue& value : values) {
+        if (const auto* text = std::get_if<std::string>(&value.data))
+            registry.WriteString(value.name, *text);
+        else
+            registry.WriteInteger(value.name, std::get<std::int32_t>(value.data));
+    }
+}
 
 }  // namespace tarvelin

@@ -116,8 +116,9 @@ class TmainForm : public TmainFormComponents, public ProcessingHost {
 
     // Settings: the wildcard pattern, the two styles and test mode. getRegistry first sets the
     // pattern to the current folder with "*.*", whatever the registry holds; a key that cannot be
-    // opened is skipped without a word by both. A failed write raises ERegistryException and the
-    // values after it are not written.
+    // opened is skipped without a word by both. saveRegistry writes only after a getRegistry that
+    // read the key, so that settings it could not read are never replaced by the defaults. A
+    // failed write raises ERegistryException and the values after it are not written.
     void getRegistry();
     void saveRegistry();
 
@@ -184,6 +185,8 @@ class TmainForm : public TmainFormComponents, public ProcessingHost {
     bool savedAtTheEnd_ = false;
     // Tells a task posted to the loop whether the form is still there.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Whether getRegistry read all four settings from the key (or found none there).
+    bool settingsRead_ = false;
 };
 
 }  // namespace tarvelin

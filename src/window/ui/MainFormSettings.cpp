@@ -34,16 +34,19 @@ void TmainForm::getRegistry() {
         convertFrom.SetItemIndex(GetInt(*registry, "convertFrom", 3));
         convertTo.SetItemIndex(GetInt(*registry, "convertTo", 2));
         testMode.SetChecked(GetBool(*registry, "testMode", true));
+        settingsRead_ = true;
     }
 }
 
+// The four values go in one call, so that a store kept in one file is replaced once.
 void TmainForm::saveRegistry() {
+    if (!settingsRead_) return;
     const std::unique_ptr<SettingsRegistry> registry = CreateRegistry(kSettingsRoot);
     if (OpenedKey key{*registry}) {
-        registry->WriteString("fileSpec", newFile.Text());
-        registry->WriteInteger("convertFrom", convertFrom.ItemIndex() ^ kStyleMask);
-        registry->WriteInteger("convertTo", convertTo.ItemIndex() ^ kStyleMask);
-        registry->WriteBool("testMode", testMode.Checked());
+        registry->WriteValues({{"fileSpec", newFile.Text()},
+                               {"convertFrom", convertFrom.ItemIndex() ^ kStyleMask},
+                               {"convertTo", convertTo.ItemIndex() ^ kStyleMask},
+                               {"testMode", testMode.Checked() ? 1 : 0}});
     }
 }
 
