@@ -6,6 +6,7 @@
 
 #include "RunSummary.h"
 #include "engine/convert/ConvertFile.h"
+#include "engine/io/Exceptions.h"
 
 namespace tarvelin {
 
@@ -30,13 +31,19 @@ constexpr std::size_t kLinesAhead = 256;
 void ProcessingThread::QueueStatus(std::string text) {
     ++statusesQueued_;
     Queue([this, text = std::move(text)] {
+        // Only the error's text crosses to the worker: an exception object shared by two
+        // threads is freed by whichever lets go of it last.
+        std::string error;
         try {
             FileList.ShowStatusText(text);
+        } catch (const std::exception& e) {
+            error = e.what();
         } catch (...) {
-            if (!statusFailed_.load(std::memory_order_relaxed)) {
-                statusError_ = std::current_exception();
-                statusFailed_.store(true, std::memory_order_release);
-            }
+            error = "Unknown error";
+        }
+        if (!error.empty() && !statusFailed_.load(std::memory_order_relaxed)) {
+            statusError_ = std::move(error);
+            statusFailed_.store(true, std::memory_order_release);
         }
         statusesShown_.fetch_add(1, std::memory_order_release);
     });
@@ -46,7 +53,7 @@ void ProcessingThread::CatchUpWithStatus(std::size_t shown) {
     // The main thread runs calls in order: once a synchronised one is back, every line queued
     // before it is shown.
     if (statusesShown_.load(std::memory_order_acquire) < shown) Synchronize([] {});
-    if (statusFailed_.load(std::memory_order_acquire)) std::rethrow_exception(statusError_);
+    if (statusFailed_.load(std::memory_order_acquire)) throw Exception(statusError_);
 }
 
 void ProcessingThread::Execute() {

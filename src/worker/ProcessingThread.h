@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <cstddef>
-#include <exception>
 #include <string>
 
 #include "engine/convert/LineBreakStyle.h"
@@ -52,8 +51,8 @@ class ProcessingThread final : public TThread {
     std::string StatusText;
     std::size_t statusesQueued_ = 0;
     std::atomic<std::size_t> statusesShown_{0};
-    // The first error a line raised; set on the main thread before statusFailed_.
-    std::exception_ptr statusError_;
+    // The text of the first error a line raised; set on the main thread before statusFailed_.
+    std::string statusError_;
     std::atomic<bool> statusFailed_{false};
 };
 
