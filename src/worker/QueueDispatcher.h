@@ -1,12 +1,11 @@
 #pragma once
 
-#include <condition_variable>
-#include <deque>
+#include <cstddef>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 #include "MainThread.h"
+#include "PendingCalls.h"
 
 namespace tarvelin {
 
@@ -30,12 +29,8 @@ class QueueDispatcher final : public MainThreadDispatcher {
     std::size_t CallsRun() const { return callsRun_; }
 
   private:
-    struct PendingCall;
-
     const std::thread::id owner_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<PendingCall*> queue_;
+    PendingCalls calls_;
     std::size_t callsRun_ = 0;
 };
 

@@ -1,0 +1,80 @@
+#include "PendingCalls.h"
+
+#include <exception>
+#include <thread>
+
+#include "engine/io/Exceptions.h"
+
+namespace tarvelin {
+
+// Lives on the waiting worker's stack; the main thread fills in the outcome.
+struct PendingCalls::Call {
+    const std::function<void()>& run;
+    std::exception_ptr error;
+    bool done = false;
+};
+
+void PendingCalls::RunAndWait(const std::function<void()>& call, const std::function<void()>& wake,
+                              std::chrono::microseconds spin) {
+    Call pending{call, nullptr, false};
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(&pending);
+    }
+    changed_.notify_all();
+    if (wake) wake();
+    std::unique_lock lock(mutex_);
+    const auto spinUntil = std::chrono::steady_clock::now() + spin;
+    while (!pending.done && std::chrono::steady_clock::now() < spinUntil) {
+        lock.unlock();
+        std::this_thread::yield();
+        lock.lock();
+    }
+    changed_.wait(lock, [&] { return pending.done; });
+    if (pending.error) std::rethrow_exception(pending.error);
+}
+
+std::size_t PendingCalls::RunAll() {
+    std::size_t count = 0;
+    for (;;) {
+        Call* next = nullptr;
+        {
+            std::lock_guard lock(mutex_);
+            if (queue_.empty()) return count;
+            next = queue_.front();
+            queue_.pop_front();
+        }
+        std::exception_ptr error;
+        try {
+            next->run();
+        } catch (...) {
+            error = std::current_exception();
+        }
+        ++count;
+        {
+            std::lock_guard lock(mutex_);
+            next->error = error;
+            next->done = true;
+        }
+        changed_.notify_all();
+    }
+}
+
+void PendingCalls::WaitForCall(std::chrono::microseconds timeout) {
+    std::unique_lock lock(mutex_);
+    changed_.wait_for(lock, timeout, [&] { return !queue_.empty(); });
+}
+
+void PendingCalls::FailAll(const std::string& message) {
+    {
+        std::lock_guard lock(mutex_);
+        for (Call* pending : queue_) {
+            pending->error = std::make_exception_ptr(Exception(message));
+            pending->done = true;
+        }
+        queue_.clear();
+    }
+    changed_.notify_all();
+}
+
+}  // namespace tarvelin

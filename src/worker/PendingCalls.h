@@ -1,0 +1,43 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace tarvelin {
+
+// The queue behind every main-thread dispatcher: worker threads put a call in and wait until
+// the main thread has run it; the main thread runs what is queued whenever its loop comes by.
+class PendingCalls {
+  public:
+    PendingCalls() = default;
+    PendingCalls(const PendingCalls&) = delete;
+    PendingCalls& operator=(const PendingCalls&) = delete;
+
+    // Worker side: queues `call`, runs `wake` (which tells the main thread to look at the queue)
+    // and returns once the call has run; its exception is raised again here. Most calls take the
+    // main thread a few microseconds, so the worker first waits awake for `spin`, which spares
+    // it a trip through the scheduler.
+    void RunAndWait(const std::function<void()>& call, const std::function<void()>& wake = {},
+                    std::chrono::microseconds spin = {});
+
+    // Main thread: runs every queued call, also those queued while it runs; returns how many.
+    std::size_t RunAll();
+    // Main thread: returns when a call is queued, or after `timeout`.
+    void WaitForCall(std::chrono::microseconds timeout);
+    // Answers every queued call with an error of `message` instead of running it.
+    void FailAll(const std::string& message);
+
+  private:
+    struct Call;
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Call*> queue_;
+};
+
+}  // namespace tarvelin
