@@ -8,7 +8,7 @@
 namespace tarvelin {
 
 // Where the window's settings live.
-inline constexpr TRootKey kSettingsRoot = HKEY_LOCAL_MACHINE;
+inline constexpr TRootKey kSettingsRoot = TRootKey::LocalMachine;
 inline constexpr const char* kSettingsKey = "SOFTWARE\\Brantwick\\Tarvelin";
 
 // The two style indices are stored exclusive-or this mask, on reading and writing alike.

@@ -15,18 +15,31 @@ class ERegistryException : public Exception {
     using Exception::Exception;
 };
 
-// The predefined roots of the key tree. The Windows backend includes this header before
-// <windows.h>, whose macros carry the same names as the constants below.
+// The predefined roots of the key tree. <windows.h> has macros of the same names as the
+// constants below: they are set aside while these are declared, so that the header may come
+// before or after it. Code that has both in view names the roots TRootKey::LocalMachine etc.
 enum class TRootKey : std::uint32_t {
     ClassesRoot = 0x80000000u,
     CurrentUser = 0x80000001u,
     LocalMachine = 0x80000002u,
     Users = 0x80000003u,
 };
+#pragma push_macro("HKEY_CLASSES_ROOT")
+#pragma push_macro("HKEY_CURRENT_USER")
+#pragma push_macro("HKEY_LOCAL_MACHINE")
+#pragma push_macro("HKEY_USERS")
+#undef HKEY_CLASSES_ROOT
+#undef HKEY_CURRENT_USER
+#undef HKEY_LOCAL_MACHINE
+#undef HKEY_USERS
 inline constexpr TRootKey HKEY_CLASSES_ROOT = TRootKey::ClassesRoot;
 inline constexpr TRootKey HKEY_CURRENT_USER = TRootKey::CurrentUser;
 inline constexpr TRootKey HKEY_LOCAL_MACHINE = TRootKey::LocalMachine;
 inline constexpr TRootKey HKEY_USERS = TRootKey::Users;
+#pragma pop_macro("HKEY_USERS")
+#pragma pop_macro("HKEY_LOCAL_MACHINE")
+#pragma pop_macro("HKEY_CURRENT_USER")
+#pragma pop_macro("HKEY_CLASSES_ROOT")
 
 // A tree of keys holding named, typed values (byte strings and 32-bit integers), kept from one
 // start of the program to the next. One object works on one open key at a time; every write
@@ -67,7 +80,7 @@ class TRegistry {
     class Backend;
 
   private:
-    TRootKey root_ = HKEY_CURRENT_USER;
+    TRootKey root_ = TRootKey::CurrentUser;
     std::unique_ptr<Backend> backend_;
 };
 

@@ -5,7 +5,12 @@
 
 namespace tarvelin {
 
+// <windows.h> defines the same name, with the same value, as a macro: set aside meanwhile, so
+// that this header may come before or after it.
+#pragma push_macro("SW_SHOW")
+#undef SW_SHOW
 inline constexpr int SW_SHOW = 5;
+#pragma pop_macro("SW_SHOW")
 
 // Starts programs and opens documents the way the desktop shell would. Never through a shell
 // interpreter: the program gets an argument list, so no text can inject a command.
