@@ -114,6 +114,34 @@ TEST_F(Settings, KeyThatCannotBeOpenedLeavesTheControlsAndSavesNothing) {
     EXPECT_TRUE(registry.writes.empty());
 }
 
+TEST_F(Settings, MachineKeyThatCannotBeWrittenSendsTheSettingsToTheUsersKeyForGood) {
+    registry.closedRoots = {HKEY_LOCAL_MACHINE};
+    const Controls typed{"C:\\notes\\*.txt", 1, 0, false};
+    Set(typed);
+    form.saveRegistry();
+    const MemoryRegistry::Key* user = registry.Find(HKEY_CURRENT_USER, kSettingsKey);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->at("convertFrom"), MemoryRegistry::Value(1 ^ kStyleMask));
+    EXPECT_EQ(StoredKey(), nullptr);
+
+    Set(others_);
+    form.getRegistry();
+    EXPECT_EQ(Read(), typed);
+
+    // Writable again (an administrator changed its rights): the user's copy, once there, is what
+    // is read and saved, so that the user never meets older settings than the last saved.
+    registry.closedRoots.clear();
+    Stored() = {{"fileSpec", std::string("from the machine")}};
+    Set(others_);
+    form.getRegistry();
+    EXPECT_EQ(Read(), typed);
+    Set({"newer", 2, 1, true});
+    form.saveRegistry();
+    EXPECT_EQ(registry.Find(HKEY_CURRENT_USER, kSettingsKey)->at("fileSpec"),
+              MemoryRegistry::Value(std::string("newer")));
+    EXPECT_EQ(StoredKey()->at("fileSpec"), MemoryRegistry::Value(std::string("from the machine")));
+}
+
 TEST_F(Settings, FailedWriteStopsTheSaveAtThatValueAndClosesTheKey) {
     registry.failingWrite = "convertFrom";
     Set({"new", 1, 0, false});

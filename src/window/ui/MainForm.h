@@ -110,8 +110,10 @@ class TmainForm : public TmainFormComponents, public ProcessingHost {
 
     // Settings: the wildcard pattern, the two styles and test mode. getRegistry first sets the
     // pattern to the current folder with "*.*", whatever the registry holds; a key that cannot be
-    // opened is skipped without a word by both. A failed write raises ERegistryException and the
-    // values after it are not written.
+    // opened is skipped without a word by both. The key is the machine's; where a save cannot
+    // open that one (a standard user may not write there), it goes to the same key under the
+    // user's own root, which from then on is read and written instead. A failed write raises
+    // ERegistryException and the values after it are not written.
     void getRegistry();
     void saveRegistry();
 
