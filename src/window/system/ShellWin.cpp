@@ -10,6 +10,24 @@
 
 namespace tarvelin {
 
+namespace {
+
+// By its file name, wherever it is.
+bool IsNotepad(const std::string& file) {
+    const std::wstring name = Utf8ToWide(file.substr(file.find_last_of("\\/:") + 1));
+    return ::lstrcmpiW(name.c_str(), L"notepad.exe") == 0 ||
+           ::lstrcmpiW(name.c_str(), L"notepad") == 0;
+}
+
+// The shell hands the parameters to the program as its command line, which the program splits
+// at blanks: for Notepad the parameter text is one file name, quoted so that it stays one.
+std::wstring Parameters(const std::string& file, const std::string& parameters) {
+    if (parameters.empty()) return {};
+    return IsNotepad(file) ? QuotedArgument(parameters) : Utf8ToWide(parameters);
+}
+
+}  // namespace
+
 void ShellOpen(const std::string& file, const std::string& parameters, const std::string& folder,
                int showCommand) {
     if (file.empty()) return;
@@ -17,7 +35,7 @@ void ShellOpen(const std::string& file, const std::string& parameters, const std
     // in its registered program and an address in the browser or mail program. Wide texts have
     // no length limit of their own. Its result is not reported, and nothing waits.
     const std::wstring wideFile = Utf8ToWide(file);
-    const std::wstring wideParameters = Utf8ToWide(parameters);
+    const std::wstring wideParameters = Parameters(file, parameters);
     const std::wstring wideFolder = Utf8ToWide(folder);
     ::ShellExecuteW(nullptr, nullptr, wideFile.c_str(),
                     wideParameters.empty() ? nullptr : wideParameters.c_str(),
