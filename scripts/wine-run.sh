@@ -27,9 +27,11 @@ mkdir -p "$WINEPREFIX"
 # of them may start the server.
 (
   flock 9
-  if [ ! -f "$WINEPREFIX/.tarvelin-ready" ]; then
+  if [ ! -f "$WINEPREFIX/.tarvelin-headless" ]; then
     wineboot -i </dev/null >/dev/null 2>&1 9>&-
-    touch "$WINEPREFIX/.tarvelin-ready"
+    # Windows without a display: the tests make windows and drive them by messages alone.
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1 9>&-
+    touch "$WINEPREFIX/.tarvelin-headless"
   fi
   # A server that outlives each program by half a minute spares every test Wine's start-up
   # (about three seconds); when one already runs for this prefix the call fails at once. A new

@@ -23,9 +23,10 @@ void Win32StatusBar::SetSimpleText(const std::string& text) {
 }
 
 std::string Win32StatusBar::SimpleText() const {
-    const LRESULT length = LOWORD(::SendMessageW(hwnd_, SB_GETTEXTLENGTHW, SB_SIMPLEID, 0));
+    // Read back as part 0, which is the simple text while the bar is in simple mode.
+    const LRESULT length = LOWORD(::SendMessageW(hwnd_, SB_GETTEXTLENGTHW, 0, 0));
     std::vector<wchar_t> text(static_cast<std::size_t>(length) + 1);
-    ::SendMessageW(hwnd_, SB_GETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(text.data()));
+    ::SendMessageW(hwnd_, SB_GETTEXTW, 0, reinterpret_cast<LPARAM>(text.data()));
     return WideToUtf8(text.data());
 }
 
