@@ -1,6 +1,7 @@
-// Feeds one input to the in-memory fast path and to the byte-wise reference, for every filter and
-// newline text and for Auto Detect, and checks detection and break counts too. On a difference it
-// prints the input as a C string literal, ready for a regression test, and aborts.
+// Feeds one input to the in-memory fast path, on each kernel set this machine runs, and to the
+// byte-wise reference, for every filter and newline text and for Auto Detect, and checks
+// detection, break counts and the chunked conversion too. On a difference it prints the input as a
+// C string literal, ready for a regression test, and aborts.
 
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,9 @@
 
 #include "engine/convert/AutoDetect.h"
 #include "engine/convert/Filters.h"
+#include "engine/convert/KernelSet.h"
+#include "engine/convert/LineBreakStyle.h"
+#include "engine/convert/OrderedChunks.h"
 #include "engine/io/MemoryStream.h"
 
 namespace {
@@ -24,6 +28,7 @@ struct Conversion {
     StreamFilter reference;
 };
 
+// In the order of the source styles (LineBreakStyle 0 to 3).
 const Conversion kConversions[] = {
     {"ConvertFromLF", ConvertFromLF, reference::ConvertFromLF},
     {"ConvertFromCR", ConvertFromCR, reference::ConvertFromCR},
@@ -76,14 +81,13 @@ Result Run(StreamFilter filter, std::string_view input, std::string_view newline
     return {std::string(out.View()), in.Position(), out.Position()};
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
+void CheckFastPath(std::string_view input, const std::string& kernels) {
     for (const Conversion& c : kConversions) {
         for (const std::string_view newline : kNewlines) {
             if (!(Run(c.fast, input, newline) == Run(c.reference, input, newline))) {
-                Mismatch(std::string(c.name) + " with newline " + CLiteral(newline), input);
+                Mismatch(std::string(c.name) + " with newline " + CLiteral(newline) + " on the " +
+                             kernels + " kernels",
+                         input);
             }
         }
     }
@@ -91,9 +95,48 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     stream.Write(input.data(), input.size());
     stream.SetPosition(0);
     if (DetectLineBreak(input) != reference::DetectLineBreak(stream)) {
-        Mismatch("DetectLineBreak", input);
+        Mismatch("DetectLineBreak on the " + kernels + " kernels", input);
     }
     if (!(CountLineBreaks(input) == reference::CountLineBreaks(input)))
-        Mismatch("CountLineBreaks", input);
+        Mismatch("CountLineBreaks on the " + kernels + " kernels", input);
+}
+
+// The same conversions cut into small chunks (on the caller's thread: threads would only slow
+// the fuzzer down; the tests run them).
+void CheckChunks(std::string_view input, const std::string& kernels) {
+    const DetectedBreak detected = DetectLineBreak(input);
+    for (LineBreakStyle from = kUnix; from <= kAutoDetect; ++from) {
+        for (LineBreakStyle to = kUnix; to <= kDos; ++to) {
+            const std::string expected =
+                Run(kConversions[from].reference, input, NewlineText(to)).output;
+            for (const std::size_t chunkSize : {1, 7, 300}) {
+                std::string joined;
+                ConvertInOrderedChunks(
+                    input.data(), input.data() + input.size(), from, to, detected,
+                    [&joined](std::string_view chunk) { joined += chunk; }, {chunkSize, 1});
+                if (joined != expected) {
+                    Mismatch("ConvertInOrderedChunks from " + std::to_string(from) + " to " +
+                                 std::to_string(to) + " in chunks of " + std::to_string(chunkSize) +
+                                 " on the " + kernels + " kernels",
+                             input);
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    const fast::KernelSet widest = fast::ActiveKernelSet();
+    for (const fast::KernelSet set : fast::kKernelSets) {
+        if (!fast::CanRun(set)) continue;
+        fast::UseKernelSet(set);
+        CheckFastPath(input, std::string(fast::KernelSetName(set)));
+    }
+    fast::UseKernelSet(widest);
+    // Where the cuts fall does not depend on the kernels.
+    CheckChunks(input, std::string(fast::KernelSetName(widest)));
     return 0;
 }

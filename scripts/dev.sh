@@ -1,8 +1,24 @@
 #!/usr/bin/env bash
-# Sets up a Debian 12 machine for Tarvelin and then runs it or its whole test suite.
+# Sets up a Debian 12 machine for Tarvelin and then runs it or its tests.
 #   scripts/dev.sh run [FILE...]   install what is missing, build, start the window
-#   scripts/dev.sh test            install what is missing, build, run every test suite
+#   scripts/dev.sh test            install what is missing, check the formatting, build and run
+#                                  every suite (release, sanitizers, Windows under Wine, fuzz)
+#   scripts/dev.sh quick           install what is missing, one native build and its whole suite
 set -euo pipefail
+
+usage() {
+  echo "usage: scripts/dev.sh run [FILE...] | test | quick" >&2
+  exit 2
+}
+
+# The command is checked before anything is installed or built.
+command=${1:-}
+case "$command" in
+  run) ;;
+  test | quick) [ $# -eq 1 ] || usage ;;
+  *) usage ;;
+esac
+shift
 
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -10,11 +26,12 @@ jobs=$(nproc)
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2
-  libcli11-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang libclang-rt-14-dev
-  xvfb xauth xdotool openbox x11-utils xdg-utils wmctrl python3
+  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2 libglib2.0-dev shared-mime-info
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  clang libclang-rt-14-dev clang-format
+  xvfb xauth xdotool openbox x11-utils wmctrl python3
   dpkg-dev desktop-file-utils file libxml2-utils
+  lintian help2man pandoc man-db appstream bash-completion
   hyperfine dos2unix time
   g++-mingw-w64-i686-posix wine wine32:i386
 )
@@ -64,9 +81,26 @@ run_windows_tests() {
   return "$status"
 }
 
-run_tests() {
+# Every tracked C++ file as the repository's .clang-format lays it out.
+check_format() {
+  echo "== clang-format"
+  local files=()
+  if git -C "$root" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    mapfile -t files < <(git -C "$root" ls-files '*.cpp' '*.h')
+  else
+    mapfile -t files < <(find src tests bench fuzz -name '*.cpp' -o -name '*.h')
+  fi
+  clang-format --dry-run -Werror "${files[@]}"
+}
+
+run_native_tests() {
   configure_and_build build -DTARVELIN_WERROR=ON -DTARVELIN_BENCH=ON
   run_suite build "release build, warnings as errors"
+}
+
+run_tests() {
+  check_format
+  run_native_tests
 
   configure_and_build build-asan -DTARVELIN_WERROR=ON -DCMAKE_BUILD_TYPE=Debug \
     -DTARVELIN_SANITIZE=address,undefined
@@ -87,17 +121,11 @@ run_tests() {
 }
 
 install_missing
-case "${1:-}" in
+case "$command" in
   run)
     configure_and_build build
-    shift
     exec build/tarvelin "$@"
     ;;
-  test)
-    run_tests
-    ;;
-  *)
-    echo "usage: scripts/dev.sh run|test" >&2
-    exit 2
-    ;;
+  test) run_tests ;;
+  quick) run_native_tests ;;
 esac

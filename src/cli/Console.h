@@ -3,31 +3,44 @@
 #include <string>
 #include <vector>
 
+#include "ProgressBar.h"
+
 namespace tarvelin {
 
-// Readies standard input, output and error for a command-line program that moves raw bytes:
-// no translation of line breaks or end-of-file characters, and a write to a closed pipe that
-// fails with an error instead of ending the process. Call once, first thing in main.
-void PrepareStandardStreams();
-
-// The program's arguments as UTF-8, whatever the system's own code page: on Windows they come
-// from the wide command line, as main's argv would lose every character outside the ANSI code
-// page. Values() is argv-shaped (argument 0 is the program, a null pointer ends it).
-class ProgramArguments {
+// Readies standard input, output and error for a command-line program that moves raw bytes: no
+// translation of line breaks or end-of-file characters, and a write to a closed pipe that fails
+// with an error instead of ending the process. On Windows the console is also told to show
+// UTF-8 and, where it can, to take the escape sequences that redraw the progress line; what was
+// changed about the console is put back when the session ends, also after Ctrl+C. One session,
+// first thing in main.
+class ConsoleSession {
   public:
-    ProgramArguments(int argc, char** argv);
-    ProgramArguments(const ProgramArguments&) = delete;
-    ProgramArguments& operator=(const ProgramArguments&) = delete;
+    ConsoleSession();
+    ~ConsoleSession();
+    ConsoleSession(const ConsoleSession&) = delete;
+    ConsoleSession& operator=(const ConsoleSession&) = delete;
 
-    int Count() const { return static_cast<int>(arguments_.size()); }
-    char** Values() { return pointers_.data(); }
-
-  private:
-    std::vector<std::string> arguments_;
-    std::vector<char*> pointers_;
+    // How a progress bar can be drawn on standard error: not at all when it is no terminal.
+    cli::ProgressStyle ErrorProgressStyle() const;
 };
+
+// The program's arguments after its name, as UTF-8 whatever the system's code page: on Windows
+// they come from the wide command line, as main's argv would lose every character outside the
+// ANSI code page.
+std::vector<std::string> ProgramArguments(int argc, char** argv);
+
+// On Windows, where the command prompt hands wildcards over as they are: each FILE with * or ?
+// in its last part becomes the files it matches by the system's rules, in name order, without
+// folders and hidden or system files, each with the pattern's folder part in front. A pattern
+// that matches nothing stays as it is, and fails as a missing file. Elsewhere the shell has
+// done this, and the list comes back unchanged.
+std::vector<std::string> ExpandWildcards(const std::vector<std::string>& files);
 
 // Whether the descriptor (0, 1 or 2) is an interactive terminal or console window.
 bool IsTerminal(int fd);
+
+// Blocks until a descriptor that reported EAGAIN (standard input or output left non-blocking by
+// whoever started us) can be read, or written.
+void WaitUntilReady(int fd, bool forWriting);
 
 }  // namespace tarvelin

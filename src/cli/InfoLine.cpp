@@ -1,6 +1,12 @@
 #include "InfoLine.h"
 
-#include "engine/convert/AutoDetect.h"
+#include <vector>
+
+#include "BlockCounter.h"
+#include "BlockDetector.h"
+#include "QuotedName.h"
+#include "StandardStreams.h"
+#include "StreamConverter.h"
 
 namespace tarvelin::cli {
 
@@ -20,10 +26,21 @@ const char* StyleName(DetectedBreak detected) {
 }
 }  // namespace
 
-std::string InfoLine(std::string_view bytes, const std::string& path) {
-    const LineBreakCounts counts = CountLineBreaks(bytes);
-    return std::to_string(counts.crlf) + " " + std::to_string(counts.lf) + " " +
-           std::to_string(counts.cr) + " " + StyleName(DetectLineBreak(bytes)) + " " + path + "\n";
+TextInfo ExamineDescriptor(int fd) {
+    BlockCounter counter;
+    BlockDetector detector;
+    std::vector<char> block(StreamConverter::kBlock);
+    while (const std::size_t n = ReadSome(fd, block.data(), block.size())) {
+        counter.Feed({block.data(), n});
+        detector.Feed({block.data(), n});
+    }
+    return {counter.Counts(), detector.Result()};
+}
+
+std::string InfoLine(const TextInfo& info, const std::string& name) {
+    return std::to_string(info.counts.crlf) + " " + std::to_string(info.counts.lf) + " " +
+           std::to_string(info.counts.cr) + " " + StyleName(info.detected) + " " +
+           QuotedName(name) + "\n";
 }
 
 }  // namespace tarvelin::cli

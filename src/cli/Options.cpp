@@ -1,73 +1,201 @@
 #include "Options.h"
 
-#include <CLI/CLI.hpp>
-#include <iostream>
-#include <map>
+#include <string_view>
 
+#include "HelpText.h"
 #include "Version.h"
 
 namespace tarvelin::cli {
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: tarvelin-cli [--from=unix|mac|dos|auto] [--to=unix|mac|dos] [--in-place] [--info]\n"
-    "                    [--quiet] [--verbose] [--] FILE...\n"
-    "Try 'tarvelin-cli --help' for more information.\n";
+struct UsageError {
+    std::string message;
+};
 
-const std::map<std::string, LineBreakStyle> kSourceStyles = {
+struct StyleName {
+    std::string_view name;
+    LineBreakStyle style;
+};
+constexpr StyleName kStyleNames[] = {
     {"unix", kUnix}, {"mac", kMacintosh}, {"dos", kDos}, {"auto", kAutoDetect}};
-const std::map<std::string, LineBreakStyle> kTargetStyles = {
-    {"unix", kUnix}, {"mac", kMacintosh}, {"dos", kDos}};
 
-// Accepts exactly the names of `styles`; the type name in the help already lists them.
-CLI::Validator NameOf(const std::map<std::string, LineBreakStyle>& styles) {
-    return CLI::IsMember(styles).description("");
+enum class Id { From, To, InPlace, Info, KeepDate, SkipBinary, Quiet, Verbose, Help, Version };
+
+// No short name.
+constexpr char kLongOnly = '\0';
+
+struct KnownOption {
+    char shortName;
+    std::string_view longName;
+    Id id;
+    bool takesValue;
+};
+constexpr KnownOption kKnownOptions[] = {
+    {'f', "from", Id::From, true},           {'t', "to", Id::To, true},
+    {'i', "in-place", Id::InPlace, false},   {'n', "info", Id::Info, false},
+    {'k', "keep-date", Id::KeepDate, false}, {kLongOnly, "skip-binary", Id::SkipBinary, false},
+    {'q', "quiet", Id::Quiet, false},        {'v', "verbose", Id::Verbose, false},
+    {'h', "help", Id::Help, false},          {'V', "version", Id::Version, false},
+};
+
+const KnownOption* FindLong(std::string_view name) {
+    for (const KnownOption& option : kKnownOptions)
+        if (option.longName == name) return &option;
+    return nullptr;
 }
+
+const KnownOption* FindShort(char name) {
+    if (name == kLongOnly) return nullptr;
+    for (const KnownOption& option : kKnownOptions)
+        if (option.shortName == name) return &option;
+    return nullptr;
+}
+
+LineBreakStyle ParseStyle(const std::string& spelling, const std::string& value, bool source) {
+    const std::string_view choices = source ? "unix, mac, dos or auto" : "unix, mac or dos";
+    if (value.empty())
+        throw UsageError{"option '" + spelling + "' needs a value: " + std::string(choices)};
+    for (const StyleName& style : kStyleNames)
+        if (style.name == value && (source || style.style != kAutoDetect)) return style.style;
+    throw UsageError{"invalid value '" + value + "' for '" + spelling + "': choose " +
+                     std::string(choices)};
+}
+
+class Parser {
+  public:
+    explicit Parser(const std::vector<std::string>& arguments) : arguments_(arguments) {}
+
+    Options Run() {
+        bool optionsEnded = false;
+        for (next_ = 0; next_ < arguments_.size();) {
+            const std::string& argument = arguments_[next_++];
+            if (optionsEnded || argument == "-" || !argument.starts_with('-')) {
+#ifdef _WIN32
+                if (!optionsEnded && argument == "/?") {
+                    help_ = true;
+                    continue;
+                }
+#endif
+                options_.files.push_back(argument);
+            } else if (argument == "--") {
+                optionsEnded = true;
+            } else if (argument.starts_with("--")) {
+                Long(argument);
+            } else {
+                Cluster(argument);
+            }
+        }
+        return options_;
+    }
+
+    bool Help() const { return help_; }
+    bool Version() const { return version_; }
+
+  private:
+    void Long(const std::string& argument) {
+        const auto equals = argument.find('=');
+        const std::string spelling = argument.substr(0, equals);
+        const KnownOption* option = FindLong(std::string_view(spelling).substr(2));
+        if (option == nullptr) throw UsageError{"unknown option '" + spelling + "'"};
+        if (!option->takesValue) {
+            if (equals != std::string::npos)
+                throw UsageError{"option '" + spelling + "' takes no value"};
+            Apply(*option, spelling, {});
+        } else if (equals != std::string::npos) {
+            Apply(*option, spelling, argument.substr(equals + 1));
+        } else {
+            Apply(*option, spelling, NextValue());
+        }
+    }
+
+    // -qi, -fdos, -if dos: flags up to the first option that takes a value, which takes the rest
+    // of the argument or else the next one.
+    void Cluster(const std::string& argument) {
+        for (std::size_t i = 1; i < argument.size(); ++i) {
+            const std::string spelling = std::string("-") + argument[i];
+            const KnownOption* option = FindShort(argument[i]);
+            if (option == nullptr) throw UsageError{"unknown option '" + spelling + "'"};
+            if (option->takesValue) {
+                Apply(*option, spelling,
+                      i + 1 < argument.size() ? argument.substr(i + 1) : NextValue());
+                return;
+            }
+            if (i + 1 < argument.size() && argument[i + 1] == '=')
+                throw UsageError{"option '" + spelling + "' takes no value"};
+            Apply(*option, spelling, {});
+        }
+    }
+
+    // Empty when the arguments end here, which the value's check reports as missing.
+    std::string NextValue() { return next_ < arguments_.size() ? arguments_[next_++] : ""; }
+
+    void Apply(const KnownOption& option, const std::string& spelling, const std::string& value) {
+        switch (option.id) {
+            case Id::From:
+                options_.from = ParseStyle(spelling, value, true);
+                break;
+            case Id::To:
+                options_.to = ParseStyle(spelling, value, false);
+                break;
+            case Id::InPlace:
+                options_.inPlace = true;
+                break;
+            case Id::Info:
+                options_.info = true;
+                break;
+            case Id::KeepDate:
+                options_.keepDate = true;
+                break;
+            case Id::SkipBinary:
+                options_.skipNotText = true;
+                break;
+            case Id::Quiet:
+                options_.quiet = true;
+                break;
+            case Id::Verbose:
+                options_.verbose = true;
+                break;
+            case Id::Help:
+                help_ = true;
+                break;
+            case Id::Version:
+                version_ = true;
+                break;
+        }
+    }
+
+    const std::vector<std::string>& arguments_;
+    std::size_t next_ = 0;
+    Options options_;
+    bool help_ = false;
+    bool version_ = false;
+};
 
 }  // namespace
 
-ParsedCommandLine ParseCommandLine(int argc, const char* const* argv) {
-    CLI::App app{
-        "Converts the line breaks of text files between Unix (LF), Macintosh (CR) and DOS (CR "
-        "LF).\n"
-        "Without --in-place each FILE is left as it is and the result is written to FILE.tLv.\n"
-        "A FILE of - converts standard input to standard output.",
-        "tarvelin-cli"};
-    Options options;
-    std::string from = "auto";
-    std::string to = "dos";
-    app.add_option("-f,--from", from, "Line breaks of the files (default auto: detect them)")
-        ->check(NameOf(kSourceStyles))
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
-        ->type_name("unix|mac|dos|auto");
-    app.add_option("-t,--to", to, "Line breaks to write (default dos)")
-        ->check(NameOf(kTargetStyles))
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast)
-        ->type_name("unix|mac|dos");
-    app.add_flag("-i,--in-place", options.inPlace, "Replace each FILE instead of writing FILE.tLv");
-    app.add_flag("-n,--info", options.info,
-                 "Write nothing; print CR LF, LF and CR counts, the detected style and the path");
-    auto* quiet = app.add_flag("-q,--quiet", options.quiet, "Print nothing but errors");
-    auto* verbose = app.add_flag("-v,--verbose", options.verbose, "Print a line for each file");
-    quiet->excludes(verbose);
-    app.add_option("FILE", options.files, "Files to convert, in this order")->required();
-    app.footer(
-        "Exit status: 0 when every FILE was converted, 1 when any failed, 2 for a usage error.\n");
-    app.set_version_flag("-V,--version", std::string("tarvelin-cli ") + kVersion);
-    app.failure_message([](const CLI::App*, const CLI::Error& e) {
-        return std::string("tarvelin-cli: ") + e.what() + "\n" + kUsage;
-    });
-
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+    ParsedCommandLine result;
     try {
-        app.parse(argc, argv);
-    } catch (const CLI::ParseError& e) {
-        const int status = app.exit(e, std::cout, std::cerr);
-        return {std::nullopt, status == 0 ? kExitOk : kExitUsage};
+        Parser parser(arguments);
+        Options options = parser.Run();
+        if (parser.Help()) {
+            result.out = HelpText();
+            return result;
+        }
+        if (parser.Version()) {
+            result.out = VersionText();
+            return result;
+        }
+        if (options.quiet && options.verbose)
+            throw UsageError{"options '--quiet' and '--verbose' exclude each other"};
+        if (options.files.empty()) throw UsageError{"no FILE given"};
+        result.options = std::move(options);
+    } catch (const UsageError& e) {
+        result.exitStatus = kExitUsage;
+        result.err = "tarvelin-cli: " + e.message + "\n" + ShortUsage();
     }
-    options.from = kSourceStyles.at(from);
-    options.to = kTargetStyles.at(to);
-    return {std::move(options), kExitOk};
+    return result;
 }
 
 }  // namespace tarvelin::cli

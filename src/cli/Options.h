@@ -20,18 +20,26 @@ struct Options {
     LineBreakStyle to = kDos;
     bool inPlace = false;
     bool info = false;
+    bool keepDate = false;
+    bool skipNotText = false;
     bool quiet = false;
     bool verbose = false;
     std::vector<std::string> files;
 };
 
-// Either options to run with, or the exit status of a run that ends here: --help and --version
-// (printed to stdout, 0) or a usage error (message and short usage on stderr, 2).
+// Either options to run with, or a run that ends here: --help and --version (text for stdout,
+// status 0) or a usage error (message and short usage for stderr, status 2).
 struct ParsedCommandLine {
     std::optional<Options> options;
     int exitStatus = kExitOk;
+    std::string out;
+    std::string err;
 };
 
-ParsedCommandLine ParseCommandLine(int argc, const char* const* argv);
+// GNU-style and strict: long options as --name or --name=VALUE (exact names only), short ones
+// alone or clustered (-qi, -fdos, -f dos); "--" ends the options and "-" is a FILE. A flag given a
+// value, an empty or unknown value and an unknown option are usage errors. An argument starting
+// with "/" is always a FILE; on Windows "/?" alone asks for the help.
+ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 }  // namespace tarvelin::cli

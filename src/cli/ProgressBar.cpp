@@ -25,9 +25,9 @@ std::string FormatProgress(std::size_t filesDone, std::size_t filesTotal, std::u
     return text + counts;
 }
 
-ProgressBar::ProgressBar(bool enabled, std::size_t filesTotal, std::uint64_t bytesTotal,
+ProgressBar::ProgressBar(ProgressStyle style, std::size_t filesTotal, std::uint64_t bytesTotal,
                          Writer write, std::function<Clock::time_point()> now)
-    : enabled_(enabled),
+    : style_(style),
       filesTotal_(filesTotal),
       bytesTotal_(bytesTotal),
       write_(std::move(write)),
@@ -37,7 +37,7 @@ ProgressBar::ProgressBar(bool enabled, std::size_t filesTotal, std::uint64_t byt
 void ProgressBar::Update(std::size_t filesDone, std::uint64_t bytesDone) {
     filesDone_ = filesDone;
     bytesDone_ = bytesDone;
-    if (!enabled_) return;
+    if (style_ == ProgressStyle::None) return;
     const auto now = now_();
     if (now - start_ < kQuietStart) return;
     if (shown_ && now - lastDraw_ < kRedrawInterval) return;
@@ -47,8 +47,9 @@ void ProgressBar::Update(std::size_t filesDone, std::uint64_t bytesDone) {
 
 void ProgressBar::Hide() {
     if (!shown_) return;
-    write_(kEraseLine);
+    write_(Erase());
     shown_ = false;
+    shownWidth_ = 0;
 }
 
 void ProgressBar::Finish() {
@@ -58,9 +59,20 @@ void ProgressBar::Finish() {
 }
 
 void ProgressBar::Draw() {
-    write_(std::string(kEraseLine) +
-           FormatProgress(filesDone_, filesTotal_, bytesDone_, bytesTotal_));
+    const std::string text = FormatProgress(filesDone_, filesTotal_, bytesDone_, bytesTotal_);
+    if (style_ == ProgressStyle::Escapes) {
+        write_(std::string(kEraseLine) + text);
+    } else {
+        // A shorter text than the last leaves its tail behind unless spaces cover it.
+        write_("\r" + text + std::string(shownWidth_ - std::min(shownWidth_, text.size()), ' '));
+    }
+    shownWidth_ = std::max(shownWidth_, text.size());
     shown_ = everShown_ = true;
+}
+
+std::string ProgressBar::Erase() const {
+    if (style_ == ProgressStyle::Escapes) return std::string(kEraseLine);
+    return "\r" + std::string(shownWidth_, ' ') + "\r";
 }
 
 }  // namespace tarvelin::cli

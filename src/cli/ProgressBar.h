@@ -13,8 +13,14 @@ namespace tarvelin::cli {
 std::string FormatProgress(std::size_t filesDone, std::size_t filesTotal, std::uint64_t bytesDone,
                            std::uint64_t bytesTotal, int width = 20);
 
+// How a terminal lets a line be redrawn: with the escape sequence that clears the rest of the
+// line, or (a console that refuses escape sequences) by writing spaces over the old text. None
+// is no terminal, where a bar would only clutter a file or a pipe.
+enum class ProgressStyle { None, Plain, Escapes };
+
 // A one-line progress display for a terminal. It stays silent during the first half second, so
-// quick runs print nothing, and redraws at most ten times a second. A disabled bar never writes.
+// quick runs print nothing, and redraws at most ten times a second. A bar of style None never
+// writes.
 class ProgressBar {
   public:
     using Clock = std::chrono::steady_clock;
@@ -23,7 +29,7 @@ class ProgressBar {
     static constexpr auto kQuietStart = std::chrono::milliseconds(500);
     static constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
 
-    ProgressBar(bool enabled, std::size_t filesTotal, std::uint64_t bytesTotal, Writer write,
+    ProgressBar(ProgressStyle style, std::size_t filesTotal, std::uint64_t bytesTotal, Writer write,
                 std::function<Clock::time_point()> now = Clock::now);
 
     void Update(std::size_t filesDone, std::uint64_t bytesDone);
@@ -34,8 +40,9 @@ class ProgressBar {
 
   private:
     void Draw();
+    std::string Erase() const;
 
-    bool enabled_;
+    ProgressStyle style_;
     std::size_t filesTotal_;
     std::uint64_t bytesTotal_;
     Writer write_;
@@ -44,6 +51,7 @@ class ProgressBar {
     Clock::time_point lastDraw_{};
     bool shown_ = false;
     bool everShown_ = false;
+    std::size_t shownWidth_ = 0;
     std::size_t filesDone_ = 0;
     std::uint64_t bytesDone_ = 0;
 };

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "InfoLine.h"
+#include "InputFile.h"
 #include "ProgressBar.h"
 #include "StandardStreams.h"
 #include "engine/convert/ConvertFile.h"
-#include "engine/io/MemoryStream.h"
 
 namespace tarvelin::cli {
 
@@ -26,43 +26,38 @@ std::uint64_t SizeOf(const std::string& path) {
     return static_cast<std::uint64_t>(st.st_size);
 }
 
-void PrintToStderr(std::string_view line) {
-    try {
-        WriteAll(STDERR_FILENO, line);
-    } catch (const std::exception&) {
-        // Nowhere left to report to; the exit status still tells.
-    }
-}
+// What was done with one FILE: the line --verbose prints, or the line any run but a --quiet one
+// prints for a file left alone.
+struct Outcome {
+    std::string line;
+    bool skipped = false;
+};
 
-// Handles one FILE; returns the --verbose line describing what was done.
-std::string RunOne(const Options& options, const std::string& path) {
+constexpr const char* kNotText = ": not text (a NUL byte, or a UTF-16 or UTF-32 byte-order mark)";
+
+Outcome RunOne(const Options& options, const std::string& path) {
     const bool standardStreams = path == kStandardStreams;
     if (options.info) {
-        TMemoryStream input;
-        if (standardStreams) {
-            ReadStandardInput(input);
-        } else {
-            input.LoadFromFile(path);
-        }
-        WriteAll(STDOUT_FILENO, InfoLine(input.View(), path));
-        return "examined " + path;
+        const TextInfo info = standardStreams ? ExamineDescriptor(STDIN_FILENO)
+                                              : ExamineDescriptor(InputFile(path).Descriptor());
+        WriteAll(STDOUT_FILENO, InfoLine(info, path));
+        return {"examined " + path};
     }
     if (standardStreams) {
-        TMemoryStream input;
-        ReadStandardInput(input);
-        TMemoryStream output;
-        ConvertStream(input, output, options.from, options.to);
-        WriteAll(STDOUT_FILENO, output.View());
-        return "converted standard input to standard output";
+        if (!ConvertStandardStreams(options.from, options.to, options.skipNotText))
+            return {std::string("copied standard input unchanged") + kNotText, true};
+        return {"converted standard input to standard output"};
     }
-    ConvertFile(path, options.from, options.to, [&] { return !options.inPlace; });
-    return options.inPlace ? "converted " + path
-                           : "converted " + path + " -> " + TestModeName(path);
+    if (!ConvertFile(path, options.from, options.to, [&] { return !options.inPlace; },
+                     {.keepDate = options.keepDate, .skipNotText = options.skipNotText}))
+        return {"skipped " + path + kNotText, true};
+    return {options.inPlace ? "converted " + path
+                            : "converted " + path + " -> " + TestModeName(path)};
 }
 
 }  // namespace
 
-int RunFiles(const Options& options, bool stderrIsTerminal) {
+int RunFiles(const Options& options, ProgressStyle progressStyle) {
     if (!options.info && options.from == options.to) {
         PrintToStderr("No conversion necessary - Convert From equals Convert To\n");
         return kExitUsage;
@@ -71,18 +66,18 @@ int RunFiles(const Options& options, bool stderrIsTerminal) {
     std::vector<std::uint64_t> sizes;
     std::uint64_t bytesTotal = 0;
     for (const auto& path : options.files) bytesTotal += sizes.emplace_back(SizeOf(path));
-    ProgressBar progress(stderrIsTerminal && !options.quiet, options.files.size(), bytesTotal,
-                         PrintToStderr);
+    ProgressBar progress(options.quiet ? ProgressStyle::None : progressStyle, options.files.size(),
+                         bytesTotal, PrintToStderr);
 
     bool anyFailed = false;
     std::uint64_t bytesDone = 0;
     for (std::size_t i = 0; i < options.files.size(); ++i) {
         const std::string& path = options.files[i];
         try {
-            const std::string done = RunOne(options, path);
-            if (options.verbose) {
+            const Outcome done = RunOne(options, path);
+            if (options.verbose || (done.skipped && !options.quiet)) {
                 progress.Hide();
-                PrintToStderr("tarvelin-cli: " + done + "\n");
+                PrintToStderr("tarvelin-cli: " + done.line + "\n");
             }
         } catch (const std::exception& e) {
             // Engine errors carry the program's texts; anything else still names the failure.

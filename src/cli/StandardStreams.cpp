@@ -4,35 +4,80 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <exception>
+#include <string>
+#include <vector>
 
+#include "StreamConverter.h"
+#include "cli/Console.h"
+#include "engine/convert/TextCheck.h"
 #include "engine/io/Exceptions.h"
-#include "engine/io/MemoryStream.h"
 
 namespace tarvelin::cli {
 
-void ReadStandardInput(TMemoryStream& out) {
-    constexpr std::size_t kChunk = 1 << 20;
-    std::size_t size = 0;
-    out.SetSize(kChunk);
+namespace {
+// Windows' read and write take an unsigned int count.
+constexpr std::size_t kMostPerCall = INT_MAX;
+
+bool NotReady(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+}  // namespace
+
+std::size_t ReadSome(int fd, char* buffer, std::size_t size) {
     for (;;) {
-        if (size == out.Size()) out.SetSize(size + std::max(size, kChunk));
-        const ssize_t n = ::read(STDIN_FILENO, out.Memory() + size, out.Size() - size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw EReadError();
-        if (n == 0) break;
-        size += static_cast<std::size_t>(n);
+        const auto n = ::read(fd, buffer, std::min(size, kMostPerCall));
+        if (n >= 0) return static_cast<std::size_t>(n);
+        if (NotReady(errno)) {
+            WaitUntilReady(fd, false);
+        } else if (errno != EINTR) {
+            throw EReadError();
+        }
     }
-    out.SetSize(size);
-    out.SetPosition(0);
 }
 
 void WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw EWriteError();
-        bytes.remove_prefix(static_cast<std::size_t>(n));
+        const auto n = ::write(fd, bytes.data(), std::min(bytes.size(), kMostPerCall));
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+        } else if (n < 0 && NotReady(errno)) {
+            WaitUntilReady(fd, true);
+        } else if (n == 0 || errno != EINTR) {
+            throw EWriteError();
+        }
     }
+}
+
+void PrintToStderr(std::string_view text) {
+    try {
+        WriteAll(STDERR_FILENO, text);
+    } catch (const std::exception&) {
+        // The exit status still tells.
+    }
+}
+
+bool ConvertStandardStreams(LineBreakStyle fromIndex, LineBreakStyle toIndex, bool skipNotText) {
+    StreamConverter converter(fromIndex, toIndex,
+                              [](std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); });
+    std::vector<char> block(StreamConverter::kBlock);
+    const auto next = [&block] {
+        return std::string_view(block.data(), ReadSome(STDIN_FILENO, block.data(), block.size()));
+    };
+    if (skipNotText) {
+        // Nothing goes out before the check has seen the bytes it looks at.
+        std::string head;
+        for (std::string_view bytes; head.size() < kTextCheckLength && !(bytes = next()).empty();)
+            head += bytes;
+        if (PlainlyNotText(head)) {
+            WriteAll(STDOUT_FILENO, head);
+            for (std::string_view bytes; !(bytes = next()).empty();) WriteAll(STDOUT_FILENO, bytes);
+            return false;
+        }
+        converter.Feed(head);
+    }
+    for (std::string_view bytes; !(bytes = next()).empty();) converter.Feed(bytes);
+    converter.Finish();
+    return true;
 }
 
 }  // namespace tarvelin::cli

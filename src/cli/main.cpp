@@ -1,13 +1,36 @@
+#include <unistd.h>
+
+#include <exception>
+#include <string>
+
 #include "Options.h"
 #include "RunFiles.h"
+#include "StandardStreams.h"
 #include "cli/Console.h"
+
+namespace {
+
+// --help and --version into a full disk or a closed pipe fail like any other output.
+int Finish(const tarvelin::cli::ParsedCommandLine& parsed) {
+    using namespace tarvelin::cli;
+    try {
+        WriteAll(STDOUT_FILENO, parsed.out);
+    } catch (const std::exception& e) {
+        PrintToStderr(std::string("tarvelin-cli: ") + e.what() + "\n");
+        return kExitFailed;
+    }
+    PrintToStderr(parsed.err);
+    return parsed.exitStatus;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // Raw bytes in and out; a closed output pipe becomes a reported write error instead of a
-    // silent death mid-run.
-    tarvelin::PrepareStandardStreams();
-    tarvelin::ProgramArguments arguments(argc, argv);
-    const auto parsed = tarvelin::cli::ParseCommandLine(arguments.Count(), arguments.Values());
-    if (!parsed.options) return parsed.exitStatus;
-    return tarvelin::cli::RunFiles(*parsed.options, tarvelin::IsTerminal(2));
+    // silent death mid-run. The console gets back what the session changed when main returns.
+    tarvelin::ConsoleSession console;
+    auto parsed = tarvelin::cli::ParseCommandLine(tarvelin::ProgramArguments(argc, argv));
+    if (!parsed.options) return Finish(parsed);
+    parsed.options->files = tarvelin::ExpandWildcards(parsed.options->files);
+    return tarvelin::cli::RunFiles(*parsed.options, console.ErrorProgressStyle());
 }

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <thread>
+#include <utility>
 
 #include "engine/io/Exceptions.h"
 
@@ -52,8 +53,11 @@ std::size_t PendingCalls::RunAll() {
         }
         ++count;
         {
+            // Moved, not copied: the worker alone then holds the error and frees it. Were the
+            // last reference dropped here instead, the free would race, as far as a checker
+            // that cannot see the library's reference count can tell, with the worker's read.
             std::lock_guard lock(mutex_);
-            next->error = error;
+            next->error = std::move(error);
             next->done = true;
         }
         changed_.notify_all();

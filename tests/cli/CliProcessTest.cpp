@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -41,21 +44,34 @@ TEST_F(CliTest, HelpAndVersionGoToStdoutAndSucceed) {
 
     const CliResult version = Run({"--version"});
     EXPECT_EQ(version.exitStatus, 0);
-    EXPECT_EQ(version.out, std::string("tarvelin-cli ") + kVersion + "\n");
+    EXPECT_TRUE(version.out.starts_with(std::string("tarvelin-cli ") + kVersion + "\n"))
+        << version.out;
+    EXPECT_NE(version.out.find("Copyright (c) 2026 Brantwick"), std::string::npos);
 }
 
+// Each names what it refuses, so a user sees which argument to mend.
 TEST_F(CliTest, UsageErrorsExitTwoWithShortUsageAndTouchNothing) {
     WriteBytes(dir / "a.txt", "one\n");
-    const Args cases[] = {{},
-                          {"--from=foo", "a.txt"},
-                          {"--to=auto", "a.txt"},
-                          {"--bogus", "a.txt"},
-                          {"--quiet", "--verbose", "a.txt"}};
-    for (const Args& args : cases) {
-        SCOPED_TRACE(testing::PrintToString(args));
-        const CliResult r = Run(args);
+    struct Case {
+        Args args;
+        std::string named;
+    };
+    const Case cases[] = {{{}, "no FILE given"},
+                          {{"--from=foo", "a.txt"}, "'--from'"},
+                          {{"--to=auto", "a.txt"}, "'--to'"},
+                          {{"--from=", "a.txt"}, "'--from'"},
+                          {{"--to=", "a.txt"}, "'--to'"},
+                          {{"--in-place=false", "a.txt"}, "'--in-place'"},
+                          {{"-i=1", "a.txt"}, "'-i'"},
+                          {{"--quiet=yes", "a.txt"}, "'--quiet'"},
+                          {{"--bogus", "a.txt"}, "'--bogus'"},
+                          {{"--quiet", "--verbose", "a.txt"}, "'--verbose'"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const CliResult r = Run(c.args);
         EXPECT_EQ(r.exitStatus, 2);
         EXPECT_TRUE(r.err.starts_with("tarvelin-cli: ")) << r.err;
+        EXPECT_NE(r.err.substr(0, r.err.find('\n')).find(c.named), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("Usage: tarvelin-cli"), std::string::npos);
         EXPECT_EQ(r.out, "");
     }
@@ -151,6 +167,234 @@ TEST_F(CliTest, FailedWriteToStandardOutputIsReported) {
     const CliResult r = test::RunCli(run, dir.Path());
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.err, "tarvelin-cli: Stream write error\n");
+}
+
+TEST_F(CliTest, InfoKeepsOneLinePerFileForNamesWithBreaksAndControls) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names cannot hold control characters";
+#else
+    const std::string names[] = {"line\nbreak", "tab\there", "\x1b]0;title\x07",
+                                 "\xe6\x97\xa5 notes.txt"};
+    for (const std::string& name : names) WriteBytes(dir / name, "a\r\n");
+    const CliResult r = Run({"--info", names[0], names[1], names[2], names[3]});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out,
+              "1 0 0 dos $'line\\nbreak'\n"
+              "1 0 0 dos $'tab\\there'\n"
+              "1 0 0 dos $'\\e]0;title\\a'\n"
+              "1 0 0 dos \xe6\x97\xa5 notes.txt\n");
+#endif
+}
+
+// Converting the bytes of a file that is not text corrupts it; --skip-binary leaves it be.
+TEST_F(CliTest, SkipBinaryLeavesFilesThatAreNotTextUntouchedAndSaysSo) {
+    struct Case {
+        std::string name;
+        std::string bytes;
+        bool skipped;
+    };
+    const std::string text = "a\r\nb\r\n";
+    const Case cases[] = {
+        {"zero.bin", std::string("a\r\n\0b\r\n", 7), true},
+        {"utf16le.txt",
+         std::string("\xff\xfe"
+                     "a\0\r\0\n\0",
+                     8),
+         true},
+        {"utf16be.txt", std::string("\xfe\xff\0a\0\r\0\n", 8), true},
+        {"utf32le.txt",
+         std::string("\xff\xfe\0\0"
+                     "a\0\0\0\r\0\0\0\n\0\0\0",
+                     16),
+         true},
+        {"utf32be.txt", std::string("\0\0\xfe\xff\0\0\0a\0\0\0\r\0\0\0\n", 16), true},
+        // A NUL further in than the check looks: text as far as the check can tell.
+        {"late-nul.txt", std::string(32 * 1024, 'x') + std::string("\0\r\n", 3), false},
+        {"utf8bom.txt", "\xef\xbb\xbf" + text, false},
+        {"text.txt", text, false},
+    };
+    Args args = {"--skip-binary", "--from=dos", "--to=unix", "--in-place"};
+    std::string skippedLines;
+    for (const Case& c : cases) {
+        WriteBytes(dir / c.name, c.bytes);
+        args.push_back(c.name);
+        if (c.skipped)
+            skippedLines += "tarvelin-cli: skipped " + c.name +
+                            ": not text (a NUL byte, or a UTF-16 or UTF-32 byte-order mark)\n";
+    }
+    const CliResult r = Run(args);
+    EXPECT_EQ(r.exitStatus, 0);
+    EXPECT_EQ(r.err, skippedLines);
+    for (const Case& c : cases) {
+        std::string converted = c.bytes;
+        if (!c.skipped) std::erase(converted, '\r');
+        EXPECT_EQ(ReadBytes(dir / c.name), converted) << c.name;
+    }
+
+    // Quietly, and beside the file: no FILE.tLv for what is skipped.
+    const CliResult quiet = Run({"--skip-binary", "--quiet", "zero.bin", "text.txt"});
+    EXPECT_EQ(quiet.exitStatus, 0);
+    EXPECT_EQ(quiet.err, "");
+    EXPECT_FALSE(test::Exists(dir / "zero.bin.tLv"));
+    EXPECT_TRUE(test::Exists(dir / "text.txt.tLv"));
+
+    // Without the option such a file is converted as the byte rules say.
+    EXPECT_EQ(Run({"--from=dos", "--to=unix", "-i", "zero.bin"}).exitStatus, 0);
+    EXPECT_EQ(ReadBytes(dir / "zero.bin"), std::string("a\n\0b\n", 5));
+}
+
+TEST_F(CliTest, SkipBinaryCopiesStandardInputThatIsNotTextUnchanged) {
+    struct Case {
+        std::string input;
+        std::string out;
+        std::string err;
+    };
+    const std::string late(40 * 1024, 'y');
+    const Case cases[] = {
+        {std::string("\0a\r\n", 4), std::string("\0a\r\n", 4),
+         "tarvelin-cli: copied standard input unchanged: not text (a NUL byte, or a UTF-16 or "
+         "UTF-32 byte-order mark)\n"},
+        {"\xff\xfe\r\0", "\xff\xfe\r\0",
+         "tarvelin-cli: copied standard input unchanged: not "
+         "text (a NUL byte, or a UTF-16 or UTF-32 "
+         "byte-order mark)\n"},
+        {"a\r\nb\r\n", "a\nb\n", ""},
+        {"", "", ""},
+        {late + "\r\n" + std::string(1, '\0'), late + "\n" + std::string(1, '\0'), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.input.substr(0, 8)));
+        const CliResult r = Run({"--skip-binary", "--to=unix", "-"}, c.input);
+        EXPECT_EQ(r.exitStatus, 0);
+        EXPECT_TRUE(r.out == c.out) << testing::PrintToString(r.out.substr(0, 16));
+        EXPECT_EQ(r.err, c.err);
+    }
+}
+
+// Build tools and backups go by the modification time: --keep-date gives the result the
+// source's, to the system's full precision, in place and beside the file.
+TEST_F(CliTest, KeepDateGivesTheResultTheSourcesModificationTime) {
+    namespace fs = std::filesystem;
+    // Whole seconds, and on POSIX a fraction as well (the C runtime's std::filesystem on
+    // Windows sets and reads whole seconds only).
+    const auto day = std::chrono::floor<std::chrono::seconds>(fs::file_time_type::clock::now());
+    fs::file_time_type past = day - std::chrono::hours(24 * 400);
+#ifndef _WIN32
+    past += std::chrono::nanoseconds(123456789);
+#endif
+    struct Case {
+        Args args;
+        const char* result;
+        bool kept;
+    };
+    const Case cases[] = {{{"--keep-date", "-i"}, "a.txt", true},
+                          {{"-k"}, "a.txt.tLv", true},
+                          {{"-i"}, "a.txt", false},
+                          {{}, "a.txt.tLv", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        WriteBytes(dir / "a.txt", "a\n");
+        fs::last_write_time(dir / "a.txt", past);
+        Args args = c.args;
+        args.push_back("a.txt");
+        ASSERT_EQ(Run(args).exitStatus, 0);
+        EXPECT_EQ(ReadBytes(dir / c.result), "a\r\n");
+        EXPECT_EQ(fs::last_write_time(dir / c.result) == past, c.kept);
+        if (std::string(c.result) != "a.txt") {
+            EXPECT_EQ(fs::last_write_time(dir / "a.txt"), past) << "the source stays as it was";
+        }
+        fs::remove(dir / "a.txt.tLv");
+    }
+}
+
+// Lines of 10 to 80 bytes in DOS style, the kind of text the program is for.
+[[maybe_unused]] std::string DosText(std::size_t size) {
+    std::string text;
+    text.reserve(size + 82);
+    for (std::size_t line = 0; text.size() < size; ++line)
+        text.append(10 + line * 7 % 71, static_cast<char>('a' + line % 26)).append("\r\n");
+    text.resize(size);
+    return text;
+}
+
+[[maybe_unused]] std::string Unix(std::string dos) {
+    std::erase(dos, '\r');
+    return dos;
+}
+
+// Some process managers leave the pipes non-blocking: reading finds nothing yet and writing
+// finds the pipe full, which is waiting, not a failure.
+TEST_F(CliTest, NonBlockingStandardStreamsAreWaitedFor) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows pipes have no non-blocking mode";
+#else
+    const std::string input = DosText(1 << 20);  // far more than a pipe holds
+    struct Case {
+        Args args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"--from=dos", "--to=unix", "-"}, Unix(input)},
+        {{"--to=unix", "-"}, Unix(input)},
+        {{"--info", "-"},
+         std::to_string(std::count(input.begin(), input.end(), '\n')) + " 0 0 dos -\n"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        CliRun run;
+        run.args = c.args;
+        run.input = input;
+        run.inputDelay = std::chrono::milliseconds(200);
+        run.nonBlocking = true;
+        const CliResult r = test::RunCli(run, dir.Path());
+        EXPECT_EQ(r.exitStatus, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(r.out == c.out) << r.out.size() << " bytes out instead of " << c.out.size();
+    }
+#endif
+}
+
+// Standard input and --info go through in blocks: sixteen times the text costs no more memory.
+TEST_F(CliTest, StreamsAndInfoRunInBoundedMemory) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the peak memory of a process is read on POSIX";
+#else
+    // The texts live in files only: the child starts as a copy of this process, whose memory
+    // would count towards its peak.
+    const std::string sizes[] = {"small.txt", "large.txt"};
+    {
+        const std::string large = DosText(64 << 20);
+        WriteBytes(dir / sizes[0], std::string_view(large).substr(0, 4 << 20));
+        WriteBytes(dir / sizes[1], large);
+    }
+    struct Case {
+        const char* name;
+        Args args;  // the file's name is appended, or it comes on standard input
+        bool onStandardInput;
+    };
+    const Case cases[] = {{"DOS to Unix on standard input", {"--from=dos", "--to=unix", "-"}, true},
+                          {"Auto Detect on standard input", {"--to=mac", "-"}, true},
+                          {"--info on standard input", {"--info", "-"}, true},
+                          {"--info on a file", {"--info"}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        long peak[2] = {};
+        for (const int i : {0, 1}) {
+            CliRun run;
+            run.args = c.args;
+            if (c.onStandardInput) {
+                run.stdinPath = dir / sizes[i];
+            } else {
+                run.args.push_back(sizes[i]);
+            }
+            run.stdoutPath = "/dev/null";
+            const CliResult r = test::RunCli(run, dir.Path());
+            ASSERT_EQ(r.exitStatus, 0) << r.err;
+            peak[i] = r.peakMemoryKiB;
+        }
+        // Reading the text whole would take 60 MiB more.
+        EXPECT_LT(peak[1] - peak[0], 16 * 1024) << peak[0] << " KiB, then " << peak[1] << " KiB";
+    }
+#endif
 }
 
 // Standard input held back keeps the run going past the progress bar's quiet first half second.

@@ -19,16 +19,16 @@ TEST(FormatProgressTest, FillsTheBarByBytesAndCountsFilesAndMebibytes) {
 
 class ProgressBarTest : public ::testing::Test {
   protected:
-    ProgressBar MakeBar(bool enabled) {
+    ProgressBar MakeBar(ProgressStyle style) {
         return ProgressBar(
-            enabled, 3, 300, [this](std::string_view s) { written += s; }, [this] { return now; });
+            style, 3, 300, [this](std::string_view s) { written += s; }, [this] { return now; });
     }
     ProgressBar::Clock::time_point now{};
     std::string written;
 };
 
 TEST_F(ProgressBarTest, SilentForHalfASecondThenThrottledAndErasedAtTheEnd) {
-    ProgressBar bar = MakeBar(true);
+    ProgressBar bar = MakeBar(ProgressStyle::Escapes);
     now += 400ms;
     bar.Update(1, 100);
     EXPECT_EQ(written, "");
@@ -47,10 +47,35 @@ TEST_F(ProgressBarTest, SilentForHalfASecondThenThrottledAndErasedAtTheEnd) {
     EXPECT_EQ(written, "\r\033[K\r\033[K" + FormatProgress(2, 3, 200, 300) + "\r\033[K");
 }
 
-TEST_F(ProgressBarTest, QuickRunAndDisabledBarWriteNothing) {
-    for (const bool enabled : {true, false}) {
-        ProgressBar bar = MakeBar(enabled);
-        now += enabled ? 100ms : 10s;
+// A console without escape sequences: spaces cover what a shorter text would leave behind, and
+// the bar is erased with as many spaces as its widest text had.
+TEST_F(ProgressBarTest, PlainStyleOverwritesWithSpaces) {
+    ProgressBar bar(
+        ProgressStyle::Plain, 1, 2u << 30, [this](std::string_view s) { written += s; },
+        [this] { return now; });
+    now += 600ms;
+    bar.Update(0, 1u << 30);
+    const std::string wide = FormatProgress(0, 1, 1u << 30, 2u << 30);
+    EXPECT_EQ(written, "\r" + wide);
+
+    written.clear();
+    now += 200ms;
+    bar.Update(0, 0);  // "0.0/2048.0 MiB" is shorter than "1024.0/2048.0 MiB"
+    const std::string narrow = FormatProgress(0, 1, 0, 2u << 30);
+    ASSERT_LT(narrow.size(), wide.size());
+    EXPECT_EQ(written, "\r" + narrow + std::string(wide.size() - narrow.size(), ' '));
+
+    written.clear();
+    bar.Hide();
+    EXPECT_EQ(written, "\r" + std::string(wide.size(), ' ') + "\r");
+    EXPECT_EQ(written.find('\033'), std::string::npos);
+}
+
+TEST_F(ProgressBarTest, QuickRunAndNoTerminalWriteNothing) {
+    for (const ProgressStyle style :
+         {ProgressStyle::Escapes, ProgressStyle::Plain, ProgressStyle::None}) {
+        ProgressBar bar = MakeBar(style);
+        now += style != ProgressStyle::None ? 100ms : 10s;
         bar.Update(3, 300);
         bar.Finish();
     }

@@ -12,12 +12,18 @@ struct CliRun {
     std::chrono::milliseconds inputDelay{0};  // held back this long before they are sent
     bool stderrOnTerminal = false;            // a pseudo-terminal instead of a file
     std::string stdoutPath;                   // a file to send stdout to instead of capturing
+    std::string stdinPath;                    // a file to read stdin from instead of `input`
+    // Standard input and output as pipes left non-blocking, as some process managers leave
+    // them: the program finds its input empty at first and its output full, since the pipe is
+    // drained only after inputDelay. POSIX only (Windows pipes have no such mode).
+    bool nonBlocking = false;
 };
 
 struct CliResult {
     int exitStatus = -1;
     std::string out;
     std::string err;
+    long peakMemoryKiB = 0;  // the process's peak resident memory, where the system reports it
 };
 
 // Whether RunCli can put standard error on a terminal (there are no pseudo-terminals on Windows).

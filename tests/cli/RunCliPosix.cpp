@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -101,22 +102,43 @@ CliResult RunCli(const CliRun& run, const std::string& workDir) {
 
     int input[2];
     Check(::pipe(input) == 0, "pipe");
+    int output[2] = {-1, -1};
+    if (run.nonBlocking) {
+        Check(::pipe(output) == 0, "pipe");
+        Check(::fcntl(input[0], F_SETFL, O_NONBLOCK) == 0, "fcntl");
+        Check(::fcntl(output[1], F_SETFL, O_NONBLOCK) == 0, "fcntl");
+    }
     const pid_t pid = ::fork();
     Check(pid >= 0, "fork");
     if (pid == 0) {
         const int out = ::open(outPath.c_str(), O_WRONLY | O_TRUNC);
         const int err = ::open(errTarget.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY);
-        if (out < 0 || err < 0 || ::chdir(workDir.c_str()) != 0) ::_exit(127);
-        ::dup2(input[0], STDIN_FILENO);
-        ::dup2(out, STDOUT_FILENO);
+        const int in = run.stdinPath.empty() ? input[0] : ::open(run.stdinPath.c_str(), O_RDONLY);
+        if (in < 0 || out < 0 || err < 0 || ::chdir(workDir.c_str()) != 0) ::_exit(127);
+        ::dup2(in, STDIN_FILENO);
+        ::dup2(output[1] >= 0 ? output[1] : out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
         ::close(input[0]);
         ::close(input[1]);
+        if (output[0] >= 0) ::close(output[0]);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
     ::close(input[0]);
     if (terminal) terminal->StartReading();
+    std::string piped;
+    std::thread drain;
+    if (output[0] >= 0) {
+        ::close(output[1]);
+        drain = std::thread([&piped, fd = output[0], delay = run.inputDelay] {
+            std::this_thread::sleep_for(delay);
+            char buffer[65536];
+            ssize_t n;
+            while ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+                if (n > 0) piped.append(buffer, static_cast<std::size_t>(n));
+            ::close(fd);
+        });
+    }
     std::this_thread::sleep_for(run.inputDelay);
     for (std::size_t done = 0; done < run.input.size();) {
         const ssize_t n = ::write(input[1], run.input.data() + done, run.input.size() - done);
@@ -126,11 +148,15 @@ CliResult RunCli(const CliRun& run, const std::string& workDir) {
     ::close(input[1]);
 
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    struct rusage usage {};
+    while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
     }
+    if (drain.joinable()) drain.join();
     CliResult result;
+    result.peakMemoryKiB = usage.ru_maxrss;
     result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     if (run.stdoutPath.empty()) result.out = ReadAndRemove(outPath);
+    if (output[0] >= 0) result.out = piped;
     result.err = ReadAndRemove(errPath);
     if (terminal) result.err = terminal->Text();
     return result;

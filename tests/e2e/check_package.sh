@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a build folder and checks what a user gets from it: the layout
-# the manual lookup relies on, the desktop entry and icon, dependencies found, programs that run.
+# Builds the Debian package from a build folder and checks what a user gets from it: a package
+# lintian accepts without errors or warnings, the layout the manual lookup relies on, the
+# desktop entry, icon and AppStream description, the manual pages, the licence, dependencies
+# found, programs that run, and tarvelin-cli's completion as bash runs it.
 #   check_package.sh CPACK BUILD-DIR SOURCE-DIR
 set -euo pipefail
 cpack=$1 build=$2 source=$3
+
+# What the package and this check are made with; scripts/dev.sh installs all of it. Without one
+# the check is skipped (77), not failed.
+for tool in lintian appstreamcli desktop-file-validate help2man pandoc man pkg-config xmllint; do
+  command -v "$tool" >/dev/null || { echo "skipped: $tool is not installed"; exit 77; }
+done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -11,17 +19,27 @@ trap 'rm -rf "$work"' EXIT
   { cat "$work/cpack.log"; exit 1; }
 deb=$(echo "$work"/*.deb)
 
+fail() { echo "$*"; exit 1; }
+
+# Informational tags (hardening flags, the manual kept beside the program) are not failures.
+lintian --allow-root --fail-on error,warning "$deb" || fail "lintian reports errors or warnings"
+
 listing=$(dpkg-deb -c "$deb")
+completions=$(pkg-config --variable=completionsdir bash-completion)
 for entry in "./usr/bin/tarvelin -> ../lib/tarvelin/tarvelin" ./usr/bin/tarvelin-cli \
   ./usr/lib/tarvelin/tarvelin ./usr/lib/tarvelin/tarvelin.txt \
-  ./usr/share/applications/tarvelin.desktop ./usr/share/icons/hicolor/scalable/apps/tarvelin.svg; do
-  grep -qF -- " $entry" <<<"$listing" || { echo "not in the package: $entry"; exit 1; }
+  ./usr/share/applications/tarvelin.desktop ./usr/share/icons/hicolor/scalable/apps/tarvelin.svg \
+  ./usr/share/metainfo/com.example.brantwick.tarvelin.metainfo.xml \
+  ./usr/share/man/man1/tarvelin.1.gz ./usr/share/man/man1/tarvelin-cli.1.gz \
+  ./usr/share/doc/tarvelin/copyright ./usr/share/doc/tarvelin/changelog.gz \
+  ".$completions/tarvelin-cli"; do
+  grep -qF -- " $entry" <<<"$listing" || fail "not in the package: $entry"
 done
 if grep -q "/usr/bin/.*\.txt" <<<"$listing"; then
-  echo "a text file in bin/"; exit 1
+  fail "a text file in bin/"
 fi
 depends=$(dpkg-deb -f "$deb" Depends)
-grep -q "libqt6widgets6" <<<"$depends" || { echo "no Qt dependency found: $depends"; exit 1; }
+grep -q "libqt6widgets6" <<<"$depends" || fail "no Qt dependency found: $depends"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
@@ -29,5 +47,57 @@ cmp "$root/usr/lib/tarvelin/tarvelin.txt" "$source/docs/tarvelin.txt"
 desktop-file-validate "$root/usr/share/applications/tarvelin.desktop"
 grep -qx "Exec=tarvelin %F" "$root/usr/share/applications/tarvelin.desktop"
 xmllint --noout "$root/usr/share/icons/hicolor/scalable/apps/tarvelin.svg"
+# The tree, so that the description's launchable is checked against the installed entry.
+appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml ||
+  fail "AppStream description refused"
+appstreamcli validate-tree --no-net "$root" || fail "AppStream tree refused"
 "$root/usr/bin/tarvelin-cli" --version >/dev/null
+
+# The stand-alone licence paragraph of the copyright file, unfolded, is LICENSE's text.
+awk 'on { print } prev == "" && $0 == "License: Expat" { on = 1 } { prev = $0 }' \
+  "$root/usr/share/doc/tarvelin/copyright" | sed 's/^ //; s/^\.$//' >"$work/licence"
+sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE" | cmp - "$work/licence" ||
+  fail "the copyright file's licence differs from LICENSE"
+
+# The manual pages render without a complaint and name what they are about.
+for page in tarvelin tarvelin-cli; do
+  text=$(MANWIDTH=80 man --warnings -E UTF-8 -l "$root/usr/share/man/man1/$page.1.gz" 2>"$work/man.err")
+  [ ! -s "$work/man.err" ] || { cat "$work/man.err"; fail "$page(1) does not render cleanly"; }
+  grep -q "^ *$page - convert the line breaks" <<<"$text" || fail "$page(1) has no NAME line"
+done
+man -l "$root/usr/share/man/man1/tarvelin-cli.1.gz" 2>/dev/null | grep -q -- "--in-place" ||
+  fail "tarvelin-cli(1) does not describe the options"
+
+# Completion as bash-completion runs it, in a folder with two files.
+mkdir "$work/files" && touch "$work/files/notes.txt" "$work/files/nothing.log"
+complete_line() {
+  (cd "$work/files" && bash --norc --noprofile -c '
+    source /usr/share/bash-completion/bash_completion
+    source "$1"
+    # The words as bash hands them over: split at blanks, and "=" a word of its own.
+    read -ra typed <<<"$2"
+    [[ $2 == *" " ]] && typed+=("")
+    COMP_WORDS=()
+    for word in "${typed[@]}"; do
+      if [[ $word == *=* ]]; then COMP_WORDS+=("${word%%=*}" = "${word#*=}"); else COMP_WORDS+=("$word"); fi
+    done
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1)) COMP_LINE=$2 COMP_POINT=${#2}
+    _tarvelin_cli 2>/dev/null
+    printf "%s\n" "${COMPREPLY[@]}" | sort | paste -sd " "' _ "$root$completions/tarvelin-cli" "$1")
+}
+while IFS='|' read -r line expected; do
+  got=$(complete_line "$line")
+  [ "$got" = "$expected" ] || fail "completing '$line' gave '$got' instead of '$expected'"
+done <<'EOF'
+tarvelin-cli --fr|--from=
+tarvelin-cli --from=|auto dos mac unix
+tarvelin-cli --to=d|dos
+tarvelin-cli -t |dos mac unix
+tarvelin-cli --in|--in-place --info
+tarvelin-cli --k|--keep-date
+tarvelin-cli no|notes.txt nothing.log
+tarvelin-cli -i --from=dos n|notes.txt nothing.log
+tarvelin-cli -- --i|
+tarvelin-cli -- no|notes.txt nothing.log
+EOF
 echo "package ok: $(basename "$deb")"

@@ -12,6 +12,7 @@ TARVELIN_BUILD_DIR (and CMAKE_COMMAND) let the manual test install the build int
 """
 
 import ctypes
+import glob
 import os
 import re
 import select
@@ -26,7 +27,9 @@ import unittest
 TIMEOUT = 30
 # The mask the window stores both style choices under (see the settings code).
 STYLE_MASK = 0x5A17C3EA
-KEY = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brantwick\\Tarvelin]"
+# The settings file's section and the prefix of the key's values in it.
+SECTION = "[HKEY_LOCAL_MACHINE]"
+PREFIX = "SOFTWARE\\Brantwick\\Tarvelin\\"
 
 
 def die_with_parent():
@@ -52,9 +55,24 @@ def style(index):
 
 
 class Desktop:
-    """An X display with a window manager, and the folders one user's session would have."""
+    """An X display with a window manager, and the folders one user's session would have. With
+    `same_user_as`, another display of that desktop's user: the same folders, its own X server."""
 
-    def __init__(self):
+    def __init__(self, same_user_as=None):
+        self.processes = []
+        if same_user_as:
+            self.owns_folders = False
+            self.root, self.work, self.config, self.bin = (
+                same_user_as.root, same_user_as.work, same_user_as.config, same_user_as.bin)
+            self.env = dict(same_user_as.env)
+        else:
+            self.owns_folders = True
+            self.make_folders()
+        self.xvfb = self.start_x_server()
+        self.spawn(["openbox", "--sm-disable"])
+        wait_for(self.window_manager_ready, "the window manager")
+
+    def make_folders(self):
         self.root = tempfile.mkdtemp(prefix="tarvelin-e2e-")
         self.work = self.folder("work")
         self.config = self.folder("config")
@@ -73,10 +91,6 @@ class Desktop:
             LC_ALL="C.UTF-8",
             QT_QPA_PLATFORM="xcb",
         )
-        self.processes = []
-        self.xvfb = self.start_x_server()
-        self.spawn(["openbox", "--sm-disable"])
-        wait_for(self.window_manager_ready, "the window manager")
 
     def folder(self, name):
         path = os.path.join(self.root, name)
@@ -107,8 +121,9 @@ class Desktop:
     def window_manager_ready(self):
         return "window id" in self.tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")
 
-    def spawn(self, command, stderr=subprocess.DEVNULL, **options):
-        process = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL,
+    def spawn(self, command, stderr=subprocess.DEVNULL, environment=None, **options):
+        process = subprocess.Popen(command, env=dict(self.env, **(environment or {})),
+                                   stdin=subprocess.DEVNULL,
                                    stdout=subprocess.DEVNULL, stderr=stderr,
                                    preexec_fn=die_with_parent, **options)
         self.processes.append(process)
@@ -126,7 +141,12 @@ class Desktop:
             process.wait()
         self.xvfb.kill()
         self.xvfb.wait()
-        shutil.rmtree(self.root, ignore_errors=True)
+        if self.owns_folders:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+    def instance_sockets(self):
+        """The sockets on which first copies of this user listen."""
+        return glob.glob(os.path.join(self.env["XDG_RUNTIME_DIR"], "tarvelin-instance-*.socket"))
 
     # Files of the test's own folders.
 
@@ -143,7 +163,7 @@ class Desktop:
             return f.read()
 
     def store(self):
-        return os.path.join(self.config, "Brantwick", "Tarvelin.reg")
+        return os.path.join(self.config, "Brantwick", "Tarvelin.conf")
 
     def put_store(self, data):
         os.makedirs(os.path.dirname(self.store()), exist_ok=True)
@@ -151,18 +171,38 @@ class Desktop:
             f.write(data)
 
     def stored(self):
-        """The values of the settings key, as raw text after the "=" of each value line."""
+        """The values of the settings key: a string as its text, an integer as "dword:..."."""
         with open(self.store(), "rb") as f:
             text = f.read().decode("utf-8", "replace")
         values = {}
-        in_key = False
+        in_section = False
         for line in text.splitlines():
             if line.startswith("["):
-                in_key = line == KEY
-            match = re.match(r'^"(\w+)"=(.*)$', line)
-            if in_key and match:
-                values[match.group(1)] = match.group(2)
+                in_section = line == SECTION
+            match = re.match(r"^%s(\w+)=(.*)$" % re.escape(PREFIX), line)
+            if in_section and match:
+                value = match.group(2)
+                if value.startswith('"') and value.endswith('"'):
+                    value = value[1:-1]
+                bytes_value = re.match(r"^@ByteArray\((.*)\)$", value)
+                if bytes_value:
+                    value = re.sub(r"\\(.)", r"\1", bytes_value.group(1))
+                values[match.group(1)] = value
         return values
+
+    def register_text_editor(self, log):
+        """A plain-text editor of this desktop's own that notes each file it is asked to open."""
+        editor = os.path.join(self.bin, "tarvelin-test-editor")
+        with open(editor, "w") as f:
+            f.write('#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s"\n' % log)
+        os.chmod(editor, 0o755)
+        applications = os.path.join(self.env["XDG_DATA_HOME"], "applications")
+        os.makedirs(applications, exist_ok=True)
+        with open(os.path.join(applications, "tarvelin-test-editor.desktop"), "w") as f:
+            f.write("[Desktop Entry]\nType=Application\nName=Editor\nExec=%s %%F\n"
+                    "MimeType=text/plain;\n" % editor)
+        with open(os.path.join(self.config, "mimeapps.list"), "w") as f:
+            f.write("[Default Applications]\ntext/plain=tarvelin-test-editor.desktop\n")
 
 
 class Copy:
@@ -170,13 +210,13 @@ class Copy:
 
     count = 0
 
-    def __init__(self, desktop, arguments=(), executable=None):
+    def __init__(self, desktop, arguments=(), executable=None, environment=None):
         self.desktop = desktop
         Copy.count += 1
         self.log = os.path.join(desktop.root, "copy-%d.log" % Copy.count)
         with open(self.log, "wb") as log:
             self.process = desktop.spawn([executable or os.environ["TARVELIN"], *arguments],
-                                         cwd=desktop.work, stderr=log)
+                                         cwd=desktop.work, stderr=log, environment=environment)
         self.window = None
 
     def find_window(self):
@@ -274,7 +314,7 @@ class EndToEnd(unittest.TestCase):
         first.type(pattern)
         first.keys(*["Tab"] * 7, "Up", "Up", "Up", "Tab", "Up", "Tab", "space")
         first.close()
-        self.assertEqual(d.stored(), {"fileSpec": '"%s"' % pattern, "convertFrom": style(0),
+        self.assertEqual(d.stored(), {"fileSpec": pattern, "convertFrom": style(0),
                                       "convertTo": style(1), "testMode": "dword:00000000"})
 
         # The next start converts what the restored pattern adds, from Unix to Macintosh, in place.
@@ -304,6 +344,46 @@ class EndToEnd(unittest.TestCase):
         first.close()
         self.assertFalse(os.path.exists(d.path("second.txt.tLv")))
 
+    def test_start_while_the_first_copy_closes_becomes_the_first_copy(self):
+        d = self.desktop
+        # A settings lock that can never be taken holds each copy up for a second as it saves:
+        # time for a start while the first one is still shutting down.
+        os.makedirs(d.store() + ".lock")
+        first = Copy(d)
+        first.find_window()
+        wait_for(d.instance_sockets, "the first copy to listen")
+        first.request_close()
+        wait_for(lambda: not d.instance_sockets(), "the closing copy to give up its place")
+        first.process.send_signal(signal.SIGSTOP)  # kept in the middle of its shut-down
+        try:
+            second = Copy(d)
+            second.find_window()
+            self.assertIsNone(first.process.poll(), "the first copy had ended already")
+        finally:
+            first.process.send_signal(signal.SIGCONT)
+        first.expect_end(0)
+        self.assertIsNone(second.process.poll())
+        second.close()
+
+    def test_each_display_of_one_user_has_a_copy_of_its_own(self):
+        d = self.desktop
+        other = Desktop(same_user_as=d)
+        self.addCleanup(other.close)
+        first = Copy(d)
+        first.find_window()
+        first.minimise()
+        there = Copy(other)
+        there.find_window()
+        self.assertEqual(first.state(), "Iconic", "the first display's window was not touched")
+
+        # The first display named with its screen number is the same place.
+        again = Copy(d, environment={"DISPLAY": d.env["DISPLAY"] + ".0"})
+        again.expect_end(0)
+        wait_for(lambda: first.state() == "Normal", "the first copy's window to be restored")
+        self.assertIsNone(there.process.poll())
+        there.close()
+        first.close()
+
     def test_copy_under_another_default_title_runs_beside_the_first(self):
         d = self.desktop
         renamed = os.path.join(d.bin, "Tarvelin")  # title "Tarvelin", not "tarvelin"
@@ -318,8 +398,8 @@ class EndToEnd(unittest.TestCase):
 
     def test_killed_copy_saves_nothing_and_does_not_block_the_next_start(self):
         d = self.desktop
-        before = ("REGEDIT4\n\n%s\n\"fileSpec\"=\"/kept/*.*\"\n\"testMode\"=dword:00000001\n"
-                  % KEY).encode()
+        before = ("%s\n%sfileSpec=/kept/*.*\n%stestMode=dword:00000001\n"
+                  % (SECTION, PREFIX, PREFIX)).encode()
         d.put_store(before)
         first = Copy(d)
         first.find_window()
@@ -333,33 +413,27 @@ class EndToEnd(unittest.TestCase):
         next_copy = Copy(d)
         next_copy.find_window()
         next_copy.close()
-        self.assertEqual(d.stored()["fileSpec"], '"/kept/*.*"')
+        self.assertEqual(d.stored()["fileSpec"], "/kept/*.*")
 
-    def test_garbled_settings_file_starts_with_the_defaults(self):
+    def test_garbled_settings_file_starts_with_the_defaults_and_is_left_alone(self):
         d = self.desktop
-        d.put_store(("REGEDIT4\n\x01\x02 not a line\n%s\n\"fileSpec\"=\"unterminated\n"
-                     "\"convertFrom\"=dword:zz\n\"convertTo\"=\"text\"\n\"testMode\"=hex:00\n"
-                     "[HKEY_USERS\\Other]\n\"kept\"=\"yes\"\n" % KEY).encode())
+        # A value line that goes on in the next one would swallow the values after it.
+        garbled = ("%s\n%sfileSpec=/a/\\\n%sconvertTo=dword:00000001\n[HKEY_USERS]\nkept=yes\n"
+                   % (SECTION, PREFIX, PREFIX)).encode()
+        d.put_store(garbled)
         d.write("a.txt", b"x\ny\n")
         first = Copy(d, ["a.txt"])
         first.find_window()
         first.keys("alt+s")
         self.wait_for_file("a.txt.tLv", b"x\r\ny\r\n")
         first.close()
-        self.assertEqual(d.stored(), {"fileSpec": '"%s/*.*"' % d.work, "convertFrom": style(3),
-                                      "convertTo": style(2), "testMode": "dword:00000001"})
         with open(d.store(), "rb") as f:
-            saved = f.read()
-        self.assertIn(b"\x01\x02 not a line\n", saved)
-        self.assertIn(b"[HKEY_USERS\\Other]\n\"kept\"=\"yes\"\n", saved)
+            self.assertEqual(f.read(), garbled)
 
     def test_user_manual_is_found_beside_the_executable_also_when_installed(self):
         d = self.desktop
         opened = os.path.join(d.root, "opened")
-        opener = os.path.join(d.bin, "xdg-open")
-        with open(opener, "w") as f:
-            f.write('#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s"\n' % opened)
-        os.chmod(opener, 0o755)
+        d.register_text_editor(opened)
         build = os.environ.get("TARVELIN_BUILD_DIR")
         if not build:
             self.skipTest("TARVELIN_BUILD_DIR is not set")

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "TestStreams.h"
 #include "engine/convert/BlockConverter.h"
 #include "engine/convert/ConvertFile.h"
 #include "engine/io/Exceptions.h"
@@ -54,7 +55,9 @@ TEST(BlockConverter, PairCutBetweenItsCRAndItsLFIsStillOnePair) {
                     << "from " << from << " to " << to << " cut at " << c.cut;
 }
 
-TEST(BlockConverter, AnyCutsGiveTheWholeConversion) {
+class BlockConverterOn : public testing::OnEveryKernelSet<> {};
+
+TEST_P(BlockConverterOn, AnyCutsGiveTheWholeConversion) {
     std::mt19937 rng(4711);
     static constexpr char kAlphabet[] = {'a', '\r', '\n', '\0'};
     for (int round = 0; round < 400; ++round) {
@@ -76,6 +79,9 @@ TEST(BlockConverter, RefusesStylesOutOfRange) {
     EXPECT_THROW(MakeBlockConverter(kUnix, 3), EArgumentError);
     EXPECT_THROW(MakeBlockConverter(-1, kDos), EArgumentError);
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, BlockConverterOn, testing::kEveryKernelSet,
+                         testing::KernelSetTestName);
 
 }  // namespace
 }  // namespace tarvelin

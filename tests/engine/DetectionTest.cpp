@@ -3,6 +3,7 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <tuple>
 
 #include "TestStreams.h"
 
@@ -36,10 +37,10 @@ const DetectionCase kDetections[] = {
 // Test names and failure messages show the case name, not the struct's bytes.
 void PrintTo(const DetectionCase& c, std::ostream* os) { *os << c.name; }
 
-class Detection : public ::testing::TestWithParam<DetectionCase> {};
+class Detection : public OnEveryKernelSet<std::tuple<DetectionCase, fast::KernelSet>> {};
 
 TEST_P(Detection, FastAndByteWiseAgree) {
-    const DetectionCase& c = GetParam();
+    const DetectionCase& c = std::get<DetectionCase>(GetParam());
     EXPECT_EQ(DetectLineBreak(std::string_view(c.input)), c.expected);
 
     ByteSource bytes(c.input);
@@ -53,10 +54,16 @@ TEST_P(Detection, FastAndByteWiseAgree) {
     EXPECT_EQ(memory.Position(), c.bytesRead);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, Detection, ::testing::ValuesIn(kDetections),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, Detection,
+                         ::testing::Combine(::testing::ValuesIn(kDetections), kEveryKernelSet),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::string(fast::KernelSetName(std::get<1>(info.param)));
+                         });
 
-TEST(CountLineBreaks, CountsPairsAndLoneBytes) {
+class CountLineBreaksOn : public OnEveryKernelSet<> {};
+
+TEST_P(CountLineBreaksOn, CountsPairsAndLoneBytes) {
     EXPECT_EQ(CountLineBreaks(""), (LineBreakCounts{0, 0, 0}));
     EXPECT_EQ(CountLineBreaks("a\r\nb"), (LineBreakCounts{1, 0, 0}));
     EXPECT_EQ(CountLineBreaks("\n\r"), (LineBreakCounts{0, 1, 1}));
@@ -64,9 +71,14 @@ TEST(CountLineBreaks, CountsPairsAndLoneBytes) {
     // The pair's CR ends one scan window and its LF starts the next.
     const std::string straddling = std::string(63, 'x') + "\r\n" + std::string(63, 'x') + "\r";
     EXPECT_EQ(CountLineBreaks(straddling), (LineBreakCounts{1, 0, 1}));
+    // Every byte a hit, for far more windows than one byte lane can count before it is summed.
+    EXPECT_EQ(CountLineBreaks(std::string(10001, '\n')), (LineBreakCounts{0, 10001, 0}));
+    std::string pairs;
+    for (int i = 0; i < 5000; ++i) pairs += "\r\n";
+    EXPECT_EQ(CountLineBreaks(pairs + "\r"), (LineBreakCounts{5000, 0, 1}));
 }
 
-TEST(CountLineBreaks, MatchesByteWiseCountOnRandomInput) {
+TEST_P(CountLineBreaksOn, MatchesByteWiseCountOnRandomInput) {
     std::mt19937 rng(99);
     const char alphabet[] = {'a', '\r', '\n', '\0'};
     for (int round = 0; round < 500; ++round) {
@@ -75,6 +87,8 @@ TEST(CountLineBreaks, MatchesByteWiseCountOnRandomInput) {
         ASSERT_EQ(CountLineBreaks(bytes), reference::CountLineBreaks(bytes)) << "round " << round;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, CountLineBreaksOn, kEveryKernelSet, KernelSetTestName);
 
 }  // namespace
 }  // namespace tarvelin::testing

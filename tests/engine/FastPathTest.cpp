@@ -28,7 +28,9 @@ std::string RandomBytes(std::mt19937& rng, std::size_t length) {
     return bytes;
 }
 
-TEST(FastPath, MatchesReferenceOnRandomInput) {
+class FastPath : public OnEveryKernelSet<> {};
+
+TEST_P(FastPath, MatchesReferenceOnRandomInput) {
     std::mt19937 rng(20240601);
     std::uniform_int_distribution<std::size_t> shortLength(0, 200);
     std::uniform_int_distribution<std::size_t> longLength(200, 3000);
@@ -46,7 +48,7 @@ TEST(FastPath, MatchesReferenceOnRandomInput) {
     }
 }
 
-TEST(FastPath, MatchesReferenceFromInputMiddleIntoOutputMiddle) {
+TEST_P(FastPath, MatchesReferenceFromInputMiddleIntoOutputMiddle) {
     std::mt19937 rng(7);
     for (int round = 0; round < 300; ++round) {
         const std::string input = RandomBytes(rng, rng() % 400);
@@ -66,7 +68,7 @@ std::string Convert(StreamFilter filter, const std::string& input, std::string_v
 }
 
 // A pair split across the fast path's scan windows or output blocks must still be seen whole.
-TEST(FastPath, PairStraddlingWindowOrBlockEdgeIsReplaced) {
+TEST_P(FastPath, PairStraddlingWindowOrBlockEdgeIsReplaced) {
     struct Span {
         std::size_t length, first, last;
     };
@@ -87,6 +89,8 @@ TEST(FastPath, PairStraddlingWindowOrBlockEdgeIsReplaced) {
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, FastPath, kEveryKernelSet, KernelSetTestName);
 
 }  // namespace
 }  // namespace tarvelin::testing

@@ -62,42 +62,49 @@ const FilterCase kCases[] = {
     {"AutoMacToDos", Auto, "a\rb\r", "\r\n", "a\r\nb\r\n"},
 };
 
-enum class Path { Reference, Fast };
-
 // Test names and failure messages show the case name, not the struct's bytes.
 void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
 
-class FilterCases : public ::testing::TestWithParam<std::tuple<FilterCase, Path>> {};
-
-TEST_P(FilterCases, GivesExpectedBytesAndConsumesInput) {
-    const auto& [c, path] = GetParam();
-    const StreamFilter filter = Dispatching(c.conversion);
-    if (path == Path::Reference) {
+TEST(FilterCases, ReferenceGivesExpectedBytesReadingOneByteAtATime) {
+    for (const FilterCase& c : kCases) {
         ByteSource in(c.input);
         LimitedSink out;
-        filter(in, out, c.newline);
-        EXPECT_EQ(out.accepted(), c.expected);
-        EXPECT_EQ(in.Position(), c.input.size());
+        Dispatching(c.conversion)(in, out, c.newline);
+        EXPECT_EQ(out.accepted(), c.expected) << c.name;
+        EXPECT_EQ(in.Position(), c.input.size()) << c.name;
         if (c.conversion != Conversion::AutoDetect) {
-            EXPECT_LE(in.largestRead(), 1u);
+            EXPECT_LE(in.largestRead(), 1u) << c.name;
         }
-    } else {
-        TMemoryStream in, out;
-        Fill(in, c.input);
-        filter(in, out, c.newline);
-        EXPECT_EQ(out.View(), c.expected);
-        EXPECT_EQ(in.Position(), c.input.size());
-        EXPECT_EQ(out.Position(), c.expected.size());
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FilterCases,
-                         ::testing::Combine(::testing::ValuesIn(kCases),
-                                            ::testing::Values(Path::Reference, Path::Fast)),
+// The same table on memory streams, through the fast path of each kernel set: each case alone,
+// and between runs of plain bytes (which every conversion copies) that put it at every offset of
+// the vector loops' blocks, so that the vector code sees it too and not only the byte loops.
+class FastFilterCases : public OnEveryKernelSet<std::tuple<FilterCase, fast::KernelSet>> {};
+
+TEST_P(FastFilterCases, GivesExpectedBytesAndConsumesInput) {
+    const FilterCase& c = std::get<FilterCase>(GetParam());
+    const auto check = [&c](std::size_t before, std::size_t after) {
+        const std::string head(before, 'x'), tail(after, 'x');
+        const std::string input = head + c.input + tail;
+        const std::string expected = head + c.expected + tail;
+        TMemoryStream in, out;
+        Fill(in, input);
+        Dispatching(c.conversion)(in, out, c.newline);
+        EXPECT_EQ(out.View(), expected) << before << " plain bytes before";
+        EXPECT_EQ(in.Position(), input.size());
+        EXPECT_EQ(out.Position(), expected.size());
+    };
+    check(0, 0);
+    for (std::size_t before = 0; before <= 70; ++before) check(before, 100);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, FastFilterCases,
+                         ::testing::Combine(::testing::ValuesIn(kCases), kEveryKernelSet),
                          [](const auto& info) {
-                             const Path path = std::get<1>(info.param);
-                             return std::string(std::get<0>(info.param).name) +
-                                    (path == Path::Reference ? "_Reference" : "_Fast");
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::string(fast::KernelSetName(std::get<1>(info.param)));
                          });
 
 }  // namespace

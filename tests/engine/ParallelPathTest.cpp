@@ -13,7 +13,7 @@ namespace {
 class ParallelLimitsOverride {
   public:
     explicit ParallelLimitsOverride(unsigned chunks) : saved_(fast::GetParallelLimits()) {
-        fast::SetParallelLimits({0, chunks});
+        fast::SetParallelLimits({0, 0, chunks});
     }
     ~ParallelLimitsOverride() { fast::SetParallelLimits(saved_); }
     ParallelLimitsOverride(const ParallelLimitsOverride&) = delete;
@@ -54,7 +54,9 @@ std::string InputWithBreaksAtCuts(std::mt19937& rng, std::size_t length, unsigne
     return bytes;
 }
 
-TEST(ParallelPath, MatchesReferenceWithBreaksAroundEveryCut) {
+class ParallelPath : public OnEveryKernelSet<> {};
+
+TEST_P(ParallelPath, MatchesReferenceWithBreaksAroundEveryCut) {
     std::mt19937 rng(1729);
     for (const unsigned chunks : {2u, 3u, 8u}) {
         const ParallelLimitsOverride limits(chunks);
@@ -66,7 +68,7 @@ TEST(ParallelPath, MatchesReferenceWithBreaksAroundEveryCut) {
     }
 }
 
-TEST(ParallelPath, MatchesReferenceFromInputMiddleAndAfterOutputContent) {
+TEST_P(ParallelPath, MatchesReferenceFromInputMiddleAndAfterOutputContent) {
     std::mt19937 rng(99);
     const ParallelLimitsOverride limits(4);
     for (int round = 0; round < 100; ++round) {
@@ -81,7 +83,7 @@ TEST(ParallelPath, MatchesReferenceFromInputMiddleAndAfterOutputContent) {
 }
 
 // A run of CRs over a cut moves the cut past the whole run, up to the input's end.
-TEST(ParallelPath, CarriageReturnRunsOverCutsStayWhole) {
+TEST_P(ParallelPath, CarriageReturnRunsOverCutsStayWhole) {
     const ParallelLimitsOverride limits(8);
     for (const std::size_t length : {16u, 40u, 1000u, 40000u}) {
         ExpectSameAsReference(std::string(length, '\r'));
@@ -91,6 +93,8 @@ TEST(ParallelPath, CarriageReturnRunsOverCutsStayWhole) {
         ExpectSameAsReference(runs);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Kernels, ParallelPath, kEveryKernelSet, KernelSetTestName);
 
 }  // namespace
 }  // namespace tarvelin::testing

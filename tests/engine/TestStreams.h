@@ -1,15 +1,21 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 #include "engine/convert/AutoDetect.h"
 #include "engine/convert/Filters.h"
+#include "engine/convert/KernelSet.h"
 #include "engine/io/MemoryStream.h"
 #include "engine/io/Stream.h"
 
@@ -145,5 +151,50 @@ class LimitedSink final : public TStream {
     std::string accepted_;
     std::vector<std::string> calls_;
 };
+
+// Runs the fast path on one kernel set for the lifetime of the object.
+class KernelSetOverride {
+  public:
+    explicit KernelSetOverride(fast::KernelSet set) : saved_(fast::ActiveKernelSet()) {
+        fast::UseKernelSet(set);
+    }
+    ~KernelSetOverride() { fast::UseKernelSet(saved_); }
+    KernelSetOverride(const KernelSetOverride&) = delete;
+    KernelSetOverride& operator=(const KernelSetOverride&) = delete;
+
+  private:
+    fast::KernelSet saved_;
+};
+
+// A suite run once per kernel set: each test runs on the set of its parameter, and is skipped
+// where this machine cannot run that set.
+template <class Param = fast::KernelSet>
+class OnEveryKernelSet : public ::testing::TestWithParam<Param> {
+  protected:
+    void SetUp() override {
+        if (!fast::CanRun(Set())) {
+            GTEST_SKIP() << "this machine cannot run the " << fast::KernelSetName(Set())
+                         << " kernels";
+        }
+        override_.emplace(Set());
+    }
+    void TearDown() override { override_.reset(); }
+
+  private:
+    fast::KernelSet Set() const {
+        if constexpr (std::is_same_v<Param, fast::KernelSet>) {
+            return this->GetParam();
+        } else {
+            return std::get<fast::KernelSet>(this->GetParam());
+        }
+    }
+    std::optional<KernelSetOverride> override_;
+};
+
+inline const auto kEveryKernelSet = ::testing::ValuesIn(fast::kKernelSets);
+
+inline std::string KernelSetTestName(const ::testing::TestParamInfo<fast::KernelSet>& info) {
+    return std::string(fast::KernelSetName(info.param));
+}
 
 }  // namespace tarvelin::testing

@@ -73,6 +73,8 @@ void SingleInstance::Start() {
     started = true;
 }
 
+void SingleInstance::ReleasePlace() { Log("ReleasePlace"); }
+
 void Window::Show() {
     Log("Show");
     visible = true;

@@ -162,6 +162,7 @@ class SingleInstance final : public TSingleInstance, public Component {
     using Component::Component;
     void Start() override;
     bool PreviousInstance() const override { return started && anotherCopyRuns; }
+    void ReleasePlace() override;
     bool anotherCopyRuns = false;
     bool started = false;
 };

@@ -13,10 +13,10 @@
 
 namespace tarvelin::fake {
 
-// One shell request of the form: file, parameters, folder, show state.
+// One shell request of the form: file, one parameter text per request, folder, show state.
 struct ShellRequest {
     std::string file;
-    std::string parameters;
+    std::vector<std::string> parameters;
     std::string folder;
     int show;
     bool operator==(const ShellRequest&) const = default;
@@ -41,7 +41,8 @@ class FormTest : public testing::Test {
     FormTest() : saved_(GetCurrentDir()), form(ui.application, ui.Components()) {
         SetCurrentDir(folder.Path());
         form.CreateRegistry = registry.Factory(ui.log);
-        form.ShellRequest = [this](const std::string& file, const std::string& parameters,
+        form.ShellRequest = [this](const std::string& file,
+                                   const std::vector<std::string>& parameters,
                                    const std::string& directory, int show) {
             shellRequests.push_back({file, parameters, directory, show});
         };

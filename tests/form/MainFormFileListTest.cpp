@@ -36,7 +36,7 @@ class FileList : public FormTest {
         return ui.fileList.Texts();
     }
     std::string Sub(const std::string& name) const {
-        return Listed("sub") + PathDelimiter() + name;
+        return EnsureTrailingBackslash(Listed("sub")) + name;
     }
 };
 
@@ -169,6 +169,7 @@ TEST_F(FileList, OtherKeysAreLeftToTheListAndClearAllEmptiesIt) {
     EXPECT_EQ(ui.fileList.Count(), 0u);
 }
 
+// One request for all of them, so that the shell looks the editor up once.
 TEST_F(FileList, ViewOpensEachSelectedEntryInNotepadAsItStands) {
     const Names entries = {Listed("a b; $(rm -rf x).txt"), Listed("skip.txt"),
                            Listed("\"quoted\".txt"), Listed(std::string(300, 'n'))};
@@ -177,9 +178,9 @@ TEST_F(FileList, ViewOpensEachSelectedEntryInNotepadAsItStands) {
     EXPECT_TRUE(shellRequests.empty());
     ui.fileList.Select({0, 2, 3});
     ui.viewButton.Click();
-    std::vector<ShellRequest> expected;
-    for (std::size_t row : {0u, 2u, 3u}) expected.push_back({"notepad.exe", entries[row], "", 5});
-    EXPECT_EQ(shellRequests, expected);
+    EXPECT_EQ(
+        shellRequests,
+        (std::vector<ShellRequest>{{"notepad.exe", {entries[0], entries[2], entries[3]}, "", 5}}));
 }
 
 TEST_F(FileList, HelpMenuOpensTheManualBesideTheProgramAndTheAddresses) {
@@ -189,10 +190,10 @@ TEST_F(FileList, HelpMenuOpensTheManualBesideTheProgramAndTheAddresses) {
     ui.SendemailtoCorvane1.Click();
     EXPECT_EQ(shellRequests,
               (std::vector<ShellRequest>{
-                  {ExtractFilePath(ExecutableFileName()) + "tarvelin.txt", "", "", 5},
-                  {kHomePage, "", "", 5},
-                  {kMakerPage, "", "", 5},
-                  {kAuthorMail, "", "", 5}}));
+                  {ExtractFilePath(ExecutableFileName()) + "tarvelin.txt", {""}, "", 5},
+                  {kHomePage, {""}, "", 5},
+                  {kMakerPage, {""}, "", 5},
+                  {kAuthorMail, {""}, "", 5}}));
     EXPECT_EQ(std::string(kAuthorMail).rfind("mailto:", 0), 0u);
     EXPECT_TRUE(ui.window.boxes.empty());
 }

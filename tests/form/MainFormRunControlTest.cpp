@@ -1,5 +1,6 @@
 // Start and Stop on real files, the worker converting them: the run states, stops at either
 // end, failures, drops and closing during a run.
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -208,8 +209,12 @@ TEST_F(RunControl, CloseDuringARunStopsAndWaitsForTheWorker) {
     };
     ui.beginButton.Click();
     run = ProcessingThreadVar->Status();
+    ui.log.clear();
     ui.application.ProcessUntil([this] { return ui.application.terminated; });
     EXPECT_TRUE(run->finished) << "the window waited for the worker's end";
+    const auto released = std::find(ui.log.begin(), ui.log.end(), "JustOne321.ReleasePlace");
+    EXPECT_LT(released, std::find(ui.log.begin(), ui.log.end(), "beginButton.SetKind OK"))
+        << "the single-instance place was given up before the run's end";
     EXPECT_FALSE(form.Running());
     EXPECT_EQ(ui.statusBar.text, "Interrupted");
     EXPECT_TRUE(Exists(TestModeName(files[0])));

@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
 
-#include "engine/io/FileOps.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 #include "window/system/Registry.h"
-#include "window/system/RegistryFile.h"
+#include "window/system/SettingsFile.h"
 
 namespace tarvelin {
 namespace {
@@ -19,23 +25,47 @@ using test::TempFolder;
 using test::WriteBytes;
 
 constexpr const char* kKey = "SOFTWARE\\Brantwick\\Tarvelin";
-const std::string kSection = "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Brantwick\\Tarvelin]\n";
+// How the settings file spells the key's values: its root is the section.
+const std::string kSection = "[HKEY_LOCAL_MACHINE]\n";
+const std::string kPrefix = "SOFTWARE\\Brantwick\\Tarvelin\\";
+
+std::string ErrorOf(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const ERegistryException& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+// The value read, or the registry error its read raised.
+template <typename Read>
+std::string ValueOrError(Read read) {
+    try {
+        if constexpr (std::is_same_v<decltype(read()), std::string>)
+            return read();
+        else
+            return std::to_string(read());
+    } catch (const ERegistryException& e) {
+        return e.what();
+    }
+}
 
 // Each test gets its own configuration folder through XDG_CONFIG_HOME.
-class RegistryFile : public testing::Test {
+class SettingsStore : public testing::Test {
   protected:
     void SetUp() override { ::setenv("XDG_CONFIG_HOME", config_.Path().c_str(), 1); }
 
-    std::string Store() const { return config_.Path() + "/Brantwick/Tarvelin.reg"; }
+    std::string Store() const { return config_.Path() + "/Brantwick/Tarvelin.conf"; }
+    std::string Folder() const { return config_.Path() + "/Brantwick"; }
     void PutStore(const std::string& bytes) const {
-        std::filesystem::create_directories(config_.Path() + "/Brantwick");
+        std::filesystem::create_directories(Folder());
         WriteBytes(Store(), bytes);
     }
-    std::vector<std::string> FilesBesideStore() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(config_.Path() + "/Brantwick"))
-            names.push_back(entry.path().filename().string());
-        return names;
+    static bool Opens(bool canCreate = true) {
+        TRegistry registry;
+        registry.SetRootKey(HKEY_LOCAL_MACHINE);
+        return registry.OpenKey(kKey, canCreate);
     }
     static std::unique_ptr<TRegistry> Open() {
         auto registry = std::make_unique<TRegistry>();
@@ -47,156 +77,212 @@ class RegistryFile : public testing::Test {
     TempFolder config_;
 };
 
-TEST_F(RegistryFile, StoreLocationFollowsTheUsersConfigurationFolder) {
-    EXPECT_EQ(RegistryStoreFileName(), Store());
+TEST_F(SettingsStore, LocationFollowsTheUsersConfigurationFolder) {
+    EXPECT_EQ(SettingsFileName(), Store());
     ::setenv("HOME", "/home/ann", 1);
     ::setenv("XDG_CONFIG_HOME", "relative/is/ignored", 1);
-    EXPECT_EQ(RegistryStoreFileName(), "/home/ann/.config/Brantwick/Tarvelin.reg");
+    EXPECT_EQ(SettingsFileName(), "/home/ann/.config/Brantwick/Tarvelin.conf");
     ::unsetenv("XDG_CONFIG_HOME");
-    EXPECT_EQ(RegistryStoreFileName(), "/home/ann/.config/Brantwick/Tarvelin.reg");
+    EXPECT_EQ(SettingsFileName(), "/home/ann/.config/Brantwick/Tarvelin.conf");
 }
 
-TEST_F(RegistryFile, FirstOpenCreatesTheKeyAndValuesComeBackTyped) {
+TEST_F(SettingsStore, ValuesComeBackTypedAndNamesKeepEveryByte) {
+    const std::string name = std::string("/srv/\xff\xfe\\*.txt, \"a\"\n;x\0y", 21);
     {
-        const auto opened = Open();
-        TRegistry& registry = *opened;
-        EXPECT_EQ(ReadBytes(Store()), "REGEDIT4\n\n" + kSection);
-        EXPECT_FALSE(registry.ValueExists("fileSpec"));
-        EXPECT_EQ(registry.ReadString("fileSpec"), "");
-        registry.WriteString("fileSpec", "/srv/\xff\xfe\\*.txt");
-        registry.WriteInteger("convertFrom", -5);
-        registry.WriteBool("testMode", false);
-        registry.WriteBool("other", true);
+        const auto registry = Open();
+        EXPECT_FALSE(registry->ValueExists("fileSpec"));
+        EXPECT_EQ(registry->ReadString("fileSpec"), "");
+        registry->WriteString("fileSpec", name);
+        registry->WriteInteger("convertFrom", -5);
+        registry->WriteBool("testMode", false);
+        registry->WriteBool("other", true);
+        registry->WriteString("empty", "");
     }
-    EXPECT_EQ(ReadBytes(Store()), "REGEDIT4\n\n" + kSection +
-                                      "\"fileSpec\"=\"/srv/\xff\xfe\\\\*.txt\"\n"
-                                      "\"convertFrom\"=dword:fffffffb\n"
-                                      "\"testMode\"=dword:00000000\n"
-                                      "\"other\"=dword:00000001\n");
-    const auto opened = Open();
-    TRegistry& registry = *opened;
-    EXPECT_TRUE(registry.ValueExists("FILESPEC"));
-    EXPECT_EQ(registry.ReadString("fileSpec"), "/srv/\xff\xfe\\*.txt");
-    EXPECT_EQ(registry.ReadInteger("convertFrom"), -5);
-    EXPECT_FALSE(registry.ReadBool("testMode"));
-    EXPECT_TRUE(registry.ReadBool("other"));
+    const std::string text = ReadBytes(Store());
+    EXPECT_TRUE(text.starts_with(kSection)) << text;
+    EXPECT_NE(text.find(kPrefix + "convertFrom=dword:fffffffb\n"), std::string::npos) << text;
+    EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) { return c > 0 && c < 0x7f; }))
+        << "bytes of names go into the file as escapes";
+
+    const auto registry = Open();
+    EXPECT_TRUE(registry->ValueExists("FILESPEC"));
+    EXPECT_EQ(registry->ReadString("fileSpec"), name);
+    EXPECT_EQ(registry->ReadString("empty"), "");
+    EXPECT_EQ(registry->ReadInteger("convertFrom"), -5);
+    EXPECT_FALSE(registry->ReadBool("testMode"));
+    EXPECT_TRUE(registry->ReadBool("other"));
 }
 
-TEST_F(RegistryFile, ReadingTheOtherTypeRaisesTheRegistryError) {
-    PutStore("REGEDIT4\n" + kSection + "\"s\"=\"x\"\n\"i\"=dword:00000001\n\"g\"=dword:xyz\n");
-    const auto opened = Open();
-    TRegistry& registry = *opened;
-    const auto message = [](auto&& read) -> std::string {
-        try {
-            read();
-        } catch (const ERegistryException& e) {
-            return e.what();
-        }
-        return "no error";
-    };
-    EXPECT_EQ(message([&] { registry.ReadInteger("s"); }), "Invalid data type for 's'");
-    EXPECT_EQ(message([&] { registry.ReadBool("s"); }), "Invalid data type for 's'");
-    EXPECT_EQ(message([&] { registry.ReadString("i"); }), "Invalid data type for 'i'");
-    EXPECT_TRUE(registry.ValueExists("g"));
-    EXPECT_EQ(message([&] { registry.ReadInteger("g"); }), "Invalid data type for 'g'");
-    EXPECT_EQ(message([&] { registry.ReadInteger("absent"); }), "Failed to get data for 'absent'");
+// What a hand edit can put into the file, and what each read makes of it.
+struct HandEdit {
+    const char* line;     // the value's name is "v"
+    const char* string;   // what ReadString gives, or the error it raises
+    const char* integer;  // ReadInteger's number as text, or its error
+};
+
+class HandEditedValue : public SettingsStore, public testing::WithParamInterface<HandEdit> {};
+
+TEST_P(HandEditedValue, ReadsAsItsTypeOrAsTheOther) {
+    PutStore(kSection + kPrefix + GetParam().line + "\n");
+    const auto registry = Open();
+    ASSERT_TRUE(registry->ValueExists("v"));
+    EXPECT_EQ(ValueOrError([&] { return registry->ReadString("v"); }), GetParam().string);
+    EXPECT_EQ(ValueOrError([&] { return registry->ReadInteger("v"); }), GetParam().integer);
 }
 
-TEST_F(RegistryFile, GarbledStoreKeepsWhatItCanReadAndLosesNothingOnSave) {
-    const std::string garbled = "REGEDIT4\n\x01\x02 junk [\n" + kSection +
-                                "\"fileSpec\"=\"/a/*.*\"\n\"convertFrom\"=dword:\n"
-                                "\"testMode\n=== more junk\n[HKEY_USERS\\Kept]\n\"k\"=\"v\"\n";
-    PutStore(garbled);
-    const auto opened = Open();
-    TRegistry& registry = *opened;
-    EXPECT_EQ(registry.ReadString("fileSpec"), "/a/*.*");
-    EXPECT_THROW(registry.ReadInteger("convertFrom"), ERegistryException);
-    EXPECT_FALSE(registry.ValueExists("testMode"));
+constexpr const char* kNotInteger = "Invalid data type for 'v'";
+constexpr const char* kNotString = "Invalid data type for 'v'";
 
-    registry.WriteInteger("convertTo", 2);
-    const std::string after = ReadBytes(Store());
-    EXPECT_NE(after.find("\x01\x02 junk [\n"), std::string::npos);
-    EXPECT_NE(after.find("=== more junk\n[HKEY_USERS\\Kept]\n\"k\"=\"v\"\n"), std::string::npos);
-    EXPECT_NE(after.find("\"fileSpec\"=\"/a/*.*\"\n\"convertFrom\"=dword:\n"
-                         "\"convertTo\"=dword:00000002\n"),
-              std::string::npos);
+INSTANTIATE_TEST_SUITE_P(
+    Lines, HandEditedValue,
+    testing::Values(HandEdit{"v=/home/ann/*.txt", "/home/ann/*.txt", kNotInteger},
+                    HandEdit{"v=5", "5", kNotInteger},
+                    HandEdit{"v=\"@ByteArray(\\xff.txt)\"", "\xff.txt", kNotInteger},
+                    HandEdit{"v=dword:0000002a", kNotString, "42"},
+                    HandEdit{"v=DWORD:2A", kNotString, "42"},
+                    HandEdit{"v=dword:ffffffff", kNotString, "-1"},
+                    HandEdit{"v=dword:zz", "dword:zz", kNotInteger},
+                    HandEdit{"v=dword:123456789", "dword:123456789", kNotInteger},
+                    HandEdit{"v=dword:-1", "dword:-1", kNotInteger},
+                    HandEdit{"v=a, b", kNotString, kNotInteger},
+                    HandEdit{"v=@Invalid()", kNotString, kNotInteger}));
+
+TEST_F(SettingsStore, AbsentIntegerAndNamesThatCannotBeStored) {
+    const auto registry = Open();
+    EXPECT_EQ(ErrorOf([&] { registry->ReadInteger("absent"); }), "Failed to get data for 'absent'");
+    for (const char* name : {"", "a/b", "a\\b"})
+        EXPECT_EQ(ErrorOf([&] { registry->WriteString(name, "x"); }),
+                  std::string("Failed to set data for '") + name + "'");
 }
 
-TEST_F(RegistryFile, MissingStoreIsNotCreatedWithoutLeaveToCreate) {
+TEST_F(SettingsStore, NamesMatchWithoutRegardToLetterCaseAndKeepTheirSpelling) {
+    PutStore(kSection + kPrefix + "testMode=dword:00000001\n");
+    Open()->WriteBool("TESTMODE", false);
+    const std::string text = ReadBytes(Store());
+    EXPECT_NE(text.find(kPrefix + "testMode=dword:00000000"), std::string::npos) << text;
+    EXPECT_EQ(text.find("TESTMODE"), std::string::npos) << text;
+}
+
+TEST_F(SettingsStore, OtherKeysAndValuesSurviveASave) {
+    PutStore(kSection + kPrefix + "kept=yes\n" + kPrefix + "fileSpec=old\n" +
+             "OTHER\\Key\\v=1\n[HKEY_USERS]\nSomeone\\k=v\n");
+    Open()->WriteString("fileSpec", "new");
+    const auto registry = Open();
+    EXPECT_EQ(registry->ReadString("kept"), "yes");
+    EXPECT_EQ(registry->ReadString("fileSpec"), "new");
+    const std::string text = ReadBytes(Store());
+    EXPECT_NE(text.find("OTHER\\Key\\v=1"), std::string::npos) << text;
+    EXPECT_NE(text.find("[HKEY_USERS]\nSomeone\\k=v"), std::string::npos) << text;
+}
+
+// Qt's reader would let such a line swallow the values after it, and a save would drop them:
+// the file is not opened at all and stays as it is.
+TEST_F(SettingsStore, LineThatWouldRunIntoTheNextLeavesTheFileAlone) {
+    const std::string kept = "[HKEY_USERS]\nSomeone\\k=v\n";
+    for (const std::string& garbled : std::vector<std::string>{
+             kPrefix + "fileSpec=/a/\\\n" + kPrefix + "convertTo=dword:00000001\n",
+             kPrefix + "fileSpec=\"/a/*.*\n" + kPrefix + "convertTo=dword:00000001\n",
+             kPrefix + "fileSpec=/a/\\\r\n" + kPrefix + "convertTo=dword:00000001\r\n",
+             "# a \"quoted note\n" + kPrefix + "kept=1\n"}) {
+        SCOPED_TRACE(garbled);
+        PutStore(kSection + garbled + kept);
+        EXPECT_FALSE(Opens());
+        EXPECT_EQ(ReadBytes(Store()), kSection + garbled + kept);
+    }
+    PutStore(kSection + "; a comment may hold \" and end in \\\n" + kPrefix + "v=1\n");
+    EXPECT_EQ(Open()->ReadString("v"), "1");
+}
+
+TEST_F(SettingsStore, MissingStoreIsNotCreatedWithoutLeaveToCreate) {
     TRegistry registry;
     registry.SetRootKey(HKEY_LOCAL_MACHINE);
     EXPECT_FALSE(registry.OpenKey(kKey, false));
     EXPECT_FALSE(std::filesystem::exists(Store()));
     EXPECT_FALSE(registry.ValueExists("fileSpec"));
     EXPECT_THROW(registry.WriteString("fileSpec", "x"), ERegistryException);
+    EXPECT_TRUE(Opens(true)) << "a key that may be created opens";
 }
 
 // Every way the store can be out of reach means a key that cannot be opened, and the store
 // itself is left exactly as it was.
-TEST_F(RegistryFile, StoreOutOfReachCountsAsAKeyThatCannotBeOpened) {
-    const std::string inside = "REGEDIT4\n" + kSection + "\"fileSpec\"=\"keep\"\n";
-    const auto opens = [&] {
-        TRegistry registry;
-        registry.SetRootKey(HKEY_LOCAL_MACHINE);
-        return registry.OpenKey(kKey, true);
-    };
-
+TEST_F(SettingsStore, StoreOutOfReachCountsAsAKeyThatCannotBeOpened) {
+    const std::string inside = kSection + kPrefix + "fileSpec=keep\n";
     PutStore(inside);
     ::chmod(Store().c_str(), 0444);
-    EXPECT_FALSE(opens()) << "read-only store";
+    EXPECT_FALSE(Opens()) << "read-only store";
     ::chmod(Store().c_str(), 0644);
     EXPECT_EQ(ReadBytes(Store()), inside);
 
     std::filesystem::create_hard_link(Store(), config_.Path() + "/second-name");
-    EXPECT_FALSE(opens()) << "store with a second hard link, which a save would split";
+    EXPECT_FALSE(Opens()) << "store with a second hard link, which a save would split";
     std::filesystem::remove(config_.Path() + "/second-name");
+
+    // Qt would wait for ever to take a lock that is a folder.
+    std::filesystem::create_directory(Store() + ".lock");
+    EXPECT_FALSE(Opens()) << "a lock that can never be taken";
+    std::filesystem::remove(Store() + ".lock");
+    EXPECT_EQ(ReadBytes(Store()), inside);
 
     std::filesystem::remove(Store());
     ASSERT_EQ(::mkfifo(Store().c_str(), 0600), 0);
-    EXPECT_FALSE(opens()) << "a pipe in its place must not block the start";
+    EXPECT_FALSE(Opens()) << "a pipe in its place must not block the start";
     std::filesystem::remove(Store());
 
     std::filesystem::create_directory(Store());
-    EXPECT_FALSE(opens()) << "a folder in its place";
+    EXPECT_FALSE(Opens()) << "a folder in its place";
 
     WriteBytes(config_.Path() + "/file", "");
     ::setenv("XDG_CONFIG_HOME", (config_.Path() + "/file/below").c_str(), 1);
-    EXPECT_FALSE(opens()) << "configuration folder that cannot be created";
+    EXPECT_FALSE(Opens()) << "configuration folder that cannot be created";
 }
 
-TEST_F(RegistryFile, FailedSaveRaisesAndLeavesTheOldStoreWhole) {
-    const auto opened = Open();
-    TRegistry& registry = *opened;
-    registry.WriteString("fileSpec", "old");
+TEST_F(SettingsStore, FailedSaveRaisesAndLeavesTheOldStoreWhole) {
+    const auto registry = Open();
+    registry->WriteString("fileSpec", "old");
     const std::string before = ReadBytes(Store());
 
-    const auto failing = [](bool failWrite) {
-        FileOps ops = ActiveFileOps();
-        if (failWrite)
-            ops.write = [](int, const void*, std::size_t) -> ssize_t { return errno = ENOSPC, -1; };
-        else
-            ops.rename = [](const char*, const char*) { return errno = EIO, -1; };
-        return ops;
-    };
-    for (const bool failWrite : {true, false}) {
-        ScopedFileOps scoped(failing(failWrite));
-        try {
-            registry.WriteString("fileSpec", "new");
-            ADD_FAILURE() << "no error";
-        } catch (const ERegistryException& e) {
-            EXPECT_STREQ(e.what(), "Failed to set data for 'fileSpec'");
-        }
-        EXPECT_EQ(ReadBytes(Store()), before);
-        EXPECT_EQ(FilesBesideStore(), std::vector<std::string>{"Tarvelin.reg"});
+    {
+        test::FileSizeLimit full(before.size());
+        EXPECT_EQ(ErrorOf([&] { registry->WriteString("fileSpec", std::string(100, 'n')); }),
+                  "Failed to set data for 'fileSpec'")
+            << "a full disk";
     }
-    EXPECT_EQ(Open()->ReadString("fileSpec"), "old");
+    EXPECT_EQ(ReadBytes(Store()), before);
+
+    std::filesystem::create_directory(Store() + ".lock");
+    EXPECT_EQ(ErrorOf([&] { registry->WriteString("fileSpec", "new"); }),
+              "Failed to set data for 'fileSpec'")
+        << "a lock that can never be taken";
+    std::filesystem::remove(Store() + ".lock");
+    EXPECT_EQ(ReadBytes(Store()), before);
+
+    // The file garbled by hand while the key was open.
+    PutStore(before + kPrefix + "late=\"unclosed\n");
+    EXPECT_EQ(ErrorOf([&] { registry->WriteInteger("convertTo", 1); }),
+              "Failed to set data for 'convertTo'");
+    EXPECT_EQ(ReadBytes(Store()), before + kPrefix + "late=\"unclosed\n");
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(Folder()))
+        names.push_back(entry.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"Tarvelin.conf"}) << "nothing left beside the store";
 }
 
-TEST_F(RegistryFile, TwoCopiesSavingTheirOwnValuesKeepBoth) {
+// The other copy is another process, as it is when two windows close at the same time.
+TEST_F(SettingsStore, TwoCopiesSavingTheirOwnValuesKeepBoth) {
     const auto first = Open();
-    const auto second = Open();
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        TRegistry second;
+        second.SetRootKey(HKEY_LOCAL_MACHINE);
+        bool saved = second.OpenKey(kKey, true);
+        if (saved) second.WriteInteger("convertTo", 1);
+        ::_exit(saved ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     first->WriteString("fileSpec", "from first");
-    second->WriteInteger("convertTo", 1);
     const auto reader = Open();
     EXPECT_EQ(reader->ReadString("fileSpec"), "from first");
     EXPECT_EQ(reader->ReadInteger("convertTo"), 1);

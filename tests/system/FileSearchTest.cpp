@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <map>
 #include <set>
@@ -47,14 +48,22 @@ class FileSearchTest : public ::testing::Test {
 
 TEST_F(FileSearchTest, StarDotStarListsEveryEntryWithItsAttributes) {
     const auto found = Search(dir_ / "*.*");
-    EXPECT_EQ(found.size(), 9u);
-    EXPECT_EQ(found.at("."), faDirectory);
-    EXPECT_EQ(found.at(".."), faDirectory);
+    EXPECT_EQ(found.size(), 7u) << "the folder's own . and .. are not listed";
     EXPECT_EQ(found.at("sub"), faDirectory);
     EXPECT_EQ(found.at("a.txt"), faArchive);
     EXPECT_EQ(found.at("noext"), faArchive);
     EXPECT_EQ(found.at(".hidden.txt"), faArchive | faHidden);
     EXPECT_EQ(found.at("ro.txt"), faArchive | faReadOnly);
+}
+
+TEST_F(FileSearchTest, LinksCountAsWhatTheyNameAndDanglingOnesAsThemselves) {
+    ASSERT_EQ(::symlink("a.txt", (dir_ / "to-file").c_str()), 0);
+    ASSERT_EQ(::symlink("sub", (dir_ / "to-folder").c_str()), 0);
+    ASSERT_EQ(::symlink("missing", (dir_ / "dangling").c_str()), 0);
+    const auto found = Search(dir_ / "*");
+    EXPECT_EQ(found.at("to-file"), faArchive);
+    EXPECT_EQ(found.at("to-folder"), faDirectory);
+    EXPECT_EQ(found.at("dangling") & (faArchive | faDirectory), 0);
 }
 
 TEST_F(FileSearchTest, FilterKeepsHiddenFilesAndNeverFolders) {
@@ -86,7 +95,7 @@ TEST_F(FileSearchTest, ErrorsTellAMissingFolderFromNoMatch) {
     EXPECT_EQ(FindFirst(dir_ / "*.none", faAnyFile, rec), kErrorFileNotFound);
     EXPECT_EQ(FindFirst("", faAnyFile, rec), kErrorFileNotFound);
     ASSERT_EQ(FindFirst(dir_ / "noext", faAnyFile, rec), 0);
-    EXPECT_EQ(rec.Size, 1u);
+    EXPECT_EQ(rec.Name, "noext");
     EXPECT_EQ(FindNext(rec), kErrorNoMoreFiles);
     FindClose(rec);
 }

@@ -48,6 +48,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ExpandCase{"sub//./b", "~/sub/b"}, ExpandCase{"sub/", "~/sub/"},
                       ExpandCase{"*.t?t", "~/*.t?t"}, ExpandCase{"/usr//lib/./x", "/usr/lib/x"},
                       ExpandCase{"/..", "/"}, ExpandCase{"/", "/"}, ExpandCase{"", ""},
+                      ExpandCase{"sub/..", "~"}, ExpandCase{"sub/.", "~/sub"}, ExpandCase{".", "~"},
+                      ExpandCase{"//srv///x/", "/srv/x/"},
                       ExpandCase{"\xff\xfe name.txt", "~/\xff\xfe name.txt"}));
 
 TEST_F(CurrentDirTest, ExpandDoesNotResolveSymbolicLinks) {
@@ -66,22 +68,18 @@ TEST_F(CurrentDirTest, SetCurrentDirMovesOrReportsFailure) {
 }
 
 TEST(Paths, TrailingDelimiterAndParts) {
-    EXPECT_EQ(PathDelimiter(), '/');
     EXPECT_EQ(EnsureTrailingBackslash(""), "");
     EXPECT_EQ(EnsureTrailingBackslash("/a"), "/a/");
     EXPECT_EQ(EnsureTrailingBackslash("/a/"), "/a/");
     EXPECT_EQ(ExtractFilePath("/a/b.txt"), "/a/");
     EXPECT_EQ(ExtractFilePath("b.txt"), "");
     EXPECT_EQ(ExtractFilePath("/"), "/");
-    EXPECT_EQ(ExtractFileName("/a/b.txt"), "b.txt");
-    EXPECT_EQ(ExtractFileName("/a/"), "");
-    EXPECT_EQ(ExtractFileName("b.txt"), "b.txt");
 }
 
 TEST(Paths, ExecutableFileNameIsThisTestProgram) {
     const std::string exe = ExecutableFileName();
     EXPECT_TRUE(exe.starts_with('/'));
-    EXPECT_EQ(ExtractFileName(exe), "system_tests");
+    EXPECT_TRUE(exe.ends_with("/system_tests")) << exe;
 }
 
 }  // namespace

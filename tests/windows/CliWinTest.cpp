@@ -17,7 +17,8 @@ using wintest::TestFolder;
 using wintest::WriteBytes;
 
 // tarvelin-cli as a process, on what only Windows has: files that another program holds open,
-// the read-only attribute, and names outside the ANSI code page on the command line.
+// the read-only attribute, names outside the ANSI code page on the command line, wildcards left
+// to the program, arguments that start with a slash, and the console.
 class CliWin : public testing::Test {
   protected:
     wintest::ProcessResult Cli(const std::vector<std::string>& arguments) {
@@ -56,6 +57,86 @@ TEST_F(CliWin, NamesOutsideTheAnsiCodePageArriveWhole) {
     EXPECT_EQ(result.exitCode, 0u) << result.err;
     EXPECT_EQ(result.err, "tarvelin-cli: converted " + name + "\n");
     EXPECT_EQ(ReadBytes(folder_.Path(name)), "a\nb\n");
+}
+
+// The command prompt leaves "*.txt" as it is; the program expands it, as its users expect.
+TEST_F(CliWin, WildcardsExpandToTheFilesTheyMatchInNameOrder) {
+    for (const char* name : {"b.txt", "A.txt", "c.log", "sub\\x.txt"}) {
+        if (std::string(name).starts_with("sub"))
+            ::CreateDirectoryW(Utf8ToWide(folder_.Path("sub")).c_str(), nullptr);
+        WriteBytes(folder_.Path(name), "a\r\n");
+    }
+    ::CreateDirectoryW(Utf8ToWide(folder_.Path("folder.txt")).c_str(), nullptr);
+    WriteBytes(folder_.Path("hidden.txt"), "h\r\n");
+    ::SetFileAttributesW(Utf8ToWide(folder_.Path("hidden.txt")).c_str(), FILE_ATTRIBUTE_HIDDEN);
+
+    const auto result =
+        Cli({"--verbose", "--to=unix", "--in-place", "*.txt", "?.log", "sub\\*", "none*.txt"});
+    EXPECT_EQ(result.exitCode, 1u);
+    EXPECT_EQ(result.err,
+              "tarvelin-cli: converted A.txt\n"
+              "tarvelin-cli: converted b.txt\n"
+              "tarvelin-cli: converted c.log\n"
+              "tarvelin-cli: converted sub\\x.txt\n"
+              "tarvelin-cli: Cannot open file none*.txt\n");
+    EXPECT_EQ(ReadBytes(folder_.Path("sub\\x.txt")), "a\n");
+    EXPECT_EQ(ReadBytes(folder_.Path("hidden.txt")), "h\r\n");
+}
+
+TEST_F(CliWin, SlashStartsAPathExceptForSlashQuestionMark) {
+    const auto help = Cli({"/?"});
+    EXPECT_EQ(help.exitCode, 0u);
+    EXPECT_TRUE(help.out.starts_with("Usage: tarvelin-cli ")) << help.out;
+    EXPECT_NE(help.out.find("Wildcards"), std::string::npos);
+
+    // Not --in-place: a path on the current drive, which does not exist.
+    const auto slash = Cli({"--to=unix", "/i"});
+    EXPECT_EQ(slash.exitCode, 1u);
+    EXPECT_EQ(slash.err, "tarvelin-cli: Cannot open file /i\n");
+}
+
+FILETIME LastWriteTime(const std::string& path) {
+    const HANDLE file =
+        ::CreateFileW(Utf8ToWide(path).c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                      wintest::kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    FILETIME time{};
+    ::GetFileTime(file, nullptr, nullptr, &time);
+    ::CloseHandle(file);
+    return time;
+}
+
+// To the 100 ns the system keeps, also through the replacement of the file in place.
+TEST_F(CliWin, KeepDateKeepsTheFullModificationTime) {
+    WriteBytes(folder_.Path("a.txt"), "a\n");
+    const FILETIME past{0x12345677u, 0x01d00000u};
+    const HANDLE file =
+        ::CreateFileW(Utf8ToWide(folder_.Path("a.txt")).c_str(), FILE_WRITE_ATTRIBUTES,
+                      wintest::kShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_TRUE(::SetFileTime(file, nullptr, nullptr, &past));
+    ::CloseHandle(file);
+    ASSERT_EQ(Cli({"--keep-date", "--in-place", "a.txt"}).exitCode, 0u);
+    EXPECT_EQ(ReadBytes(folder_.Path("a.txt")), "a\r\n");
+    const FILETIME kept = LastWriteTime(folder_.Path("a.txt"));
+    EXPECT_EQ(kept.dwLowDateTime, past.dwLowDateTime);
+    EXPECT_EQ(kept.dwHighDateTime, past.dwHighDateTime);
+}
+
+// The program switches the console to UTF-8 for the names it prints; the console is the user's
+// and gets its code page back.
+TEST_F(CliWin, ConsoleCodePageIsPutBack) {
+    if (::GetConsoleOutputCP() == 0) {
+        ::FreeConsole();
+        ::AllocConsole();
+    }
+    const UINT before = ::GetConsoleOutputCP();
+    // Wine without a display gives a console whose code page cannot be set.
+    if (!::SetConsoleOutputCP(850)) GTEST_SKIP() << "no console whose code page can be set";
+    const auto help = Cli({"--help"});
+    const auto failed = Cli({"--to=unix", "missing.txt"});
+    EXPECT_EQ(help.exitCode, 0u);
+    EXPECT_EQ(failed.exitCode, 1u);
+    EXPECT_EQ(::GetConsoleOutputCP(), 850u);
+    ::SetConsoleOutputCP(before);
 }
 
 }  // namespace

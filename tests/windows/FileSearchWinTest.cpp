@@ -53,9 +53,10 @@ TEST_F(FileSearchWin, MaskSixtyThreeYieldsEveryEntryWithItsAttributes) {
     EXPECT_NE(found.at("hidden.txt") & faHidden, 0);
     EXPECT_NE(found.at("ro.txt") & faReadOnly, 0);
     EXPECT_NE(found.at("folder.txt") & faDirectory, 0);
-    // "*.*" also names files without a dot, and the folder's own entries.
+    // "*.*" also names files without a dot, but never the folder's own entries.
     const auto all = Search(folder_.Path("*.*"), faAnyFile);
-    EXPECT_EQ(all.count("noext") + all.count(".") + all.count(".."), 3u);
+    EXPECT_EQ(all.count("noext"), 1u);
+    EXPECT_EQ(all.count(".") + all.count(".."), 0u);
 }
 
 TEST_F(FileSearchWin, AttributesOutsideTheMaskAreSkipped) {

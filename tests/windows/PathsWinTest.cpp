@@ -15,27 +15,23 @@ using wintest::TestFolder;
 struct PathCase {
     const char* path;
     const char* folderPart;  // ExtractFilePath
-    const char* namePart;    // ExtractFileName
 };
 
 class PathPartsTest : public testing::TestWithParam<PathCase> {};
 
 TEST_P(PathPartsTest, BothDelimitersAndTheDriveColonEndTheFolder) {
     EXPECT_EQ(ExtractFilePath(GetParam().path), GetParam().folderPart);
-    EXPECT_EQ(ExtractFileName(GetParam().path), GetParam().namePart);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PathPartsTest,
-    testing::Values(PathCase{"C:\\a\\b.txt", "C:\\a\\", "b.txt"},
-                    PathCase{"C:/a/b.txt", "C:/a/", "b.txt"},
-                    PathCase{"C:\\a/b\\c.txt", "C:\\a/b\\", "c.txt"},
-                    PathCase{"C:b.txt", "C:", "b.txt"}, PathCase{"C:\\", "C:\\", ""},
-                    PathCase{"b.txt", "", "b.txt"},
-                    PathCase{"\\\\server\\share\\x", "\\\\server\\share\\", "x"}));
+INSTANTIATE_TEST_SUITE_P(Cases, PathPartsTest,
+                         testing::Values(PathCase{"C:\\a\\b.txt", "C:\\a\\"},
+                                         PathCase{"C:/a/b.txt", "C:/a/"},
+                                         PathCase{"C:\\a/b\\c.txt", "C:\\a/b\\"},
+                                         PathCase{"C:b.txt", "C:"}, PathCase{"C:\\", "C:\\"},
+                                         PathCase{"b.txt", ""},
+                                         PathCase{"\\\\server\\share\\x", "\\\\server\\share\\"}));
 
 TEST(PathsWin, TrailingBackslash) {
-    EXPECT_EQ(PathDelimiter(), '\\');
     EXPECT_EQ(EnsureTrailingBackslash("C:\\a"), "C:\\a\\");
     EXPECT_EQ(EnsureTrailingBackslash("C:\\a\\"), "C:\\a\\");
     EXPECT_EQ(EnsureTrailingBackslash("C:"), "C:\\");

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -14,12 +13,10 @@
 #include "WinTestFolder.h"
 #include "engine/io/WinStrings.h"
 #include "window/system/Paths.h"
-#include "window/system/Spawn.h"
 
 namespace tarvelin {
 namespace {
 
-using namespace std::chrono_literals;
 using wintest::Exists;
 using wintest::ReadBytes;
 using wintest::SelfPath;
@@ -33,7 +30,7 @@ bool AppearsSoon(const std::string& path) {
 }
 
 // Blanks, quotes and backslashes in every position the command-line rules treat specially.
-TEST(SpawnWin, ArgumentsArriveUnchanged) {
+TEST(CommandLineWin, ArgumentsArriveUnchanged) {
     const std::vector<std::string> arguments{
         "plain",          "two words", "",   "say \"hi\"",
         "C:\\trailing\\", "a\\\\\"b",  "\t", "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80"};
@@ -41,23 +38,7 @@ TEST(SpawnWin, ArgumentsArriveUnchanged) {
     call.insert(call.end(), arguments.begin(), arguments.end());
     std::string expected;
     for (const auto& argument : arguments) expected += argument + "\n";
-    EXPECT_EQ(RunAndCapture(SelfPath(), call, 30s), expected);
-}
-
-TEST(SpawnWin, RunAndCaptureGivesNothingForFailureMissingProgramOrTimeout) {
-    EXPECT_FALSE(RunAndCapture("cmd.exe", {"/c", "exit", "3"}, 30s));
-    EXPECT_FALSE(RunAndCapture("tarvelin-no-such-program.exe", {}, 30s));
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(RunAndCapture(SelfPath(), {"--sleep", "60000"}, 300ms));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 20s);
-}
-
-TEST(SpawnWin, DetachedProcessRunsInTheGivenFolder) {
-    TestFolder folder;
-    SpawnDetached(SelfPath(), {"--write-command-line", "x"}, folder.Path());
-    ASSERT_TRUE(AppearsSoon(folder.Path("command-line.txt")));
-    EXPECT_EQ(ReadBytes(folder.Path("command-line.txt")), "--write-command-line x");
-    EXPECT_THROW(SpawnDetached("tarvelin-no-such-program.exe", {}, ""), std::exception);
+    EXPECT_EQ(wintest::RunProcess(SelfPath(), call).out, expected);
 }
 
 // A program's parameters reach it whole, and longer than the 255 characters of old buffers.

@@ -46,8 +46,12 @@ class RegistryWin : public testing::Test {
     std::unique_ptr<TRegistry> Open(bool canCreate = true) {
         auto registry = std::make_unique<TRegistry>();
         registry->SetRootKey(kSettingsRoot);
-        registry->OpenKey(key_, canCreate);
+        opened_ = registry->OpenKey(key_, canCreate);
         return registry;
+    }
+    bool Opens(bool canCreate) {
+        Open(canCreate);
+        return opened_;
     }
     // Replaces the key's access list, given in the system's SDDL notation.
     bool SetAccess(const wchar_t* sddl) {
@@ -77,13 +81,14 @@ class RegistryWin : public testing::Test {
     }
 
     std::string key_;
+    bool opened_ = false;
 };
 
 TEST_F(RegistryWin, ValuesKeepTheirSystemTypesAndComeBack) {
     const std::string pattern = "C:\\\xE6\x97\xA5\xE6\x9C\xAC\\*.txt";
     {
         auto registry = Open();
-        ASSERT_TRUE(registry->HasOpenKey());
+        ASSERT_TRUE(opened_);
         EXPECT_FALSE(registry->ValueExists("fileSpec"));
         EXPECT_EQ(registry->ReadString("fileSpec"), "");
         EXPECT_EQ(ErrorOf([&] { registry->ReadInteger("convertFrom"); }),
@@ -96,7 +101,7 @@ TEST_F(RegistryWin, ValuesKeepTheirSystemTypesAndComeBack) {
     EXPECT_EQ(SystemType("convertFrom"), DWORD{REG_DWORD});
     EXPECT_EQ(SystemType("testMode"), DWORD{REG_DWORD});
     auto registry = Open(false);
-    ASSERT_TRUE(registry->HasOpenKey());
+    ASSERT_TRUE(opened_);
     EXPECT_TRUE(registry->ValueExists("FILESPEC"));
     EXPECT_EQ(registry->ReadString("fileSpec"), pattern);
     EXPECT_EQ(registry->ReadInteger("convertFrom"), -5);
@@ -124,14 +129,14 @@ TEST_F(RegistryWin, ValueOfTheWrongTypeRaisesAndTheSettingsFallBack) {
 TEST_F(RegistryWin, KeyWithoutFullAccessIsNotOpened) {
     Open();
     ASSERT_TRUE(SetAccess(L"D:P(A;;KR;;;WD)"));  // everyone may read it, nobody may change it
-    EXPECT_FALSE(Open(true)->HasOpenKey());
-    EXPECT_FALSE(Open(false)->HasOpenKey());
+    EXPECT_FALSE(Opens(true));
+    EXPECT_FALSE(Opens(false));
 }
 
 TEST_F(RegistryWin, MissingKeyIsCreatedOnlyWhenAskedTo) {
-    EXPECT_FALSE(Open(false)->HasOpenKey());
-    EXPECT_TRUE(Open(true)->HasOpenKey());
-    EXPECT_TRUE(Open(false)->HasOpenKey());
+    EXPECT_FALSE(Opens(false));
+    EXPECT_TRUE(Opens(true));
+    EXPECT_TRUE(Opens(false));
 }
 
 }  // namespace

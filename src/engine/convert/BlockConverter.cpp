@@ -35,22 +35,26 @@ char* BlockConverter::Finish(char* dst) {
     return dst;
 }
 
-BlockConverter MakeBlockConverter(LineBreakStyle fromIndex, LineBreakStyle toIndex,
-                                  DetectedBreak detected) {
+DetectedBreak SourceBreak(LineBreakStyle fromIndex, LineBreakStyle toIndex,
+                          DetectedBreak detected) {
     if (!IsSourceStyle(fromIndex) || !IsTargetStyle(toIndex))
         throw EArgumentError("Invalid styles " + std::to_string(fromIndex) + " to " +
                              std::to_string(toIndex));
-    const std::string_view newlineText = NewlineText(toIndex);
     switch (fromIndex) {
         case kUnix:
-            return {DetectedBreak::LF, newlineText};
+            return DetectedBreak::LF;
         case kMacintosh:
-            return {DetectedBreak::CR, newlineText};
+            return DetectedBreak::CR;
         case kDos:
-            return {DetectedBreak::CRLF, newlineText};
+            return DetectedBreak::CRLF;
         default:
-            return {detected, newlineText};
+            return detected;
     }
+}
+
+BlockConverter MakeBlockConverter(LineBreakStyle fromIndex, LineBreakStyle toIndex,
+                                  DetectedBreak detected) {
+    return {SourceBreak(fromIndex, toIndex, detected), NewlineText(toIndex)};
 }
 
 }  // namespace tarvelin

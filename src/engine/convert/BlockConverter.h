@@ -40,4 +40,8 @@ class BlockConverter {
 BlockConverter MakeBlockConverter(LineBreakStyle fromIndex, LineBreakStyle toIndex,
                                   DetectedBreak detected = DetectedBreak::None);
 
+// The break a conversion from `fromIndex` to `toIndex` replaces: the source style's own, or with
+// Auto Detect the `detected` one. Indices out of range raise EArgumentError.
+DetectedBreak SourceBreak(LineBreakStyle fromIndex, LineBreakStyle toIndex, DetectedBreak detected);
+
 }  // namespace tarvelin

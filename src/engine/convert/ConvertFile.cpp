@@ -2,8 +2,10 @@
 
 #include "AutoDetect.h"
 #include "Filters.h"
+#include "TextCheck.h"
 #include "engine/io/Exceptions.h"
 #include "engine/io/MemoryStream.h"
+#include "engine/io/SafeFile.h"
 
 namespace tarvelin {
 
@@ -42,14 +44,19 @@ void ConvertStream(TStream& in, TStream& out, LineBreakStyle fromIndex, LineBrea
 }
 
 bool ConvertFile(const std::string& path, LineBreakStyle fromIndex, LineBreakStyle toIndex,
-                 const TestModeQuery& testMode) {
+                 const TestModeQuery& testMode, const ConvertOptions& options) {
     CheckStyles(fromIndex, toIndex);
     TMemoryStream input;
-    input.LoadFromFile(path);
+    FileTime modified;
+    ReadWholeFile(path, input, &modified);
+    // Decided on the bytes already read, before anything is written.
+    if (options.skipNotText && PlainlyNotText(input.View())) return false;
     TMemoryStream output;
     ConvertStream(input, output, fromIndex, toIndex);
     const bool test = testMode ? testMode() : true;
-    output.SaveToFile(test ? TestModeName(path) : path);
+    WriteFileSafely(test ? TestModeName(path) : path, output.Memory(),
+                    static_cast<std::size_t>(output.Size()),
+                    options.keepDate ? &modified : nullptr);
     return true;
 }
 

@@ -18,10 +18,18 @@ std::string TestModeName(const std::string& path);
 // `out`. An index out of range raises EArgumentError before anything is read or written.
 void ConvertStream(TStream& in, TStream& out, LineBreakStyle fromIndex, LineBreakStyle toIndex);
 
+// What a command-line user may ask of a conversion beyond what the window does.
+struct ConvertOptions {
+    // The result gets the source's modification time, which build tools and backups go by.
+    bool keepDate = false;
+    // A file that is plainly not text (PlainlyNotText) is left untouched and nothing is written.
+    bool skipNotText = false;
+};
+
 // Converts one file: loads it whole, converts it in memory, and writes the result safely over
 // `path`, or to TestModeName(path) when `testMode` says so. Errors of the file layer pass on;
-// the file is never left torn. Returns true.
+// the file is never left torn. Returns true, or false for a file skipped as no text.
 bool ConvertFile(const std::string& path, LineBreakStyle fromIndex, LineBreakStyle toIndex,
-                 const TestModeQuery& testMode);
+                 const TestModeQuery& testMode, const ConvertOptions& options = {});
 
 }  // namespace tarvelin

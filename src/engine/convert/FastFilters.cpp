@@ -1,130 +1,84 @@
 #include "FastFilters.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "ByteScan.h"
+#include "KernelSet.h"
 #include "MemoryCursors.h"
 #include "ParallelConvert.h"
+#include "ReplaceKernel.h"
 #include "engine/io/Exceptions.h"
 
 namespace tarvelin::fast {
 
 namespace {
 
-constexpr char kLF = '\n';
-constexpr char kCR = '\r';
+using namespace kernel;
 
-// A newline text of up to two bytes is stored as two bytes at once; the slack takes the spare.
-struct ShortText {
-    static constexpr bool kShort = true;
-    explicit ShortText(std::string_view text)
-        : b0(text.empty() ? 0 : text[0]), b1(text.size() < 2 ? 0 : text[1]), size(text.size()) {}
-    void PutAt(char* dst) const {
-        dst[0] = b0;
-        dst[1] = b1;
-    }
-    void Put(char*& dst) const {
-        PutAt(dst);
-        dst += size;
-    }
-    char b0, b1;
-    std::size_t size;
-};
-
-// Longer texts are no target of the program, only allowed by the filters.
-struct LongText {
-    static constexpr bool kShort = false;
-    explicit LongText(std::string_view text) : text(text) {}
-    void Put(char*& dst) const {
-        std::memcpy(dst, text.data(), text.size());
-        dst += text.size();
-    }
-    std::string_view text;
-};
-
-// What a kernel replaces: every occurrence of a target, which starts with `first` and is kLength
-// bytes long. A pair that becomes one byte is handled as the removal of its other byte, which
-// keeps every target one byte long and lets 16 bytes be tested at once.
-struct EveryByte {
-    static constexpr std::size_t kLength = 1;
-    static constexpr bool kSimd = true;
-    char first;
-    bool Hit(const char*, const char*, const char*) const { return true; }
 #if TARVELIN_SSE2
-    unsigned Mask(const char*, __m128i v) const { return scan::Bits(scan::Equal(v, first)); }
+// Each loop is a function of its own, so that it has the registers to itself.
+template <std::size_t kSize, class Target>
+[[gnu::noinline]] void ReplaceBlocksSse2(const Target& target, const FixedText<kSize> text,
+                                         const char*& p, const char* blockEnd, const char* end,
+                                         char*& dst) {
+    ReplaceBlocks<Sse2Lanes>(target, text, p, blockEnd, end, dst);
+}
 #endif
-};
 
-// The CR of a pair, removed when the pair becomes LF. Reads one byte past the chunk.
-struct CRBeforeLF {
-    static constexpr std::size_t kLength = 1;
-    static constexpr bool kSimd = true;
-    static constexpr char first = kCR;
-    bool Hit(const char* p, const char*, const char* end) const {
-        return end - p >= 2 && p[1] == kLF;
-    }
-#if TARVELIN_SSE2
-    unsigned Mask(const char* p, __m128i v) const {
-        return scan::Bits(_mm_and_si128(scan::Equal(v, kCR), scan::Equal(scan::Load(p + 1), kLF)));
-    }
+#if TARVELIN_AVX2
+template <std::size_t kSize, class Target>
+TARVELIN_AVX2_TARGET void ReplaceBlocksAvx2(const Target& target, const FixedText<kSize> text,
+                                            const char*& p, const char* blockEnd, const char* end,
+                                            char*& dst) {
+    ReplaceBlocks<Avx2Lanes>(target, text, p, blockEnd, end, dst);
+}
 #endif
-};
 
-// The LF of a pair, removed when the pair becomes CR. Reads one byte before the chunk, so the
-// kernel never starts its chunks at the first input byte: no CR is held there.
-struct LFAfterCR {
-    static constexpr std::size_t kLength = 1;
-    static constexpr bool kSimd = true;
-    static constexpr char first = kLF;
-    bool Hit(const char* p, const char* begin, const char*) const {
-        return p > begin && p[-1] == kCR;
-    }
 #if TARVELIN_SSE2
-    unsigned Mask(const char* p, __m128i v) const {
-        return scan::Bits(_mm_and_si128(scan::Equal(v, kLF), scan::Equal(scan::Load(p - 1), kCR)));
-    }
+// The vector loop of the active kernel set for a text of kSize bytes.
+template <std::size_t kSize, class Target>
+void ReplaceVectorBlocks(const Target& target, const ShortText& text, const char*& p,
+                         const char* blockEnd, const char* end, char*& dst) {
+    const FixedText<kSize> fixed(text);
+    switch (ActiveKernelSet()) {
+        case KernelSet::Avx2:
+#if TARVELIN_AVX2
+            ReplaceBlocksAvx2(target, fixed, p, blockEnd, end, dst);
 #endif
-};
-
-// A whole CR LF pair, for the newline texts that are neither LF nor CR.
-struct WholePair {
-    static constexpr std::size_t kLength = 2;
-    static constexpr bool kSimd = false;
-    static constexpr char first = kCR;
-    bool Hit(const char* p, const char*, const char* end) const {
-        return end - p >= 2 && p[1] == kLF;
+            break;
+        case KernelSet::Sse2:
+            ReplaceBlocksSse2(target, fixed, p, blockEnd, end, dst);
+            break;
+        case KernelSet::Portable:
+            break;
     }
-};
+}
 
-#if TARVELIN_SSE2
-// Writes the chunk at p with several targets, those in `bits`, replaced; returns the output end.
-template <class Text>
-char* ReplaceSeveralInChunk(const char* p, unsigned bits, const Text text, char* dst) {
-    std::size_t from = 0;
-    while (bits != 0) {
-        const auto at = static_cast<std::size_t>(std::countr_zero(bits));
-        bits &= bits - 1;
-        scan::Store(dst, scan::Load(p + from));
-        dst += at - from;
-        text.Put(dst);
-        from = at + 1;
+// The vector loops leave the last bytes to the byte loops.
+template <class Target>
+void ReplaceVectorBlocks(const Target& target, const ShortText& text, const char*& p,
+                         const char* blockEnd, const char* end, char*& dst) {
+    switch (text.size) {
+        case 0:
+            return ReplaceVectorBlocks<0>(target, text, p, blockEnd, end, dst);
+        case 1:
+            return ReplaceVectorBlocks<1>(target, text, p, blockEnd, end, dst);
+        default:
+            return ReplaceVectorBlocks<2>(target, text, p, blockEnd, end, dst);
     }
-    scan::Store(dst, scan::Load(p + from));
-    return dst + scan::kChunk - from;
 }
 #endif
 
 // Copies [p, blockEnd) to dst with every target replaced by `text`. A target that starts before
-// blockEnd is taken whole, and the chunked loop may go up to a chunk beyond blockEnd.
+// blockEnd is taken whole, and the vector loop may go up to a block beyond blockEnd.
 template <class Target, class Text>
 void ReplaceTargets(const Target& target, const Text& text, const char* begin, const char*& p,
                     const char* blockEnd, const char* end, char*& dst) {
 #if TARVELIN_SSE2
-    if constexpr (Target::kSimd && Text::kShort) {
+    if constexpr (Target::kVector && Text::kShort) {
         if (p == begin && p < blockEnd) {
-            // The first byte is never a target's second half; copying it lets chunks look back.
+            // The first byte is never a target's second half; copying it lets blocks look back.
             if (target.Hit(p, begin, end) && *p == target.first) {
                 text.Put(dst);
             } else {
@@ -132,27 +86,7 @@ void ReplaceTargets(const Target& target, const Text& text, const char* begin, c
             }
             ++p;
         }
-        const ShortText local = text;  // kept in registers: the stores below may alias `text`
-        const auto sizeChange = static_cast<std::ptrdiff_t>(local.size) - 1;
-        // A chunk's stores read up to 17 bytes past it.
-        constexpr auto kReach = static_cast<std::ptrdiff_t>(2 * scan::kChunk);
-        while (p < blockEnd && end - p > kReach) {
-            const __m128i v = scan::Load(p);
-            const unsigned bits = target.Mask(p, v);
-            if ((bits & (bits - 1)) != 0) {
-                dst = ReplaceSeveralInChunk(p, bits, local, dst);
-            } else {
-                // At most one target, as in most chunks of text, and no branch on whether or
-                // where: without one, `at` is 16 and the last two stores land in the slack.
-                const unsigned at = static_cast<unsigned>(std::countr_zero(bits | 1u << 16));
-                scan::Store(dst, v);
-                local.PutAt(dst + at);
-                scan::Store(dst + at + local.size, scan::Load(p + at + 1));
-                const std::ptrdiff_t hasTarget = bits != 0;
-                dst += static_cast<std::ptrdiff_t>(scan::kChunk) + (-hasTarget & sizeChange);
-            }
-            p += scan::kChunk;
-        }
+        ReplaceVectorBlocks(target, text, p, blockEnd, end, dst);
     }
 #endif
     while (p < blockEnd) {
@@ -193,9 +127,9 @@ template <class Target>
 char* ReplaceTargetsInRange(const Target& target, const ShortText& text, const char* begin,
                             const char* end, char* dst) {
     constexpr std::size_t kTail = 256;
-    // The kernel stops at most one chunk past its block end, so over a hundred output bytes are
+    // The vector loop stops less than a block past its end, so over a hundred output bytes are
     // still to come, more than it writes past its cursor.
-    static_assert((kTail - 16) / 2 > kSlack);
+    static_assert((kTail - kBlockReach) / 2 > kSlack && kSlack > kBlockOverwrite);
     const char* p = begin;
     if (static_cast<std::size_t>(end - begin) > kTail) {
         ReplaceTargets(target, text, begin, p, end - kTail, end, dst);
@@ -223,12 +157,15 @@ void ConvertAll(TMemoryStream& in, TMemoryStream& out, const Target& target, std
 // Writes [p, end) to dst with every `from` byte replaced by `to`; returns the output end.
 char* SubstituteInRange(const char* p, const char* end, char* dst, char from, char to) {
 #if TARVELIN_SSE2
-    const __m128i replacement = _mm_set1_epi8(to);
-    for (; static_cast<std::size_t>(end - p) >= scan::kChunk; p += scan::kChunk) {
-        const __m128i v = scan::Load(p);
-        const __m128i hit = scan::Equal(v, from);
-        scan::Store(dst, _mm_or_si128(_mm_andnot_si128(hit, v), _mm_and_si128(hit, replacement)));
-        dst += scan::kChunk;
+    if (scan::UseVectors()) {
+        const __m128i replacement = _mm_set1_epi8(to);
+        for (; static_cast<std::size_t>(end - p) >= scan::kChunk; p += scan::kChunk) {
+            const __m128i v = scan::Load(p);
+            const __m128i hit = scan::Equal(v, from);
+            scan::Store(dst,
+                        _mm_or_si128(_mm_andnot_si128(hit, v), _mm_and_si128(hit, replacement)));
+            dst += scan::kChunk;
+        }
     }
 #endif
     for (; p < end; ++p) *dst++ = *p == from ? to : *p;

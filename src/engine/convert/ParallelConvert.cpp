@@ -1,39 +1,61 @@
 #include "ParallelConvert.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
 
 #include "ByteScan.h"
+#include "UsableCpus.h"
 
 namespace tarvelin::fast {
 
 namespace {
 
-// Below this size one core keeps up with memory, and starting threads would cost more than it
-// saves; above eight chunks memory bandwidth, not the cores, is the limit.
-constexpr std::size_t kDefaultThreshold = std::size_t{8} << 20;
+// The threads must have enough input to make up for starting them, which costs far more under
+// Wine than natively. Measured with engine_bench's parallel_gain cases (DOS to Unix on 2, 4 and
+// 8 threads against one in the same run) and its conversions on all cores against one core
+// (figures in the README):
+#if defined(_WIN32)
+// under Wine a thread start costs about 1.3 ms, 25 times the native cost: 2 and 4 threads first
+// pay at 64 MiB (1.2 times one thread), 8 not yet there, and copies and substitutions, which run
+// at memcpy's speed on one thread, only break even at 64 MiB. So from 64 MiB, with at least
+// 32 MiB per thread.
+constexpr ParallelLimits kMeasuredLimits{std::size_t{64} << 20, std::size_t{32} << 20, 0};
+#else
+// natively a thread start costs about 50 us; 4 or 8 threads pay from 4 MiB, 2 only from 8 MiB.
+constexpr ParallelLimits kMeasuredLimits{std::size_t{4} << 20, 0, 0};
+#endif
+// Beyond eight chunks memory bandwidth, not the cores, is the limit.
 constexpr unsigned kMostChunks = 8;
 
-ParallelLimits gLimits{kDefaultThreshold,
-                       std::clamp(std::thread::hardware_concurrency(), 1u, kMostChunks)};
+ParallelLimits gLimits = kMeasuredLimits;
 
-// Runs work(0) .. work(count - 1), each on its own thread, the first on the caller's. A chunk
-// for which no thread can be started is done on the caller's thread as well.
-template <class Work>
-void ForEachChunk(std::size_t count, const Work& work) {
-    std::vector<std::jthread> helpers;
-    helpers.reserve(count);
-    std::size_t next = 1;
-    try {
-        for (; next < count; ++next) helpers.emplace_back(work, next);
-    } catch (const std::system_error&) {
+// What std::latch does; the MinGW runtime's std::latch at times misses its wake-up and hangs.
+class Latch {
+  public:
+    explicit Latch(std::size_t count) : count_(count) {}
+    void CountDown() {
+        bool last;
+        {
+            const std::lock_guard lock(mutex_);
+            last = --count_ == 0;
+        }
+        if (last) opened_.notify_all();
     }
-    for (std::size_t i = next; i < count; ++i) work(i);
-    work(0);
-}
+    void Wait() {
+        std::unique_lock lock(mutex_);
+        opened_.wait(lock, [this] { return count_ == 0; });
+    }
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    std::size_t count_;
+};
 
 // Cut points of [begin, end) into `count` near-equal chunks; split[i] to split[i + 1] is chunk i.
 // For pairs a cut never follows a CR, so no pair is cut and the chunk after it does not start
@@ -59,7 +81,7 @@ std::size_t CountBreaks(const char* p, const char* end, const BreakChange& chang
     std::size_t count = 0;
 #if TARVELIN_SSE2
     constexpr std::size_t kRounds = 255;
-    while (static_cast<std::size_t>(end - p) > scan::kChunk) {
+    while (scan::UseVectors() && static_cast<std::size_t>(end - p) > scan::kChunk) {
         const std::size_t chunks =
             std::min((static_cast<std::size_t>(end - p) - 1) / scan::kChunk, kRounds);
         __m128i lanes = _mm_setzero_si128();
@@ -96,25 +118,73 @@ bool ConvertInParallel(TMemoryStream& in, TMemoryStream& out, const BreakChange&
                        const RangeConverter& convert) {
     const auto start = static_cast<std::size_t>(in.Position());
     const auto length = static_cast<std::size_t>(in.Size()) - start;
-    const std::size_t count = gLimits.maxChunks;
-    if (length < gLimits.threshold || count < 2 || out.Position() != out.Size()) return false;
+    if (out.Position() != out.Size()) return false;
+    const std::size_t count = ParallelThreads(length);
+    if (count < 2) return false;
 
     const char* begin = in.Memory() + start;
     const std::vector<const char*> split = SplitPoints(begin, begin + length, count, change.pair);
-    std::vector<std::size_t> offset(count + 1, 0);
-    ForEachChunk(
-        count, [&](std::size_t i) { offset[i + 1] = OutputSize(split[i], split[i + 1], change); });
-    for (std::size_t i = 0; i < count; ++i) offset[i + 1] += offset[i];
-
     const auto outStart = static_cast<std::size_t>(out.Position());
+    // Each thread counts its chunk, waits until the output has room for all of them, and then
+    // converts its chunk into its place: one thread start per chunk, since starting them is
+    // what costs most on small inputs.
+    std::vector<std::size_t> offset(count + 1, 0);
+    Latch counted(count);
+    Latch placed(1);
+    char* dst = nullptr;  // set, or left null when the room cannot be had, before `placed` opens
+    const auto countChunk = [&](std::size_t i) {
+        offset[i + 1] = OutputSize(split[i], split[i + 1], change);
+        counted.CountDown();
+    };
+    const auto convertChunk = [&](std::size_t i) {
+        if (dst != nullptr) convert(split[i], split[i + 1], dst + offset[i]);
+    };
+
+    std::vector<std::jthread> helpers;
+    helpers.reserve(count);
+    std::size_t started = 1;
+    try {
+        for (; started < count; ++started) {
+            helpers.emplace_back([&, i = started] {
+                countChunk(i);
+                placed.Wait();
+                convertChunk(i);
+            });
+        }
+    } catch (const std::system_error&) {
+        // The chunks that got no thread are done on the caller's, with the first.
+    }
+    for (std::size_t i = started; i < count; ++i) countChunk(i);
+    countChunk(0);
+    counted.Wait();
+    for (std::size_t i = 0; i < count; ++i) offset[i + 1] += offset[i];
     const std::size_t outEnd = outStart + offset[count];
-    out.Reserve(outEnd);
-    char* dst = out.Memory() + outStart;
-    ForEachChunk(count, [&](std::size_t i) { convert(split[i], split[i + 1], dst + offset[i]); });
+    try {
+        out.Reserve(outEnd);
+    } catch (...) {
+        placed.CountDown();  // the helpers find no room, convert nothing and end
+        throw;
+    }
+    dst = out.Memory() + outStart;
+    placed.CountDown();
+    convertChunk(0);
+    for (std::size_t i = started; i < count; ++i) convertChunk(i);
+    helpers.clear();
+
     out.SetSize(outEnd);
     out.SetPosition(outEnd);
     in.SetPosition(in.Size());
     return true;
+}
+
+unsigned ParallelThreads(std::size_t length) {
+    if (length < gLimits.threshold) return 1;
+    // Asked at each large conversion: the affinity may change while the program runs.
+    const unsigned most =
+        gLimits.maxChunks != 0 ? gLimits.maxChunks : std::min(UsableCpus(), kMostChunks);
+    if (gLimits.chunkBytes == 0) return most;
+    return static_cast<unsigned>(
+        std::clamp<std::size_t>(length / gLimits.chunkBytes, std::min(2u, most), most));
 }
 
 ParallelLimits GetParallelLimits() { return gLimits; }

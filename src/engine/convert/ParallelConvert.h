@@ -19,19 +19,26 @@ struct BreakChange {
 using RangeConverter = std::function<char*(const char* begin, const char* end, char* dst)>;
 
 // Converts the unread rest of `in` to the end of `out` on several threads, when it is long enough
-// and the machine has more than one: the input is cut into chunks that no CR LF pair straddles,
-// each chunk's output size is counted, then every chunk is converted straight into its place in
-// the output. Returns false, having touched nothing, when the input is too short for that.
+// and the process may use more than one processor: the input is cut into chunks that no CR LF
+// pair straddles, each thread counts its chunk's output size and then converts the chunk straight
+// into its place in the output. Returns false, having touched nothing, when the input is too
+// short for that. (Counting first beats converting into chunk buffers and copying them here:
+// the copy, one thread's memcpy, costs more than reading the input twice.)
 bool ConvertInParallel(TMemoryStream& in, TMemoryStream& out, const BreakChange& change,
                        const RangeConverter& convert);
 
-// How large an input must be to be split, and into how many chunks at most (by default the
-// hardware threads, up to 8). Tests lower both to reach the split points with small inputs.
+// From what length an input is split, how much input each thread must have for starting it to
+// pay, and how many threads there are at most. Tests lower them to reach the split points with
+// small inputs.
 struct ParallelLimits {
     std::size_t threshold;
-    unsigned maxChunks;
+    std::size_t chunkBytes;  // 0: no least input per thread
+    unsigned maxChunks;      // 0: one per processor the process may use (UsableCpus.h), up to 8
 };
 ParallelLimits GetParallelLimits();
 void SetParallelLimits(const ParallelLimits& limits);
+
+// How many threads an input of `length` bytes is best converted on: 1 below the threshold.
+unsigned ParallelThreads(std::size_t length);
 
 }  // namespace tarvelin::fast

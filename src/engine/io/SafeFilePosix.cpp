@@ -130,7 +130,8 @@ void CopyOwnerAndMode(int fd, const struct stat& st) {
 
 }  // namespace
 
-void WriteFileSafely(const std::string& path, const char* data, std::size_t size) {
+void WriteFileSafely(const std::string& path, const char* data, std::size_t size,
+                     const FileTime* modified) {
     const std::string target = ResolveLinks(path);
     struct stat st;
     const bool exists = ::stat(target.c_str(), &st) == 0;
@@ -148,6 +149,14 @@ void WriteFileSafely(const std::string& path, const char* data, std::size_t size
     if (exists) CopyOwnerAndMode(temp.Fd(), st);
 
     WriteAll(temp.Fd(), data, size);
+    // After the last write, which would set the time again; on the descriptor, so the time
+    // lands on the file written and on no other that its name may lead to by then.
+    if (modified != nullptr) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {modified->seconds, modified->nanoseconds}};
+        if (::futimens(temp.Fd(), times) != 0)
+            throw EFCreateError(
+                path, std::string("cannot keep the modification time: ") + std::strerror(errno));
+    }
     if (!temp.Close()) throw EWriteError();
     if (ActiveFileOps().rename(temp.Name().c_str(), target.c_str()) != 0)
         throw EFCreateError(path, std::strerror(errno));
@@ -175,7 +184,7 @@ bool MapWholeFile(int fd, std::size_t size, TMemoryStream& out) {
 
 }  // namespace
 
-void ReadWholeFile(const std::string& path, TMemoryStream& out) {
+void ReadWholeFile(const std::string& path, TMemoryStream& out, FileTime* modified) {
     // O_NONBLOCK so that naming a FIFO cannot hang the caller in open(); only regular files are
     // read, since a pipe or a device may never end.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -187,6 +196,7 @@ void ReadWholeFile(const std::string& path, TMemoryStream& out) {
 
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw EFOpenError(path);
+    if (modified != nullptr) *modified = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
     const auto expected = static_cast<std::size_t>(st.st_size);
     if (MapWholeFile(fd, expected, out)) return;
 

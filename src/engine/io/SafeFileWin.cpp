@@ -141,7 +141,8 @@ std::string ReasonFor(DWORD error) {
 
 }  // namespace
 
-void WriteFileSafely(const std::string& path, const char* data, std::size_t size) {
+void WriteFileSafely(const std::string& path, const char* data, std::size_t size,
+                     const FileTime* modified) {
     std::wstring target = SystemPath(path);
     DWORD attributes = ::GetFileAttributesW(target.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES) {
@@ -153,6 +154,15 @@ void WriteFileSafely(const std::string& path, const char* data, std::size_t size
     TemporaryFile temp(target);
     if (!temp.Created()) throw EFCreateError(path, SystemErrorText(temp.Error()));
     WriteAll(temp.Fd(), data, size);
+    // After the last write, which would set the time again, and on the file's own handle.
+    if (modified != nullptr) {
+        FILETIME time{static_cast<DWORD>(modified->ticks),
+                      static_cast<DWORD>(modified->ticks >> 32)};
+        if (!::SetFileTime(reinterpret_cast<HANDLE>(::_get_osfhandle(temp.Fd())), nullptr, nullptr,
+                           &time))
+            throw EFCreateError(
+                path, "cannot keep the modification time: " + SystemErrorText(::GetLastError()));
+    }
     if (!temp.Close()) throw EWriteError();
     // The replace keeps these marks on Windows itself; setting them first makes sure of it
     // where the system's replace only renames.
@@ -164,7 +174,7 @@ void WriteFileSafely(const std::string& path, const char* data, std::size_t size
     temp.Keep();
 }
 
-void ReadWholeFile(const std::string& path, TMemoryStream& out) {
+void ReadWholeFile(const std::string& path, TMemoryStream& out, FileTime* modified) {
     // No sharing: while another program has the file open, it is not ours to convert.
     const HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, 0, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
@@ -173,6 +183,12 @@ void ReadWholeFile(const std::string& path, TMemoryStream& out) {
 
     // A device (CON, NUL, a serial port) or a pipe could block or never end.
     if (::GetFileType(handle) != FILE_TYPE_DISK) throw EFOpenError(path);
+    FILETIME written;
+    if (modified != nullptr) {
+        if (!::GetFileTime(handle, nullptr, nullptr, &written)) throw EReadError();
+        modified->ticks =
+            (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
+    }
     LARGE_INTEGER size;
     if (!::GetFileSizeEx(handle, &size)) throw EReadError();
     // A 32-bit process cannot hold a file of 4 GiB or more in one buffer.

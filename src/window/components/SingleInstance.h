@@ -12,6 +12,9 @@ class TSingleInstance {
     virtual void Start() = 0;
     // True when Start found another copy running.
     virtual bool PreviousInstance() const = 0;
+    // Called as the window begins to close: from now on a new start does not ask this copy but
+    // becomes the one a later start finds, also while this one still finishes a file and saves.
+    virtual void ReleasePlace() = 0;
 };
 
 }  // namespace tarvelin

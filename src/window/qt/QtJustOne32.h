@@ -18,6 +18,7 @@ class QtJustOne32 final : public TSingleInstance {
     ~QtJustOne32() override;
     void Start() override;
     bool PreviousInstance() const override;
+    void ReleasePlace() override;
 
   private:
     QPointer<QWidget> owner_;

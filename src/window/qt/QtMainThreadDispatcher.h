@@ -2,12 +2,10 @@
 
 #include <QMetaMethod>
 #include <QObject>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
 
 #include "worker/MainThread.h"
+#include "worker/PendingCalls.h"
 
 namespace tarvelin {
 
@@ -29,15 +27,11 @@ class QtMainThreadDispatcher final : public QObject, public MainThreadDispatcher
     void RunPendingCalls();
 
   private:
-    struct PendingCall;
     bool OnMainThread() const;
 
     // Invoked queued from workers, so that Qt makes the wake-up event itself.
     QMetaMethod runPendingCalls_;
-
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<PendingCall*> pending_;
+    PendingCalls calls_;
 };
 
 }  // namespace tarvelin

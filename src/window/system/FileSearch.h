@@ -25,15 +25,14 @@ inline constexpr int kErrorNoMoreFiles = 18;
 struct TSearchRec {
     std::string Name;       // the entry's own name, as bytes
     std::int32_t Attr = 0;  // FileAttribute bits
-    std::uint64_t Size = 0;
     struct Handle;
     std::shared_ptr<Handle> FindHandle;
 };
 
 // Wildcard search with Windows' meaning of `*` and `?` in the last part of `pattern` ("*.*" also
 // matches names without a dot). Entries whose attributes are not within `attr` are skipped; on
-// POSIX a name starting with "." counts as hidden, a folder has faDirectory, a file without
-// write permission faReadOnly, and "." and ".." are listed as folders like Windows does.
+// POSIX a name starting with "." counts as hidden, a folder has faDirectory and a file without
+// write permission faReadOnly. The folder's own "." and ".." entries are never listed.
 int FindFirst(const std::string& pattern, std::int32_t attr, TSearchRec& rec);
 int FindNext(TSearchRec& rec);
 void FindClose(TSearchRec& rec);

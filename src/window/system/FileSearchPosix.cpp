@@ -1,12 +1,12 @@
-#include <dirent.h>
-#include <sys/stat.h>
-
-#include <cerrno>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "FileSearch.h"
 
 namespace tarvelin {
+
+namespace fs = std::filesystem;
 
 namespace {
 constexpr int kErrorAccessDenied = 5;
@@ -14,66 +14,68 @@ constexpr int kErrorInvalidHandle = 6;
 }  // namespace
 
 struct TSearchRec::Handle {
-    DIR* dir = nullptr;
-    std::string folder;  // with its trailing delimiter, or empty for the current directory
+    fs::directory_iterator next;
     std::string mask;
     std::int32_t excluded = 0;  // attributes that make an entry skipped
-
-    ~Handle() {
-        if (dir != nullptr) ::closedir(dir);
-    }
 };
 
 namespace {
 
-std::int32_t AttributesOf(const std::string& name, const struct stat& st) {
+std::int32_t AttributesOf(const std::string& name, const fs::file_status& status) {
     std::int32_t attr = 0;
-    if (S_ISDIR(st.st_mode))
+    if (fs::is_directory(status))
         attr |= faDirectory;
-    else if (S_ISREG(st.st_mode))
+    else if (fs::is_regular_file(status))
         attr |= faArchive;
     else
         attr |= faSysFile;  // devices, pipes and sockets are nothing a user means by a file
-    if (name.starts_with('.') && name != "." && name != "..") attr |= faHidden;
-    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) attr |= faReadOnly;
+    if (name.starts_with('.')) attr |= faHidden;
+    constexpr auto writable =
+        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    if ((status.permissions() & writable) == fs::perms::none) attr |= faReadOnly;
     return attr;
 }
 
 // Reads on until an entry matches the mask and passes the attribute filter.
 int NextMatch(TSearchRec& rec) {
     TSearchRec::Handle& handle = *rec.FindHandle;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(handle.dir);
-        if (entry == nullptr) return kErrorNoMoreFiles;
-        const std::string name = entry->d_name;
+    std::error_code error;
+    for (; handle.next != fs::directory_iterator(); handle.next.increment(error)) {
+        if (error) break;
+        const fs::directory_entry& entry = *handle.next;
+        const std::string name = entry.path().filename().native();
         if (!MatchesMask(name, handle.mask)) continue;
-        struct stat st {};
-        const std::string full = handle.folder + name;
         // A link counts as what it names; a dangling one as itself.
-        if (::stat(full.c_str(), &st) != 0 && ::lstat(full.c_str(), &st) != 0) continue;
-        const std::int32_t attr = AttributesOf(name, st);
+        fs::file_status status = entry.status(error);
+        if (error) status = entry.symlink_status(error);
+        if (error) continue;
+        const std::int32_t attr = AttributesOf(name, status);
         if ((attr & handle.excluded) != 0) continue;
         rec.Name = name;
         rec.Attr = attr;
-        rec.Size = S_ISREG(st.st_mode) ? static_cast<std::uint64_t>(st.st_size) : 0;
+        handle.next.increment(error);
+        if (error) handle.next = fs::directory_iterator();
         return 0;
     }
+    handle.next = fs::directory_iterator();
+    return kErrorNoMoreFiles;
 }
 
 }  // namespace
 
 int FindFirst(const std::string& pattern, std::int32_t attr, TSearchRec& rec) {
     FindClose(rec);
-    auto handle = std::make_shared<TSearchRec::Handle>();
     const auto slash = pattern.rfind('/');
-    if (slash != std::string::npos) handle->folder = pattern.substr(0, slash + 1);
+    const std::string folder = slash == std::string::npos ? "." : pattern.substr(0, slash + 1);
+    auto handle = std::make_shared<TSearchRec::Handle>();
     handle->mask = slash == std::string::npos ? pattern : pattern.substr(slash + 1);
     handle->excluded = ~attr & (faHidden | faSysFile | faVolumeID | faDirectory);
-    handle->dir = ::opendir(handle->folder.empty() ? "." : handle->folder.c_str());
-    if (handle->dir == nullptr) {
-        if (errno == ENOENT || errno == ENOTDIR) return kErrorPathNotFound;
-        if (errno == EACCES) return kErrorAccessDenied;
+    std::error_code error;
+    handle->next = fs::directory_iterator(folder, error);
+    if (error) {
+        if (error == std::errc::no_such_file_or_directory || error == std::errc::not_a_directory)
+            return kErrorPathNotFound;
+        if (error == std::errc::permission_denied) return kErrorAccessDenied;
         return kErrorFileNotFound;
     }
     rec.FindHandle = std::move(handle);

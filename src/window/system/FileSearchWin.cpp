@@ -1,5 +1,6 @@
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 
 #include "FileSearch.h"
@@ -21,13 +22,17 @@ namespace {
 void Fill(TSearchRec& rec, const WIN32_FIND_DATAW& data) {
     rec.Name = WideToUtf8(data.cFileName);
     rec.Attr = static_cast<std::int32_t>(data.dwFileAttributes);
-    rec.Size = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+}
+
+bool IsFolderItself(const wchar_t* name) {
+    return std::wcscmp(name, L".") == 0 || std::wcscmp(name, L"..") == 0;
 }
 
 // Moves on from `data` until an entry passes the attribute filter; 0 or the system's error.
 int Matching(TSearchRec& rec, WIN32_FIND_DATAW& data) {
     TSearchRec::Handle& handle = *rec.FindHandle;
-    while ((static_cast<std::int32_t>(data.dwFileAttributes) & handle.excluded) != 0) {
+    while ((static_cast<std::int32_t>(data.dwFileAttributes) & handle.excluded) != 0 ||
+           IsFolderItself(data.cFileName)) {
         if (!::FindNextFileW(handle.find, &data)) return static_cast<int>(::GetLastError());
     }
     Fill(rec, data);

@@ -18,8 +18,6 @@ std::size_t LastNameStart(const std::string& path) {
 
 }  // namespace
 
-char PathDelimiter() { return '\\'; }
-
 std::string EnsureTrailingBackslash(const std::string& path) {
     if (path.empty() || path.back() == '\\') return path;
     return path + '\\';
@@ -39,8 +37,6 @@ std::string ExpandFileName(const std::string& path) {
 }
 
 std::string ExtractFilePath(const std::string& path) { return path.substr(0, LastNameStart(path)); }
-
-std::string ExtractFileName(const std::string& path) { return path.substr(LastNameStart(path)); }
 
 std::string GetCurrentDir() {
     std::vector<wchar_t> buffer(MAX_PATH);

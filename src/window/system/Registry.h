@@ -15,36 +15,27 @@ class ERegistryException : public Exception {
     using Exception::Exception;
 };
 
-// The predefined roots of the key tree. <windows.h> has macros of the same names as the
-// constants below: they are set aside while these are declared, so that the header may come
-// before or after it. Code that has both in view names the roots TRootKey::LocalMachine etc.
+// The roots of the key tree that the program uses, with the system's values. <windows.h> has
+// macros of the same names as the constants below: they are set aside while these are declared,
+// so that the header may come before or after it. Code that has both in view names the roots
+// TRootKey::LocalMachine and TRootKey::CurrentUser.
 enum class TRootKey : std::uint32_t {
-    ClassesRoot = 0x80000000u,
     CurrentUser = 0x80000001u,
     LocalMachine = 0x80000002u,
-    Users = 0x80000003u,
 };
-#pragma push_macro("HKEY_CLASSES_ROOT")
 #pragma push_macro("HKEY_CURRENT_USER")
 #pragma push_macro("HKEY_LOCAL_MACHINE")
-#pragma push_macro("HKEY_USERS")
-#undef HKEY_CLASSES_ROOT
 #undef HKEY_CURRENT_USER
 #undef HKEY_LOCAL_MACHINE
-#undef HKEY_USERS
-inline constexpr TRootKey HKEY_CLASSES_ROOT = TRootKey::ClassesRoot;
 inline constexpr TRootKey HKEY_CURRENT_USER = TRootKey::CurrentUser;
 inline constexpr TRootKey HKEY_LOCAL_MACHINE = TRootKey::LocalMachine;
-inline constexpr TRootKey HKEY_USERS = TRootKey::Users;
-#pragma pop_macro("HKEY_USERS")
 #pragma pop_macro("HKEY_LOCAL_MACHINE")
 #pragma pop_macro("HKEY_CURRENT_USER")
-#pragma pop_macro("HKEY_CLASSES_ROOT")
 
 // A tree of keys holding named, typed values (byte strings and 32-bit integers), kept from one
 // start of the program to the next. One object works on one open key at a time; every write
 // reaches the store before it returns. Which store backs it is chosen when the program is built:
-// the system's registry on Windows, one text file per user elsewhere (RegistryFile.cpp).
+// the system's registry on Windows, one INI file per user elsewhere (RegistryPosix.cpp).
 class TRegistry {
   public:
     TRegistry();
@@ -52,7 +43,6 @@ class TRegistry {
     TRegistry(const TRegistry&) = delete;
     TRegistry& operator=(const TRegistry&) = delete;
 
-    TRootKey RootKey() const { return root_; }
     // Closes the open key, if any.
     void SetRootKey(TRootKey root);
 
@@ -61,7 +51,6 @@ class TRegistry {
     // then has no key open. Opening closes the key opened before.
     bool OpenKey(const std::string& key, bool canCreate);
     void CloseKey();
-    bool HasOpenKey() const;
 
     // Value names are compared without regard to ASCII letter case, as the Windows registry does.
     bool ValueExists(const std::string& name) const;

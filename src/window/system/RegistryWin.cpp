@@ -85,8 +85,6 @@ bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
 
 void TRegistry::CloseKey() { backend_->Close(); }
 
-bool TRegistry::HasOpenKey() const { return backend_->key != nullptr; }
-
 bool TRegistry::ValueExists(const std::string& name) const {
     DWORD type = 0;
     DWORD size = 0;

@@ -12,24 +12,30 @@ namespace tarvelin {
 inline constexpr int SW_SHOW = 5;
 #pragma pop_macro("SW_SHOW")
 
-// Starts programs and opens documents the way the desktop shell would. Never through a shell
-// interpreter: the program gets an argument list, so no text can inject a command.
+// Hands `file` to the shell: "notepad.exe" with `parameters` opens them in the desktop's plain-
+// text editor; a document or web/mail address opens in its default handler. The result is
+// ignored, nothing waits, and texts of any length are passed whole. Never through a shell
+// interpreter: no text can inject a command.
+void ShellOpen(const std::string& file, const std::string& parameters, const std::string& folder,
+               int showCommand);
+
+// The same request for each of `parameterTexts`, made at once: for "notepad.exe" the editor is
+// looked up once and handed every file of the list. An empty list asks for nothing.
+void ShellOpen(const std::string& file, const std::vector<std::string>& parameterTexts,
+               const std::string& folder, int showCommand);
+
+// Where ShellOpen's requests go: to the desktop, or to a recording launcher that a test installs.
 class ShellLauncher {
   public:
     virtual ~ShellLauncher() = default;
-    // Starts `program` with `arguments`, in `folder` unless empty; does not wait.
-    virtual void Start(const std::string& program, const std::vector<std::string>& arguments,
-                       const std::string& folder) = 0;
+    // `parameterTexts` holds at least one text, one per request.
+    virtual void Open(const std::string& file, const std::vector<std::string>& parameterTexts,
+                      const std::string& folder, int showCommand) = 0;
 };
 
-// Tests install a recording launcher here; the default starts processes.
 void SetShellLauncher(ShellLauncher* launcher);
-ShellLauncher& CurrentShellLauncher();
-
-// Hands `file` to the shell: "notepad.exe" with `parameters` opens them in the desktop's plain-
-// text editor; a document or web/mail address opens in its default handler. The result is
-// ignored, nothing waits, and texts of any length are passed whole.
-void ShellOpen(const std::string& file, const std::string& parameters, const std::string& folder,
-               int showCommand);
+// The one that hands requests to the desktop (ShellPosix.cpp, ShellWin.cpp), used while no other
+// is installed.
+ShellLauncher& DesktopShellLauncher();
 
 }  // namespace tarvelin

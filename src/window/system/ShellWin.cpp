@@ -26,20 +26,29 @@ std::wstring Parameters(const std::string& file, const std::string& parameters) 
     return IsNotepad(file) ? QuotedArgument(parameters) : Utf8ToWide(parameters);
 }
 
+// The shell's own default action: it finds notepad.exe on the search path, opens a document in
+// its registered program and an address in the browser or mail program. Wide texts have no
+// length limit of their own. Its result is not reported, and nothing waits.
+class DesktopLauncher final : public ShellLauncher {
+  public:
+    void Open(const std::string& file, const std::vector<std::string>& parameterTexts,
+              const std::string& folder, int showCommand) override {
+        const std::wstring wideFile = Utf8ToWide(file);
+        const std::wstring wideFolder = Utf8ToWide(folder);
+        for (const std::string& parameters : parameterTexts) {
+            const std::wstring wideParameters = Parameters(file, parameters);
+            ::ShellExecuteW(nullptr, nullptr, wideFile.c_str(),
+                            wideParameters.empty() ? nullptr : wideParameters.c_str(),
+                            wideFolder.empty() ? nullptr : wideFolder.c_str(), showCommand);
+        }
+    }
+};
+
 }  // namespace
 
-void ShellOpen(const std::string& file, const std::string& parameters, const std::string& folder,
-               int showCommand) {
-    if (file.empty()) return;
-    // The shell's own default action: it finds notepad.exe on the search path, opens a document
-    // in its registered program and an address in the browser or mail program. Wide texts have
-    // no length limit of their own. Its result is not reported, and nothing waits.
-    const std::wstring wideFile = Utf8ToWide(file);
-    const std::wstring wideParameters = Parameters(file, parameters);
-    const std::wstring wideFolder = Utf8ToWide(folder);
-    ::ShellExecuteW(nullptr, nullptr, wideFile.c_str(),
-                    wideParameters.empty() ? nullptr : wideParameters.c_str(),
-                    wideFolder.empty() ? nullptr : wideFolder.c_str(), showCommand);
+ShellLauncher& DesktopShellLauncher() {
+    static DesktopLauncher desktop;
+    return desktop;
 }
 
 }  // namespace tarvelin

@@ -64,6 +64,9 @@ void TmainForm::FormDestroy() {
 }
 
 bool TmainForm::FormCloseQuery() {
+    // The window always closes, so its place goes at once, before the file in progress is
+    // finished and the settings are saved.
+    JustOne321.ReleasePlace();
     StopRun();
     WaitForRunToEnd();
     return true;

@@ -70,8 +70,10 @@ bool TmainForm::fileListKeyDown(TKey key, TShiftState /*shift*/) {
 void TmainForm::clearAllButtonClick() { fileList.Clear(); }
 
 void TmainForm::viewButtonClick() {
+    std::vector<std::string> selected;
     for (std::size_t i = 0; i < fileList.Count(); ++i)
-        if (fileList.Selected(i)) ShellRequest("notepad.exe", fileList.Item(i), "", SW_SHOW);
+        if (fileList.Selected(i)) selected.push_back(fileList.Item(i));
+    if (!selected.empty()) ShellRequest("notepad.exe", selected, "", SW_SHOW);
 }
 
 }  // namespace tarvelin

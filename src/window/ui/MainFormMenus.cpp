@@ -22,7 +22,7 @@ std::string AboutText(const TApplication& application) {
 }  // namespace
 
 void TmainForm::OpenDocument(const std::string& document) {
-    ShellRequest(document, "", "", SW_SHOW);
+    ShellRequest(document, {""}, "", SW_SHOW);
 }
 
 void TmainForm::Exit1Click() { Window.Close(); }

@@ -1,7 +1,6 @@
 #include "Win32JustOne32.h"
 
-#include "window/system/JustOne32Win.h"
-#include "window/system/Paths.h"
+#include "window/system/JustOne32.h"
 
 namespace tarvelin {
 
@@ -10,15 +9,19 @@ Win32JustOne32::Win32JustOne32(HWND owner) : owner_(owner) {}
 Win32JustOne32::~Win32JustOne32() = default;
 
 void Win32JustOne32::Start() {
-    if (!guard_)
-        guard_ =
-            std::make_unique<TJustOne32>(owner_, DefaultApplicationTitle(ExecutableFileName()));
+    if (guard_) return;
+    guard_ = std::make_unique<TJustOne32>([owner = owner_] {
+        // A window that is closing (hidden) is not brought back.
+        if (!::IsWindowVisible(owner)) return;
+        if (::IsIconic(owner)) ::ShowWindow(owner, SW_RESTORE);
+        ::SetForegroundWindow(owner);
+    });
 }
 
 bool Win32JustOne32::PreviousInstance() const { return guard_ && guard_->PreviousInstance(); }
 
-void Win32JustOne32::GiveUpPlace() {
-    if (guard_) guard_->GiveUpPlace();
+void Win32JustOne32::ReleasePlace() {
+    if (guard_) guard_->ReleasePlace();
 }
 
 }  // namespace tarvelin

@@ -18,8 +18,7 @@ class Win32JustOne32 final : public TSingleInstance {
     ~Win32JustOne32() override;
     void Start() override;
     bool PreviousInstance() const override;
-    // The window is closing: a copy started from now on runs as the first.
-    void GiveUpPlace();
+    void ReleasePlace() override;
 
   private:
     HWND owner_;

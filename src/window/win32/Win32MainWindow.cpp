@@ -365,7 +365,6 @@ void Win32MainWindow::OnClose() {
     RunEvent([&] { mayClose = !OnCloseQuery || OnCloseQuery(); });
     if (!mayClose) return;
     closing_ = true;
-    JustOne321->GiveUpPlace();
     ::ShowWindow(hwnd_, SW_HIDE);
     ::PostQuitMessage(0);
 }
@@ -380,7 +379,7 @@ void Win32MainWindow::OnEndSessionMessage() {
             if (OnCloseQuery) OnCloseQuery();
         });
     closing_ = true;
-    JustOne321->GiveUpPlace();
+    JustOne321->ReleasePlace();
     ::ShowWindow(hwnd_, SW_HIDE);
     if (OnEndSession) RunEvent(OnEndSession);
     ::PostQuitMessage(0);

@@ -1,12 +1,14 @@
-// The single-instance guard on Windows: the default title copies know each other by, and two
-// guards of one title in one session, as two copies of the program would hold them.
+// The single-instance guard on Windows: the default title copies know each other by, and guards
+// of one title in one session, as copies of the program would hold them.
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
+#include <thread>
 
-#include "window/system/JustOne32Win.h"
+#include "window/system/JustOne32.h"
 
 namespace tarvelin {
 namespace {
@@ -35,78 +37,57 @@ std::string Title(const std::string& name) {
     return "Test" + name + std::to_string(::GetCurrentProcessId());
 }
 
-// A top-level window standing for a copy's main window.
-class CopyWindow {
-  public:
-    CopyWindow()
-        : hwnd_(::CreateWindowExW(0, L"STATIC", L"copy", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
-                                  nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr)) {}
-    ~CopyWindow() { ::DestroyWindow(hwnd_); }
-    HWND Handle() const { return hwnd_; }
-    // Lets the system carry out what was asked of the window from elsewhere.
-    void Settle() const {
-        MSG message;
-        for (int i = 0; i < 50; ++i) {
-            while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
-            ::Sleep(2);
-        }
-    }
+// Handles what this thread's queue holds, as a message loop would.
+void Pump() {
+    MSG message;
+    while (::PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&message);
+}
 
-  private:
-    HWND hwnd_;
-};
-
-TEST(JustOne32Win, SecondCopyRestoresTheMinimisedFirstAndKnowsItCameSecond) {
-    CopyWindow first;
-    ::ShowWindow(first.Handle(), SW_SHOWMINNOACTIVE);
-    ASSERT_TRUE(::IsIconic(first.Handle()));
-    TJustOne32 running(first.Handle(), Title("Tarvelin"));
+TEST(JustOne32Win, SecondCopyAsksTheFirstToComeToTheFrontFromItsLoop) {
+    int raised = 0;
+    TJustOne32 running([&] { ++raised; }, Title("Tarvelin"));
     EXPECT_FALSE(running.PreviousInstance());
-
-    CopyWindow second;
-    TJustOne32 starting(second.Handle(), Title("Tarvelin"));
+    const TJustOne32 starting([] { ADD_FAILURE() << "the second copy is asked"; },
+                              Title("Tarvelin"));
     EXPECT_TRUE(starting.PreviousInstance());
-    first.Settle();
-    EXPECT_FALSE(::IsIconic(first.Handle()));
+    EXPECT_EQ(raised, 0);  // not inside the second copy's request
+    Pump();
+    EXPECT_EQ(raised, 1);
 }
 
 TEST(JustOne32Win, OtherTitleRunsBesideAndAClosingCopyGivesUpItsPlaceAtOnce) {
-    CopyWindow first;
-    ::ShowWindow(first.Handle(), SW_SHOWNOACTIVATE);
-    auto running = std::make_unique<TJustOne32>(first.Handle(), Title("Tarvelin"));
+    int raised = 0;
+    auto running = std::make_unique<TJustOne32>([&] { ++raised; }, Title("Tarvelin"));
     // The comparison is exact: another letter case of the first character is another program.
-    CopyWindow other;
-    EXPECT_FALSE(TJustOne32(other.Handle(), Title("tarvelin")).PreviousInstance());
+    EXPECT_FALSE(TJustOne32([] {}, Title("tarvelin")).PreviousInstance());
 
-    running->GiveUpPlace();
-    CopyWindow next;
-    ::ShowWindow(next.Handle(), SW_SHOWNOACTIVATE);
-    const TJustOne32 afterClose(next.Handle(), Title("Tarvelin"));
-    EXPECT_FALSE(afterClose.PreviousInstance());
+    running->ReleasePlace();
+    auto next = std::make_unique<TJustOne32>([] {}, Title("Tarvelin"));
+    EXPECT_FALSE(next->PreviousInstance());
+    Pump();
+    EXPECT_EQ(raised, 0);
     running.reset();
-    CopyWindow third;
-    EXPECT_TRUE(TJustOne32(third.Handle(), Title("Tarvelin")).PreviousInstance());
+    EXPECT_TRUE(TJustOne32([] {}, Title("Tarvelin")).PreviousInstance());
 }
 
-// A copy that is still loading (its window not shown yet) is waited for, not run beside.
-TEST(JustOne32Win, CopyStillLoadingIsWaitedForThenRaised) {
-    CopyWindow first;
-    const TJustOne32 running(first.Handle(), Title("Tarvelin"));
-    const HWND handle = first.Handle();
-    std::thread shows([handle] {
+// A first copy that is still loading (its loop not yet running) answers once it runs.
+TEST(JustOne32Win, CopyStillLoadingIsWaitedForAndAnswersFromItsLoop) {
+    std::atomic<bool> ready{false};
+    std::atomic<int> raised{0};
+    std::thread first([&] {
+        const TJustOne32 running([&] { ++raised; }, Title("Tarvelin"));
+        ready = true;
         ::Sleep(300);
-        ::ShowWindowAsync(handle, SW_SHOWNOACTIVATE);
+        for (int i = 0; i < 100 && raised == 0; ++i) {
+            Pump();
+            ::Sleep(10);
+        }
     });
-    // The first copy's thread must handle the request to show itself meanwhile.
-    std::thread second([&] {
-        CopyWindow window;
-        EXPECT_TRUE(TJustOne32(window.Handle(), Title("Tarvelin")).PreviousInstance());
-    });
-    const auto deadline = ::GetTickCount() + 10000;
-    while (!::IsWindowVisible(handle) && ::GetTickCount() < deadline) first.Settle();
-    shows.join();
-    second.join();
-    EXPECT_TRUE(::IsWindowVisible(handle));
+    while (!ready) ::Sleep(1);
+    const TJustOne32 starting([] {}, Title("Tarvelin"));
+    EXPECT_TRUE(starting.PreviousInstance());
+    first.join();
+    EXPECT_EQ(raised, 1);
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ class Form : public WindowTest {
   protected:
     Form() {
         form.CreateRegistry = [](TRootKey) { return std::make_unique<NoRegistry>(); };
-        form.ShellRequest = [](const std::string&, const std::string&, const std::string&, int) {};
+        form.ShellRequest = [](const std::string&, const std::vector<std::string>&,
+                               const std::string&, int) {};
     }
 
     // Runs the message loop until `done` holds, or fails after a generous while.

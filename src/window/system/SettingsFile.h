@@ -4,9 +4,9 @@
 
 namespace tarvelin {
 
-// Where the registry of this user lives on systems without one: Brantwick/Tarvelin.reg in
+// Where this user's settings live on systems without a registry: Brantwick/Tarvelin.conf in
 // $XDG_CONFIG_HOME, or in ~/.config when that is unset or not an absolute path. Empty when no
 // home folder is known.
-std::string RegistryStoreFileName();
+std::string SettingsFileName();
 
 }  // namespace tarvelin
