@@ -23,9 +23,7 @@ set(CMAKE_C_FLAGS_INIT "-msse2")
 set(CMAKE_CXX_FLAGS_INIT "-msse2")
 
 # Link the compiler's runtime in, so an .exe runs on a bare Windows or Wine without its DLLs.
-# Large address aware: a 32-bit program gets 4 GiB of address space on a 64-bit Windows instead
-# of 2, which a file of some hundred megabytes, in memory twice during its conversion, needs.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--large-address-aware")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Tests and test discovery run the .exe files under Wine, through a wrapper that keeps a prefix
 # in the build folder when the caller has not given one.

@@ -9,8 +9,8 @@
 
 #include "DropNames.h"
 
-extern "C" __declspec(dllexport) LRESULT CALLBACK GetMessageHook(int code, WPARAM removed,
-                                                                 LPARAM lParam) {
+extern "C" __declspec(dllexport) LRESULT CALLBACK
+    GetMessageHook(int code, WPARAM removed, LPARAM lParam) {
     const auto* message = reinterpret_cast<const MSG*>(lParam);
     if (code == HC_ACTION && removed == PM_REMOVE &&
         message->message == ::RegisterWindowMessageW(kDropRequest)) {

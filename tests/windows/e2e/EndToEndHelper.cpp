@@ -76,8 +76,8 @@ bool SetAccess(HKEY key, const wchar_t* sddl) {
 
 int LockMachineKey() {
     HKEY key = nullptr;
-    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
-                          nullptr, &key, nullptr) != 0)
+    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                          &key, nullptr) != 0)
         return 1;
     const bool locked = SetAccess(key, L"D:P(A;;KR;;;WD)");
     ::RegCloseKey(key);
