@@ -14,7 +14,8 @@ void Win32JustOne32::Start() {
         // A window that is closing (hidden) is not brought back.
         if (!::IsWindowVisible(owner)) return;
         if (::IsIconic(owner)) ::ShowWindow(owner, SW_RESTORE);
-        ::SetForegroundWindow(owner);
+        // A box of the window's own, when one is open, is what the user must answer first.
+        ::SetForegroundWindow(::GetLastActivePopup(owner));
     });
 }
 

@@ -164,6 +164,21 @@ TEST_F(Components, RadioGroupSelectsClampedIndicesAndTabEntersAtTheSelection) {
     for (const HWND button : buttons) EXPECT_FALSE(::IsWindowEnabled(button));
 }
 
+TEST_F(Components, ArrowKeysMoveTheSelectionWithinItsGroupOnly) {
+    window.convertFrom->SetItemIndex(3);
+    window.convertTo->SetItemIndex(2);
+    const HWND autoDetect = window.convertFrom->Buttons()[3];
+    ::SetFocus(autoDetect);
+    PressKey(autoDetect, VK_DOWN);
+    // From the last item back to the first of the same group, never into the next group.
+    EXPECT_EQ(window.convertFrom->ItemIndex(), 0);
+    EXPECT_EQ(::GetFocus(), window.convertFrom->Buttons()[0]);
+    EXPECT_EQ(window.convertTo->ItemIndex(), 2);
+    PressKey(window.convertFrom->Buttons()[0], VK_UP);
+    EXPECT_EQ(window.convertFrom->ItemIndex(), 3);
+    EXPECT_TRUE(::GetWindowLongPtrW(autoDetect, GWL_STYLE) & WS_TABSTOP);
+}
+
 TEST_F(Components, CheckBoxReportsEveryChangeAndOnlyChanges) {
     int reported = 0;
     window.testMode->OnClick = [&] { ++reported; };
