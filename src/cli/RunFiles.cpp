@@ -14,6 +14,7 @@
 #include "ProgressBar.h"
 #include "StandardStreams.h"
 #include "engine/convert/ConvertFile.h"
+#include "engine/io/Exceptions.h"
 
 namespace tarvelin::cli {
 
@@ -80,10 +81,11 @@ int RunFiles(const Options& options, ProgressStyle progressStyle) {
                 PrintToStderr("tarvelin-cli: " + done.line + "\n");
             }
         } catch (const std::exception& e) {
-            // Engine errors carry the program's texts; anything else still names the failure.
+            // Engine errors carry the program's texts and the system's reason; anything else
+            // still names the failure. Each line says which file it is about.
             anyFailed = true;
             progress.Hide();
-            PrintToStderr(std::string("tarvelin-cli: ") + e.what() + "\n");
+            PrintToStderr("tarvelin-cli: " + FailureLine(path, e.what()) + "\n");
         }
         bytesDone += sizes[i];
         progress.Update(i + 1, bytesDone);

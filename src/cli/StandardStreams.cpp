@@ -13,6 +13,7 @@
 #include "cli/Console.h"
 #include "engine/convert/TextCheck.h"
 #include "engine/io/Exceptions.h"
+#include "engine/io/FileOps.h"
 
 namespace tarvelin::cli {
 
@@ -30,7 +31,7 @@ std::size_t ReadSome(int fd, char* buffer, std::size_t size) {
         if (NotReady(errno)) {
             WaitUntilReady(fd, false);
         } else if (errno != EINTR) {
-            throw EReadError();
+            throw EReadError(LastSystemError());
         }
     }
 }
@@ -43,7 +44,7 @@ void WriteAll(int fd, std::string_view bytes) {
         } else if (n < 0 && NotReady(errno)) {
             WaitUntilReady(fd, true);
         } else if (n == 0 || errno != EINTR) {
-            throw EWriteError();
+            throw EWriteError(n < 0 ? LastSystemError() : std::string());
         }
     }
 }

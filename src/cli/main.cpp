@@ -3,6 +3,7 @@
 #include <exception>
 #include <string>
 
+#include "Interrupts.h"
 #include "Options.h"
 #include "RunFiles.h"
 #include "StandardStreams.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     // Raw bytes in and out; a closed output pipe becomes a reported write error instead of a
     // silent death mid-run. The console gets back what the session changed when main returns.
     tarvelin::ConsoleSession console;
+    tarvelin::cli::RemoveTemporaryFilesOnInterrupt();
     auto parsed = tarvelin::cli::ParseCommandLine(tarvelin::ProgramArguments(argc, argv));
     if (!parsed.options) return Finish(parsed);
     parsed.options->files = tarvelin::ExpandWildcards(parsed.options->files);

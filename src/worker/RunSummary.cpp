@@ -1,5 +1,7 @@
 #include "RunSummary.h"
 
+#include "engine/io/Exceptions.h"
+
 namespace tarvelin {
 
 namespace {
@@ -25,7 +27,8 @@ std::string RunSummary::Report() const {
     if (!failures.empty()) {
         text = (failures.size() == 1 ? "This file" : "These files") +
                std::string(" could not be converted:\n");
-        for (const Failure& failure : failures) text += "\n" + failure.path + ": " + failure.error;
+        for (const Failure& failure : failures)
+            text += "\n" + FailureLine(failure.path, failure.error);
     }
     if (!abortError.empty()) {
         if (!text.empty()) text += "\n\n";

@@ -23,7 +23,8 @@ struct RunSummary {
     bool NeedsReport() const { return !failures.empty() || !abortError.empty(); }
     // "Complete", "Interrupted", or either with the number of failed files.
     std::string StatusLine() const;
-    // One line per failed file: its path and the error's text.
+    // One line per failed file: its path (unless the error's text names it) and the error's
+    // text, with the system's reason where there is one.
     std::string Report() const;
 };
 

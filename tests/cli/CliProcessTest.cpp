@@ -9,6 +9,9 @@
 #include "RunCli.h"
 #include "Version.h"
 #include "support/TempFolder.h"
+#ifdef _WIN32
+#include "engine/io/WinStrings.h"
+#endif
 
 namespace tarvelin {
 namespace {
@@ -22,6 +25,13 @@ using Args = std::vector<std::string>;
 using Names = std::vector<std::string>;
 
 constexpr const char* kEqualStyles = "No conversion necessary - Convert From equals Convert To\n";
+
+// The system's reason for a name that does not exist, as the error texts carry it.
+#ifdef _WIN32
+const std::string kNoSuchFile = "(" + SystemErrorText(ERROR_FILE_NOT_FOUND) + ")";
+#else
+const std::string kNoSuchFile = "(No such file or directory)";
+#endif
 
 class CliTest : public ::testing::Test {
   protected:
@@ -111,9 +121,11 @@ TEST_F(CliTest, FilesRunInOrderDuplicatesTwiceAndAFailureDoesNotStopTheRun) {
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.err,
               "tarvelin-cli: converted a.txt\n"
-              "tarvelin-cli: Cannot open file missing\n"
-              "tarvelin-cli: converted b.txt\n"
-              "tarvelin-cli: converted a.txt\n");
+              "tarvelin-cli: Cannot open file missing " +
+                  kNoSuchFile +
+                  "\n"
+                  "tarvelin-cli: converted b.txt\n"
+                  "tarvelin-cli: converted a.txt\n");
     // Converted twice: the second pass turns the LF of the first pass's CR LF into CR LF again.
     EXPECT_EQ(ReadBytes(dir / "a.txt"), "x\r\r\n");
     EXPECT_EQ(ReadBytes(dir / "b.txt"), "y\r\n");
@@ -122,7 +134,7 @@ TEST_F(CliTest, FilesRunInOrderDuplicatesTwiceAndAFailureDoesNotStopTheRun) {
 TEST_F(CliTest, QuietStillReportsErrors) {
     const CliResult r = Run({"--quiet", "--", "-missing"});
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.err, "tarvelin-cli: Cannot open file -missing\n");
+    EXPECT_EQ(r.err, "tarvelin-cli: Cannot open file -missing " + kNoSuchFile + "\n");
 }
 
 TEST_F(CliTest, InfoPrintsCountsDetectedStyleAndPathAndWritesNothing) {
@@ -145,7 +157,7 @@ TEST_F(CliTest, InfoPrintsCountsDetectedStyleAndPathAndWritesNothing) {
               "0 0 1 none lone cr\n"
               "0 0 0 none empty\n"
               "1 1 0 dos -\n");
-    EXPECT_EQ(r.err, "tarvelin-cli: Cannot open file missing\n");
+    EXPECT_EQ(r.err, "tarvelin-cli: Cannot open file missing " + kNoSuchFile + "\n");
     EXPECT_EQ(dir.Names(), before);
 }
 
@@ -166,7 +178,7 @@ TEST_F(CliTest, FailedWriteToStandardOutputIsReported) {
     run.stdoutPath = test::FullDevice();
     const CliResult r = test::RunCli(run, dir.Path());
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.err, "tarvelin-cli: Stream write error\n");
+    EXPECT_EQ(r.err, "tarvelin-cli: -: Stream write error (No space left on device)\n");
 }
 
 TEST_F(CliTest, InfoKeepsOneLinePerFileForNamesWithBreaksAndControls) {

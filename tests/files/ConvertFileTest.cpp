@@ -7,6 +7,7 @@
 
 #include "engine/convert/ConvertFile.h"
 #include "engine/io/Exceptions.h"
+#include "engine/io/FileOps.h"
 #include "support/TempFolder.h"
 
 namespace tarvelin {
@@ -98,10 +99,16 @@ TEST_F(ConvertFileTest, SourcesThatCannotBeOpenedCreateNoOutput) {
     const TestModeQuery query = [&] { return asked = true; };
 
     // A FIFO without a writer would block a plain open for ever.
-    for (const std::string& path : {missing, folder, fifo}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {missing, "No such file or directory"},
+        {folder, "not a regular file"},
+        {fifo, "not a regular file"},
+        {dir / "missing-folder/a.txt", "No such file or directory"},
+    };
+    for (const auto& [path, reason] : cases) {
         SCOPED_TRACE(path);
         EXPECT_EQ(ErrorOf([&] { ConvertFile(path, kUnix, kDos, query); }),
-                  "Cannot open file " + path);
+                  "Cannot open file " + path + " (" + reason + ")");
     }
     EXPECT_FALSE(asked);
     EXPECT_EQ(dir.Names(), (Names{"fifo", "folder"}));
@@ -149,6 +156,25 @@ TEST_F(ConvertFileTest, SymbolicLinkConvertsItsTargetAndStaysALink) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_EQ(ReadBytes(real), "one\r\ntwo\r\n");
     EXPECT_EQ(dir.Names(), (Names{"real.txt", "sub"}));
+
+    // In test mode the copy lies beside the name that was given, the link.
+    ConvertFile(link, kDos, kUnix, kTestMode);
+    EXPECT_EQ(ReadBytes(link + ".tLv"), "one\ntwo\n");
+    EXPECT_EQ(dir.Names(), (Names{"real.txt", "sub"}));
+}
+
+TEST_F(ConvertFileTest, ChainOfLinksAcrossFoldersIsFollowedToTheEnd) {
+    const std::string real = dir.Write("real.txt", "one\n");
+    ASSERT_EQ(::mkdir((dir / "a").c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((dir / "b").c_str(), 0755), 0);
+    ASSERT_EQ(::symlink("../real.txt", (dir / "b/second").c_str()), 0);
+    ASSERT_EQ(::symlink("../b/second", (dir / "a/first").c_str()), 0);
+    ConvertFile(dir / "a/first", kUnix, kDos, kInPlace);
+    EXPECT_EQ(ReadBytes(real), "one\r\n");
+
+    ASSERT_EQ(::symlink("loop", (dir / "loop").c_str()), 0);
+    EXPECT_EQ(ErrorOf([&] { ConvertFile(dir / "loop", kUnix, kDos, kInPlace); }),
+              "Cannot open file " + (dir / "loop") + " (Too many levels of symbolic links)");
 }
 
 TEST_F(ConvertFileTest, HardLinkedFileIsRefusedAndBothNamesKeepTheirBytes) {
@@ -167,17 +193,42 @@ TEST_F(ConvertFileTest, HardLinkedFileIsRefusedAndBothNamesKeepTheirBytes) {
     EXPECT_EQ(dir.Names(), (Names{"a.txt", "b.txt"}));
 }
 
-TEST_F(ConvertFileTest, ReplacedFileKeepsItsPermissionBitsAndNewFileFollowsUmask) {
+TEST_F(ConvertFileTest, ReplacedFileKeepsItsPermissionBits) {
     const std::string a = dir / "a.sh";
     WriteBytes(a, "one\n");
     ASSERT_EQ(::chmod(a.c_str(), 0751), 0);
     ConvertFile(a, kUnix, kDos, kInPlace);
     EXPECT_EQ(ModeOf(a), 0751u);
+}
 
-    const mode_t saved = ::umask(027);
-    ConvertFile(a, kDos, kUnix, kTestMode);
-    ::umask(saved);
-    EXPECT_EQ(ModeOf(a + ".tLv"), 0640u);
+// A test-mode copy is a copy as `cp` makes one: the source's permission bits less the umask, so
+// that a private file's copy is private too, and no set-id bits.
+TEST_F(ConvertFileTest, TestModeCopyGetsTheSourcesPermissionBitsLessTheUmask) {
+    struct Case {
+        mode_t source;
+        mode_t umask;
+        mode_t copy;
+    };
+    const Case cases[] = {
+        {0600, 022, 0600}, {0751, 027, 0750}, {0666, 002, 0664}, {06755, 022, 0755}};
+    for (const bool unnamed : {true, false}) {
+        FileOps ops = ActiveFileOps();
+        ops.unnamedTemporaryFiles = unnamed;
+        ScopedFileOps temporaries(ops);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << std::oct << c.source << " with umask " << c.umask
+                                            << (unnamed ? ", unnamed" : ", named"));
+            const std::string a = dir / "a.txt";
+            WriteBytes(a, "one\n");
+            ASSERT_EQ(::chmod(a.c_str(), c.source), 0);
+            WriteBytes(a + ".tLv", "an earlier copy, whose mode does not count");
+            const mode_t saved = ::umask(c.umask);
+            ConvertFile(a, kUnix, kDos, kTestMode);
+            ::umask(saved);
+            EXPECT_EQ(ModeOf(a + ".tLv"), c.copy);
+            EXPECT_EQ(ReadBytes(a + ".tLv"), "one\r\n");
+        }
+    }
 }
 
 TEST_F(ConvertFileTest, OwnerAndSetIdBitsSurviveWhenRootReplacesAnotherUsersFile) {

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -21,19 +24,41 @@ using test::WriteBytes;
 // a case below replaces with a failing one.
 FileOps RealOps() { return ActiveFileOps(); }
 
+// Fails a call the way the system's own would: errno, and on Windows the thread's last error,
+// which is where the Windows layer takes its reasons from.
+int Fail(int error) {
+    errno = error;
+#ifdef _WIN32
+    ::SetLastError(static_cast<DWORD>(error));
+#endif
+    return -1;
+}
+
+// The reason the error texts carry for a call failed with Fail(error).
+std::string ReasonFor(int error) {
+    Fail(error);
+    return LastSystemError();
+}
+
 struct FailureCase {
     const char* name;
     FileOps (*ops)();
-    const char* error;  // the text the error starts with; the target path follows "file "
+    std::string error;  // "file " at the end stands for "file OUTPUT"; the reason follows
+    int reason;         // 0: a reason of the program's own, not compared
 };
+
+FileOps ReadFails() {
+    FileOps ops = RealOps();
+    ops.read = [](int, void*, std::size_t) -> ssize_t { return Fail(EIO); };
+    return ops;
+}
 
 FileOps WriteFailsMidway() {
     FileOps ops = RealOps();
     ops.write = [calls = 0, write = ops.write](int fd, const void* buffer,
                                                std::size_t count) mutable -> ssize_t {
         if (calls++ == 0) return write(fd, buffer, std::min<std::size_t>(count, 3));
-        errno = ENOSPC;
-        return -1;
+        return Fail(ENOSPC);
     };
     return ops;
 }
@@ -44,31 +69,42 @@ FileOps WriteAcceptsNothing() {
     return ops;
 }
 
+FileOps FlushFails() {
+    FileOps ops = RealOps();
+    ops.sync = [](int) { return Fail(EIO); };
+    return ops;
+}
+
 FileOps CloseFails() {
     FileOps ops = RealOps();
     ops.close = [close = ops.close](int fd) {
         close(fd);
-        errno = EIO;
-        return -1;
+        return Fail(EIO);
     };
     return ops;
 }
 
 FileOps RenameFails() {
     FileOps ops = RealOps();
-    ops.rename = [](const char*, const char*) {
-        errno = EXDEV;
-        return -1;
-    };
+    ops.rename = [](int, const char*, const char*, bool) { return Fail(EXDEV); };
     return ops;
 }
 
-class SafeWriteFailureTest : public ::testing::TestWithParam<FailureCase> {
+struct Temporary {
+    const char* name;
+    bool unnamed;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Temporary& c, std::ostream* os) { *os << c.name; }
+
+class SafeWriteFailureTest : public ::testing::TestWithParam<std::tuple<FailureCase, Temporary>> {
   protected:
     TempFolder dir;
 };
 
 TEST_P(SafeWriteFailureTest, LeavesTargetIntactAndNoTemporaryFile) {
+    const auto& [failure, temporary] = GetParam();
     const std::string a = dir / "a.txt";
     const std::string original = "first line\nsecond line\n";
     WriteBytes(a, original);
@@ -80,15 +116,18 @@ TEST_P(SafeWriteFailureTest, LeavesTargetIntactAndNoTemporaryFile) {
         const std::string output = testMode ? a + ".tLv" : a;
         std::string error;
         {
-            ScopedFileOps failing(GetParam().ops());
+            FileOps ops = failure.ops();
+            ops.unnamedTemporaryFiles = temporary.unnamed;
+            ScopedFileOps failing(ops);
             try {
                 ConvertFile(a, kUnix, kDos, [&] { return testMode; });
             } catch (const Exception& e) {
                 error = e.what();
             }
         }
-        std::string expected = GetParam().error;
+        std::string expected = failure.error;
         if (expected.ends_with("file ")) expected += output;
+        if (failure.reason != 0) expected += " (" + ReasonFor(failure.reason) + ")";
         EXPECT_TRUE(error.starts_with(expected)) << error;
         EXPECT_EQ(ReadBytes(a), original);
         EXPECT_EQ(ReadBytes(a + ".tLv"), "earlier result");
@@ -98,11 +137,18 @@ TEST_P(SafeWriteFailureTest, LeavesTargetIntactAndNoTemporaryFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, SafeWriteFailureTest,
-    ::testing::Values(FailureCase{"WriteFailsMidway", WriteFailsMidway, "Stream write error"},
-                      FailureCase{"WriteAcceptsNothing", WriteAcceptsNothing, "Stream write error"},
-                      FailureCase{"CloseFails", CloseFails, "Stream write error"},
-                      FailureCase{"RenameFails", RenameFails, "Cannot create file "}),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            FailureCase{"ReadFails", ReadFails, "Stream read error", EIO},
+            FailureCase{"WriteFailsMidway", WriteFailsMidway, "Stream write error", ENOSPC},
+            FailureCase{"WriteAcceptsNothing", WriteAcceptsNothing, "Stream write error (", 0},
+            FailureCase{"FlushFails", FlushFails, "Stream write error", EIO},
+            FailureCase{"CloseFails", CloseFails, "Stream write error", EIO},
+            FailureCase{"RenameFails", RenameFails, "Cannot create file ", EXDEV}),
+        ::testing::Values(Temporary{"Unnamed", true}, Temporary{"Named", false})),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + std::get<1>(info.param).name;
+    });
 
 TEST(SafeWriteTest, ShortWritesAreContinuedUntilEverythingIsWritten) {
     TempFolder dir;
@@ -121,6 +167,72 @@ TEST(SafeWriteTest, ShortWritesAreContinuedUntilEverythingIsWritten) {
     std::replace(text.begin(), text.end(), '\n', '\r');
     EXPECT_EQ(ReadBytes(a), text);
 }
+
+// What a power cut must find: the bytes on the disk before the name points at them, and the
+// new name on the disk before the run reports success.
+TEST(SafeWriteTest, OutputIsFlushedBeforeItTakesTheNameAndTheFolderAfter) {
+    for (const bool testMode : {false, true}) {
+        SCOPED_TRACE(testMode ? "test mode" : "in place");
+        TempFolder dir;
+        const std::string a = dir.Write("a.txt", "one\n");
+        std::vector<std::string> calls;
+        int outputFd = -1;
+        FileOps ops = RealOps();
+        ops.write = [&, write = ops.write](int fd, const void* buffer, std::size_t count) {
+            outputFd = fd;
+            calls.push_back("write");
+            return write(fd, buffer, count);
+        };
+        ops.sync = [&, sync = ops.sync](int fd) {
+            calls.push_back(fd == outputFd ? "flush output" : "flush other");
+            return sync(fd);
+        };
+        ops.rename = [&, rename = ops.rename](int folder, const char* from, const char* to,
+                                              bool exchange) {
+            calls.push_back("rename");
+            return rename(folder, from, to, exchange);
+        };
+        {
+            ScopedFileOps recording(ops);
+            ConvertFile(a, kUnix, kDos, [&] { return testMode; });
+        }
+#ifdef _WIN32
+        // Windows has no flush of a folder: the move itself writes through.
+        EXPECT_EQ(calls, (std::vector<std::string>{"write", "flush output", "rename"}));
+#else
+        EXPECT_EQ(calls,
+                  (std::vector<std::string>{"write", "flush output", "rename", "flush other"}));
+#endif
+    }
+}
+
+#ifndef _WIN32
+TEST(SafeWriteTest, FolderFlushThatFailsIsReportedThoughTheFileWasReplaced) {
+    TempFolder dir;
+    const std::string a = dir.Write("a.txt", "one\n");
+    FileOps ops = RealOps();
+    bool renamed = false;
+    ops.rename = [&, rename = ops.rename](int folder, const char* from, const char* to,
+                                          bool exchange) {
+        renamed = true;
+        return rename(folder, from, to, exchange);
+    };
+    ops.sync = [&, sync = ops.sync](int fd) { return renamed ? Fail(EIO) : sync(fd); };
+    std::string error;
+    {
+        ScopedFileOps failing(ops);
+        try {
+            ConvertFile(a, kUnix, kDos, [] { return false; });
+        } catch (const Exception& e) {
+            error = e.what();
+        }
+    }
+    // The rename may not survive a power cut: that is not a success.
+    EXPECT_EQ(error, "Stream write error (" + ReasonFor(EIO) + ")");
+    EXPECT_EQ(ReadBytes(a), "one\r\n");
+    EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.txt"});
+}
+#endif
 
 }  // namespace
 }  // namespace tarvelin

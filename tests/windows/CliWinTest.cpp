@@ -33,7 +33,8 @@ TEST_F(CliWin, FileHeldOpenByAnotherProcessFailsAndTheRunGoesOn) {
     wintest::HeldOpenByOtherProcess other(folder_.Path("held.txt"));
     const auto result = Cli({"--from=dos", "--to=unix", "--in-place", "held.txt", "free.txt"});
     EXPECT_EQ(result.exitCode, 1u);
-    EXPECT_EQ(result.err, "tarvelin-cli: Cannot open file held.txt\n");
+    EXPECT_EQ(result.err, "tarvelin-cli: Cannot open file held.txt (" +
+                              SystemErrorText(ERROR_SHARING_VIOLATION) + ")\n");
     EXPECT_EQ(ReadBytes(folder_.Path("held.txt")), "a\r\n");
     EXPECT_EQ(ReadBytes(folder_.Path("free.txt")), "b\n");
 }
@@ -78,7 +79,8 @@ TEST_F(CliWin, WildcardsExpandToTheFilesTheyMatchInNameOrder) {
               "tarvelin-cli: converted b.txt\n"
               "tarvelin-cli: converted c.log\n"
               "tarvelin-cli: converted sub\\x.txt\n"
-              "tarvelin-cli: Cannot open file none*.txt\n");
+              "tarvelin-cli: Cannot open file none*.txt (" +
+                  SystemErrorText(ERROR_INVALID_NAME) + ")\n");
     EXPECT_EQ(ReadBytes(folder_.Path("sub\\x.txt")), "a\n");
     EXPECT_EQ(ReadBytes(folder_.Path("hidden.txt")), "h\r\n");
 }
@@ -92,7 +94,8 @@ TEST_F(CliWin, SlashStartsAPathExceptForSlashQuestionMark) {
     // Not --in-place: a path on the current drive, which does not exist.
     const auto slash = Cli({"--to=unix", "/i"});
     EXPECT_EQ(slash.exitCode, 1u);
-    EXPECT_EQ(slash.err, "tarvelin-cli: Cannot open file /i\n");
+    EXPECT_EQ(slash.err, "tarvelin-cli: Cannot open file /i (" +
+                             SystemErrorText(ERROR_FILE_NOT_FOUND) + ")\n");
 }
 
 FILETIME LastWriteTime(const std::string& path) {

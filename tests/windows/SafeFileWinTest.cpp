@@ -83,8 +83,10 @@ TEST(SafeFileWin, SourceHeldOpenByAnotherProcessCannotBeOpened) {
     WriteBytes(path, kDosText);
     {
         wintest::HeldOpenByOtherProcess other(path);
-        EXPECT_EQ(ErrorOf(path, TestMode), "Cannot open file " + path);
-        EXPECT_EQ(ErrorOf(path, InPlace), "Cannot open file " + path);
+        const std::string expected =
+            "Cannot open file " + path + " (" + SystemErrorText(ERROR_SHARING_VIOLATION) + ")";
+        EXPECT_EQ(ErrorOf(path, TestMode), expected);
+        EXPECT_EQ(ErrorOf(path, InPlace), expected);
     }
     EXPECT_EQ(ListFolder(folder.Path()), "held.txt");
 }
@@ -92,7 +94,8 @@ TEST(SafeFileWin, SourceHeldOpenByAnotherProcessCannotBeOpened) {
 // Reading a device would wait for input or never end.
 TEST(SafeFileWin, DevicesAreNotOpenedAsSources) {
     for (const char* device : {"NUL", "CON", "\\\\.\\CONIN$"})
-        EXPECT_EQ(ErrorOf(device, TestMode), std::string("Cannot open file ") + device);
+        EXPECT_TRUE(ErrorOf(device, TestMode)
+                        .starts_with(std::string("Cannot open file ") + device + " ("));
 }
 
 TEST(SafeFileWin, ReplacingKeepsTheTargetsAttributes) {
@@ -181,7 +184,7 @@ TEST(SafeFileWin, FailedReplaceLeavesNoTemporaryFile) {
     const std::string path = folder.Path("a.txt");
     WriteBytes(path, kDosText);
     FileOps refusing = ActiveFileOps();
-    refusing.rename = [](const char*, const char*) {
+    refusing.rename = [](int, const char*, const char*, bool) {
         ::SetLastError(ERROR_SHARING_VIOLATION);
         return -1;
     };
@@ -192,6 +195,85 @@ TEST(SafeFileWin, FailedReplaceLeavesNoTemporaryFile) {
     }
     EXPECT_EQ(ListFolder(folder.Path()), "a.txt");
     EXPECT_EQ(ReadBytes(path), kDosText);
+}
+
+// While it fills, the output is a hidden file that nobody else can open; complete, it shows.
+TEST(SafeFileWin, TemporaryFileIsHiddenWhileItFills) {
+    TestFolder folder;
+    const std::string path = folder.Path("a.txt");
+    WriteBytes(path, kDosText);
+    DWORD seen = 0;
+    std::string names;
+    FileOps watching = ActiveFileOps();
+    watching.write = [&, write = watching.write](int fd, const void* buffer, std::size_t count) {
+        names = ListFolder(folder.Path());
+        WIN32_FIND_DATAW found;
+        const HANDLE search =
+            ::FindFirstFileW((SystemPath(folder.Path()) + L"\\*.tmp").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            seen = found.dwFileAttributes;
+            ::FindClose(search);
+        }
+        return write(fd, buffer, count);
+    };
+    {
+        ScopedFileOps scoped(watching);
+        ConvertFile(path, kDos, kUnix, InPlace);
+    }
+    EXPECT_NE(seen & FILE_ATTRIBUTE_HIDDEN, 0u) << names;
+    EXPECT_EQ(::GetFileAttributesW(SystemPath(path).c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+    EXPECT_EQ(ReadBytes(path), kUnixText);
+}
+
+// Under Wine a Unix link shows as a plain file; replacing what has its name used to replace the
+// link with the result and delete the file it pointed to.
+TEST(SafeFileWin, InPlaceThroughALinkConvertsTheFileItLeadsToAndKeepsTheLink) {
+    TestFolder folder;
+    const std::string real = folder.Path("real.txt");
+    const std::string link = folder.Path("link.txt");
+    WriteBytes(real, kDosText);
+    if (!wintest::MakeFileLink(link, real)) GTEST_SKIP() << "cannot make a symbolic link here";
+    ConvertFile(link, kDos, kUnix, InPlace);
+    EXPECT_EQ(ReadBytes(real), kUnixText);
+    EXPECT_TRUE(wintest::IsFileLink(link));
+    EXPECT_EQ(ListFolder(folder.Path()), "link.txt real.txt");
+    // The folder's own clean-up does not finish on a Unix link under Wine.
+    ::DeleteFileW(SystemPath(link).c_str());
+}
+
+TEST(SafeFileWin, LinkAtTheTestNameIsReplacedAsANameNotWrittenThrough) {
+    TestFolder folder;
+    const std::string path = folder.Path("a.txt");
+    const std::string victim = folder.Path("victim");
+    WriteBytes(path, kDosText);
+    WriteBytes(victim, "the victim's own content");
+    if (!wintest::MakeFileLink(path + ".tLv", victim))
+        GTEST_SKIP() << "cannot make a symbolic link here";
+
+    ConvertFile(path, kDos, kUnix, TestMode);
+    EXPECT_EQ(ReadBytes(victim), "the victim's own content");
+    EXPECT_FALSE(wintest::IsFileLink(path + ".tLv"));
+    EXPECT_EQ(ReadBytes(path + ".tLv"), kUnixText);
+    EXPECT_EQ(ListFolder(folder.Path()), "a.txt a.txt.tLv victim");
+    ::DeleteFileW(SystemPath(path + ".tLv").c_str());
+}
+
+// Another program writes to the file between the read and the replacement: what it wrote stays.
+TEST(SafeFileWin, FileChangedWhileItWasConvertedIsLeftAsItNowIs) {
+    TestFolder folder;
+    const std::string path = folder.Path("log.txt");
+    WriteBytes(path, kDosText);
+    FileOps hostile = ActiveFileOps();
+    hostile.step = [&](FileStep step) {
+        if (step == FileStep::OutputComplete) WriteBytes(path, kDosText + "three\r\n");
+    };
+    {
+        ScopedFileOps scoped(hostile);
+        EXPECT_EQ(ErrorOf(path, InPlace),
+                  "Cannot create file " + path + " (" + kChangedWhileConverted + ")");
+    }
+    EXPECT_EQ(ReadBytes(path), kDosText + "three\r\n");
+    EXPECT_EQ(ListFolder(folder.Path()), "log.txt");
 }
 
 }  // namespace

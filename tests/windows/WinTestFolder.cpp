@@ -94,4 +94,69 @@ HeldOpen::HeldOpen(const std::string& path)
 
 HeldOpen::~HeldOpen() { ::CloseHandle(handle_); }
 
+namespace {
+
+bool UnderWine() {
+    return ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+}
+
+// The host's name for a Windows path, through Wine's own export.
+std::string UnixName(const std::string& path) {
+    using Convert = char*(CDECL*)(LPCWSTR);
+    const auto convert = reinterpret_cast<Convert>(reinterpret_cast<void*>(
+        ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (convert == nullptr) return "";
+    char* name = convert(SystemPath(path).c_str());
+    if (name == nullptr) return "";
+    std::string result = name;
+    ::HeapFree(::GetProcessHeap(), 0, name);
+    return result;
+}
+
+}  // namespace
+
+bool MakeFileLink(const std::string& link, const std::string& target) {
+    if (!UnderWine())
+        return ::CreateSymbolicLinkW(SystemPath(link).c_str(), SystemPath(target).c_str(),
+                                     SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
+    // Wine starts a host program like any other; its handle does not tell when it is done, so
+    // the link is waited for.
+    const std::string unixLink = UnixName(link);
+    const std::string unixTarget = UnixName(target);
+    if (unixLink.empty() || unixTarget.empty()) return false;
+    std::wstring command = CommandLine("/bin/ln", {"-s", unixTarget, unixLink});
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          nullptr, &startup, &process))
+        return false;
+    ::CloseHandle(process.hThread);
+    ::CloseHandle(process.hProcess);
+    for (int i = 0; i < 500; ++i) {
+        if (IsFileLink(link)) return true;
+        ::Sleep(10);
+    }
+    return false;
+}
+
+bool IsFileLink(const std::string& path) {
+    if (!UnderWine())
+        return (::GetFileAttributesW(SystemPath(path).c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    // Wine shows a Unix link as a plain file: it is one where the file it opens has another
+    // name than its own.
+    const HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), 0, kShareAll, nullptr,
+                                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    wchar_t final[MAX_PATH * 4];
+    const DWORD n = ::GetFinalPathNameByHandleW(handle, final, MAX_PATH * 4, 0);
+    ::CloseHandle(handle);
+    if (n == 0 || n >= MAX_PATH * 4) return false;
+    std::wstring own = SystemPath(path);
+    std::wstring reached(final, n);
+    if (reached.starts_with(L"\\\\?\\")) reached.erase(0, 4);
+    if (own.starts_with(L"\\\\?\\")) own.erase(0, 4);
+    return ::CompareStringOrdinal(own.c_str(), -1, reached.c_str(), -1, TRUE) != CSTR_EQUAL;
+}
+
 }  // namespace tarvelin::wintest

@@ -33,6 +33,12 @@ bool Exists(const std::string& path);
 // Names in `folder` other than "." and "..", sorted.
 std::string ListFolder(const std::string& folder);
 
+// Makes `link` a symbolic link to the file `target`: under Wine a Unix link (which Wine shows as
+// a plain file, no reparse point), elsewhere a Windows one. False where neither can be made.
+bool MakeFileLink(const std::string& link, const std::string& target);
+// Whether `path` is a Unix link under Wine or a Windows link, rather than a file of its own.
+bool IsFileLink(const std::string& path);
+
 // Grants others every kind of access: a file held open this way is still "in use" for a program
 // that asks for no sharing, and for nobody else.
 inline constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;

@@ -118,7 +118,8 @@ TEST_F(ProcessingThreadTest, FailingFileInTheMiddleIsReportedAndTheRunGoesOn) {
     EXPECT_FALSE(Exists(missing + ".tLv"));
     EXPECT_EQ(host_.statuses.back(), "Complete - 1 of 3 files failed");
     ASSERT_EQ(host_.reports.size(), 1u);
-    EXPECT_NE(host_.reports[0].find(missing + ": Cannot open file " + missing), std::string::npos)
+    // The text names the file already, and says why.
+    EXPECT_NE(host_.reports[0].find("\nCannot open file " + missing + " ("), std::string::npos)
         << host_.reports[0];
     EXPECT_EQ(host_.setToBeginCalls, 1);
 }

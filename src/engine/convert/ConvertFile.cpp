@@ -22,7 +22,7 @@ void CheckStyles(LineBreakStyle fromIndex, LineBreakStyle toIndex) {
 
 }  // namespace
 
-std::string TestModeName(const std::string& path) { return path + ".tLv"; }
+std::string TestModeName(const std::string& path) { return path + kTestModeSuffix; }
 
 void ConvertStream(TStream& in, TStream& out, LineBreakStyle fromIndex, LineBreakStyle toIndex) {
     CheckStyles(fromIndex, toIndex);
@@ -46,17 +46,21 @@ void ConvertStream(TStream& in, TStream& out, LineBreakStyle fromIndex, LineBrea
 bool ConvertFile(const std::string& path, LineBreakStyle fromIndex, LineBreakStyle toIndex,
                  const TestModeQuery& testMode, const ConvertOptions& options) {
     CheckStyles(fromIndex, toIndex);
+    TSourceFile source(path);
     TMemoryStream input;
-    FileTime modified;
-    ReadWholeFile(path, input, &modified);
+    source.ReadAll(input);
     // Decided on the bytes already read, before anything is written.
     if (options.skipNotText && PlainlyNotText(input.View())) return false;
     TMemoryStream output;
     ConvertStream(input, output, fromIndex, toIndex);
     const bool test = testMode ? testMode() : true;
-    WriteFileSafely(test ? TestModeName(path) : path, output.Memory(),
-                    static_cast<std::size_t>(output.Size()),
-                    options.keepDate ? &modified : nullptr);
+    // The output goes beside, or in place of, the file that was opened and read: its path is
+    // not looked up again.
+    TSafeOutput written =
+        test ? TSafeOutput::Beside(source, kTestModeSuffix) : TSafeOutput::Replacing(source);
+    if (options.keepDate) written.KeepModificationTime(source.Modified());
+    written.Write(output.Memory(), output.Size());
+    written.Commit();
     return true;
 }
 

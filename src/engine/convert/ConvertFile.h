@@ -12,6 +12,7 @@ namespace tarvelin {
 using TestModeQuery = std::function<bool()>;
 
 // The name a test-mode conversion writes to: the whole path with ".tLv" appended.
+inline constexpr const char* kTestModeSuffix = ".tLv";
 std::string TestModeName(const std::string& path);
 
 // Runs the conversion from `fromIndex` (0 to 3, 3 = detect) to `toIndex` (0 to 2) from `in` into
@@ -26,9 +27,11 @@ struct ConvertOptions {
     bool skipNotText = false;
 };
 
-// Converts one file: loads it whole, converts it in memory, and writes the result safely over
-// `path`, or to TestModeName(path) when `testMode` says so. Errors of the file layer pass on;
-// the file is never left torn. Returns true, or false for a file skipped as no text.
+// Converts one file: loads it whole, converts it in memory, and writes the result safely in
+// place of the file `path` names, or to TestModeName(path) beside it when `testMode` says so
+// (see TSafeOutput). Errors of the file layer pass on; the file is never left torn, and a file
+// that another program changed meanwhile is left as that program left it. Returns true, or
+// false for a file skipped as no text.
 bool ConvertFile(const std::string& path, LineBreakStyle fromIndex, LineBreakStyle toIndex,
                  const TestModeQuery& testMode, const ConvertOptions& options = {});
 

@@ -1,30 +1,33 @@
+#include <fcntl.h>
 #include <stdio.h>
+#include <string.h>
 #include <unistd.h>
 
-#include <utility>
+#include <cerrno>
 
 #include "FileOps.h"
 
 namespace tarvelin {
 
-namespace {
 FileOps SystemFileOps() {
-    return FileOps{
-        [](int fd, const void* buffer, std::size_t count) { return ::write(fd, buffer, count); },
-        [](int fd) { return ::close(fd); },
-        [](const char* from, const char* to) { return ::rename(from, to); },
+    FileOps ops;
+    ops.read = [](int fd, void* buffer, std::size_t count) { return ::read(fd, buffer, count); };
+    ops.write = [](int fd, const void* buffer, std::size_t count) {
+        return ::write(fd, buffer, count);
     };
-}
-}  // namespace
-
-FileOps& ActiveFileOps() {
-    static FileOps ops = SystemFileOps();
+    ops.sync = [](int fd) { return ::fsync(fd); };
+    ops.close = [](int fd) { return ::close(fd); };
+    ops.rename = [](int folder, const char* from, const char* to, bool exchange) {
+        return exchange ? ::renameat2(folder, from, folder, to, RENAME_EXCHANGE)
+                        : ::renameat(folder, from, folder, to);
+    };
     return ops;
 }
 
-ScopedFileOps::ScopedFileOps(FileOps ops)
-    : saved_(std::exchange(ActiveFileOps(), std::move(ops))) {}
-
-ScopedFileOps::~ScopedFileOps() { ActiveFileOps() = std::move(saved_); }
+std::string LastSystemError() {
+    char buffer[256];
+    // The GNU strerror_r, which may return a static text instead of filling the buffer.
+    return ::strerror_r(errno, buffer, sizeof buffer);
+}
 
 }  // namespace tarvelin

@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <utility>
 
 #include "FileOps.h"
 #include "WinStrings.h"
@@ -12,42 +11,49 @@ namespace tarvelin {
 namespace {
 
 // The descriptors are C runtime descriptors over Win32 handles (_open_osfhandle), so that the
-// replaceable operations look the same on both systems; writing goes straight to the handle.
+// replaceable operations look the same on both systems; reading and writing go straight to the
+// handle.
+HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
+
+ssize_t ReadHandle(int fd, void* buffer, std::size_t count) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+    DWORD got = 0;
+    if (!::ReadFile(HandleOf(fd), buffer, chunk, &got, nullptr)) return -1;
+    return static_cast<ssize_t>(got);
+}
+
 ssize_t WriteHandle(int fd, const void* buffer, std::size_t count) {
-    const auto handle = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
-    if (handle == INVALID_HANDLE_VALUE) return -1;
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
     DWORD written = 0;
-    if (!::WriteFile(handle, buffer, chunk, &written, nullptr)) return -1;
+    if (!::WriteFile(HandleOf(fd), buffer, chunk, &written, nullptr)) return -1;
     return static_cast<ssize_t>(written);
 }
 
-// Puts `from` in the place of `to`. An existing target is replaced the Windows way, which keeps
-// its attributes, security and creation time; a new one is a plain move within the folder.
-int ReplaceOrMove(const char* from, const char* to) {
+// Windows cannot swap two names. `exchange` asks instead for the Windows way of replacing a
+// file, which keeps the target's attributes, security and creation time; a plain rename
+// replaces whatever has the name (a link as a link) and reaches the disk before it returns.
+int Rename(int, const char* from, const char* to, bool exchange) {
     const std::wstring source = SystemPath(from);
     const std::wstring target = SystemPath(to);
-    const bool exists = ::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES;
-    const BOOL done = exists ? ::ReplaceFileW(target.c_str(), source.c_str(), nullptr,
-                                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                             : ::MoveFileExW(source.c_str(), target.c_str(), 0);
+    const BOOL done = exchange ? ::ReplaceFileW(target.c_str(), source.c_str(), nullptr,
+                                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+                               : ::MoveFileExW(source.c_str(), target.c_str(),
+                                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     return done ? 0 : -1;
-}
-
-FileOps SystemFileOps() {
-    return FileOps{WriteHandle, [](int fd) { return ::_close(fd); }, ReplaceOrMove};
 }
 
 }  // namespace
 
-FileOps& ActiveFileOps() {
-    static FileOps ops = SystemFileOps();
+FileOps SystemFileOps() {
+    FileOps ops;
+    ops.read = ReadHandle;
+    ops.write = WriteHandle;
+    ops.sync = [](int fd) { return ::FlushFileBuffers(HandleOf(fd)) ? 0 : -1; };
+    ops.close = [](int fd) { return ::_close(fd); };
+    ops.rename = Rename;
     return ops;
 }
 
-ScopedFileOps::ScopedFileOps(FileOps ops)
-    : saved_(std::exchange(ActiveFileOps(), std::move(ops))) {}
-
-ScopedFileOps::~ScopedFileOps() { ActiveFileOps() = std::move(saved_); }
+std::string LastSystemError() { return SystemErrorText(::GetLastError()); }
 
 }  // namespace tarvelin

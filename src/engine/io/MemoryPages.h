@@ -11,7 +11,4 @@ namespace tarvelin {
 // same.
 void PreferLargePages(char* data, std::size_t capacity);
 
-// Gives back a file mapping that TMemoryStream::AdoptMapping took over.
-void ReleaseFileMapping(char* data, std::size_t size);
-
 }  // namespace tarvelin

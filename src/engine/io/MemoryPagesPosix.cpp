@@ -15,6 +15,4 @@ void PreferLargePages(char* data, std::size_t capacity) {
     ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
-void ReleaseFileMapping(char* data, std::size_t size) { ::munmap(data, size); }
-
 }  // namespace tarvelin

@@ -7,6 +7,4 @@ namespace tarvelin {
 // Large pages on Windows need a privilege that ordinary users lack; the heap's pages serve.
 void PreferLargePages(char*, std::size_t) {}
 
-void ReleaseFileMapping(char* data, std::size_t) { ::UnmapViewOfFile(data); }
-
 }  // namespace tarvelin

@@ -13,13 +13,8 @@ namespace tarvelin {
 TMemoryStream::~TMemoryStream() { Release(); }
 
 void TMemoryStream::Release() {
-    if (mapped_) {
-        ReleaseFileMapping(data_, capacity_);
-    } else {
-        std::free(data_);
-    }
+    std::free(data_);
     data_ = nullptr;
-    mapped_ = false;
 }
 
 std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
@@ -67,30 +62,13 @@ void TMemoryStream::Clear() {
     size_ = capacity_ = position_ = 0;
 }
 
-void TMemoryStream::AdoptMapping(char* data, std::size_t size) {
-    Release();
-    data_ = data;
-    size_ = capacity_ = size;
-    position_ = 0;
-    mapped_ = true;
-}
-
 void TMemoryStream::Grow(std::size_t needed) {
     // Grow geometrically so byte-at-a-time writers stay linear.
     std::size_t capacity = std::max<std::size_t>(capacity_ + capacity_ / 2, 4096);
     capacity = std::max(capacity, needed);
-    if (mapped_) {
-        // A file mapping cannot be reallocated: move the content to the heap.
-        void* heap = std::malloc(capacity);
-        if (heap == nullptr) throw EOutOfMemory();
-        std::memcpy(heap, data_, size_);
-        Release();
-        data_ = static_cast<char*>(heap);
-    } else {
-        void* grown = std::realloc(data_, capacity);
-        if (grown == nullptr) throw EOutOfMemory();
-        data_ = static_cast<char*>(grown);
-    }
+    void* grown = std::realloc(data_, capacity);
+    if (grown == nullptr) throw EOutOfMemory();
+    data_ = static_cast<char*>(grown);
     capacity_ = capacity;
     PreferLargePages(data_, capacity_);
 }

@@ -33,11 +33,6 @@ class TMemoryStream final : public TStream {
     char* Memory() { return data_; }
     std::string_view View() const { return {data_, size_}; }
 
-    // Takes over `size` bytes of a private, writable file mapping in place of the heap buffer, so
-    // a large file is loaded without copying it. Writes touch only this process's copy of a
-    // page; growing beyond `size` moves the content to the heap.
-    void AdoptMapping(char* data, std::size_t size);
-
     // Replaces the content with the whole file at `path` and rewinds.
     void LoadFromFile(const std::string& path);
     // Writes the whole content to `path` safely (see SafeFile.h).
@@ -51,7 +46,6 @@ class TMemoryStream final : public TStream {
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
     std::size_t position_ = 0;
-    bool mapped_ = false;
 };
 
 }  // namespace tarvelin

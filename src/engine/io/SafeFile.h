@@ -2,9 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace tarvelin {
+
+class TMemoryStream;
 
 // A file's last modification time, exactly as the system keeps it.
 struct FileTime {
@@ -16,21 +19,86 @@ struct FileTime {
 #endif
 };
 
-// Writes `size` bytes to `path` so that the file holds either its old content or all of the new,
-// never a torn mix: the bytes go to a temporary file in the same folder, which is renamed over the
-// target only once every write and the close have succeeded. The target keeps its permission bits
-// (and owner, where allowed); a symbolic link is followed and stays a link. A target with several
-// hard links, a read-only one, or one that is not a regular file is refused with EFCreateError.
-// On any failure the temporary file is removed and the target is left as it was. With
-// `modified`, the new file is given that modification time before it replaces anything.
+// A file opened to be converted. The links of its name are resolved once, here: reading it, the
+// output beside it and the replacement of it all work on what was opened then, never on the
+// path again, so that nobody can redirect them by renaming or linking in between.
+class TSourceFile {
+  public:
+    // EFOpenError (with the reason) when it cannot be opened or is not a regular file: a folder,
+    // a pipe or a device could block or never end.
+    explicit TSourceFile(const std::string& path);
+    ~TSourceFile();
+    TSourceFile(TSourceFile&&) noexcept;
+    TSourceFile& operator=(TSourceFile&&) noexcept;
+
+    const std::string& Path() const;
+    // The modification time the file had when it was opened.
+    FileTime Modified() const;
+    // Replaces the content of `out` with the whole file and rewinds it. EReadError when the file
+    // delivers less than it held when it was opened (another program cut it short), EOutOfMemory
+    // when the buffer cannot grow.
+    void ReadAll(TMemoryStream& out);
+
+    struct Impl;
+
+  private:
+    friend class TSafeOutput;
+    std::unique_ptr<Impl> impl_;
+};
+
+// An output that is written privately and takes its name only once it is complete and on the
+// disk: the name holds its old content or all of the new, never a torn mix, also after a power
+// cut. Until Commit succeeds, every failure leaves the name as it was and nothing else behind.
+// The source it was made for must outlive it, and have been read (on Windows the source is
+// open with no sharing until then).
+class TSafeOutput {
+  public:
+    // Will replace `source` itself, keeping its owner (where allowed) and group, its permission
+    // bits, ACL and extended attributes. A read-only source, or one with several hard links
+    // (which replacing would split), is refused with EFCreateError. Commit refuses with
+    // EFCreateError(kChangedWhileConverted) when the name no longer holds the very file that
+    // was read, as it was read, and leaves whatever it now holds as it is.
+    static TSafeOutput Replacing(const TSourceFile& source);
+    // A new file beside the source's entry (in the folder of the path as given, which is where
+    // a link lies, not where it leads), named as the entry followed by `suffix`. Like a copy
+    // made by `cp`: the source's permission bits less the umask (no set-id bits, and no more
+    // for the group than the source's ACL grants it), owned by whoever runs the program. A
+    // link at that name is replaced as a name and never followed; a read-only or hard-linked
+    // file, a folder or any other kind of file there is refused with EFCreateError.
+    static TSafeOutput Beside(const TSourceFile& source, const std::string& suffix);
+    // The output for a file that has not been read: `path` is resolved through its links (which
+    // stay links; a dangling one gets its target created); an existing file is replaced as by
+    // Replacing, keeping what it carries, and a new one gets 0666 less the umask.
+    static TSafeOutput At(const std::string& path);
+
+    ~TSafeOutput();
+    TSafeOutput(TSafeOutput&&) noexcept;
+    TSafeOutput& operator=(TSafeOutput&&) noexcept;
+
+    // The path the output is reported under: the source's, or the source's with the suffix.
+    const std::string& Path() const;
+    // The output gets this modification time, set on it after its last write and before it
+    // takes its name.
+    void KeepModificationTime(const FileTime& modified);
+    // Appends bytes; may be called any number of times. EWriteError with the reason.
+    void Write(const char* data, std::size_t size);
+    // Flushes the output to the disk, puts it in its place and flushes the folder.
+    void Commit();
+
+    struct Impl;
+
+  private:
+    explicit TSafeOutput(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+// Writes `size` bytes to `path` through TSafeOutput::At, with `modified` as its modification
+// time where given.
 void WriteFileSafely(const std::string& path, const char* data, std::size_t size,
                      const FileTime* modified = nullptr);
 
-// Reads the whole file into `out` (replacing its content). EFOpenError when it cannot be opened
-// or is not a regular file (a folder, a pipe or a device, which could block or never end),
-// EReadError when it delivers less than it claimed, EOutOfMemory when the buffer cannot grow.
-// With `modified`, the file's modification time as it was read is stored there.
-class TMemoryStream;
+// Reads the whole file into `out` (see TSourceFile); with `modified`, also the modification time
+// it had when it was opened.
 void ReadWholeFile(const std::string& path, TMemoryStream& out, FileTime* modified = nullptr);
 
 }  // namespace tarvelin

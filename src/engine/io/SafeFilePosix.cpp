@@ -1,6 +1,6 @@
 #include <fcntl.h>
 #include <limits.h>
-#include <sys/mman.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,19 +8,52 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "Exceptions.h"
+#include "FileAttributes.h"
+#include "FileLoops.h"
 #include "FileOps.h"
 #include "MemoryStream.h"
+#include "PendingFiles.h"
 #include "SafeFile.h"
 
 namespace tarvelin {
 
 namespace {
+
+constexpr const char* kSeveralLinks = "it has several hard links, which replacing it would break";
+constexpr const char* kEnding = "the program is being ended";
+
+class Fd {
+  public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    Fd& operator=(Fd&& other) noexcept {
+        Reset(std::exchange(other.fd_, -1));
+        return *this;
+    }
+    ~Fd() { Reset(); }
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    int Release() { return std::exchange(fd_, -1); }
+    void Reset(int fd = -1) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
+
+  private:
+    int fd_ = -1;
+};
 
 std::string DirectoryOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -34,28 +67,52 @@ std::string BaseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Follows symbolic links to the file they finally name, so that the rename replaces that file
-// and the link stays a link. A dangling link resolves to the name it points at.
-std::string ResolveLinks(std::string path) {
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st;
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        // st_size can be 0 or stale for some links: grow until the whole target fits.
-        std::vector<char> buffer(static_cast<std::size_t>(std::max<off_t>(st.st_size, 255)) + 1);
-        ssize_t n;
-        while ((n = ::readlink(path.c_str(), buffer.data(), buffer.size())) ==
-               static_cast<ssize_t>(buffer.size()))
-            buffer.resize(buffer.size() * 2);
-        if (n < 0) return path;
-        std::string target(buffer.data(), static_cast<std::size_t>(n));
-        path = target.starts_with('/') ? target : DirectoryOf(path) + "/" + target;
+// A folder to create, rename and flush names in. One that may be entered and written but not
+// listed opens all the same, as a plain reference (which cannot be flushed by itself).
+Fd OpenFolder(int at, const std::string& path, bool& listable) {
+    int fd = ::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    listable = fd >= 0;
+    if (fd < 0 && errno == EACCES)
+        fd = ::openat(at, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    return Fd(fd);
+}
+
+bool ReadLinkAt(int folder, const std::string& name, std::string& target) {
+    target.resize(256);
+    for (;;) {
+        const ssize_t n = ::readlinkat(folder, name.c_str(), target.data(), target.size());
+        if (n < 0) return false;
+        if (static_cast<std::size_t>(n) < target.size()) {
+            target.resize(static_cast<std::size_t>(n));
+            return true;
+        }
+        target.resize(target.size() * 2);
     }
-    throw EFCreateError(path, "too many levels of symbolic links");
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// Whether a file that is still the same inode was left alone: written to, cut short or given
+// other attributes. A rename changes the change time, so a caller that renamed it asks without.
+bool Untouched(const struct stat& now, const struct stat& then, bool withChangeTime) {
+    return now.st_size == then.st_size && SameTime(now.st_mtim, then.st_mtim) &&
+           (!withChangeTime || SameTime(now.st_ctim, then.st_ctim));
+}
+
+bool ReadOnly(int folder, const std::string& name, const struct stat& st) {
+    // The mode bits count on their own, since root passes access() for any file.
+    return (st.st_mode & 0222) == 0 || ::faccessat(folder, name.c_str(), W_OK, 0) != 0;
 }
 
 // A hidden name beside the target that no other writer uses. The target's own name is cut so
 // that the temporary name still fits a file-name component, or long names could not be replaced.
-std::string TemporaryNameFor(const std::string& target) {
+std::string TemporaryNameFor(const std::string& name) {
     static std::atomic<unsigned> counter{0};
     const auto ticks = static_cast<unsigned long long>(
         std::chrono::steady_clock::now().time_since_epoch().count());
@@ -63,157 +120,409 @@ std::string TemporaryNameFor(const std::string& target) {
     std::snprintf(suffix, sizeof suffix, ".tarvelin-%d-%u-%llx", static_cast<int>(::getpid()),
                   counter.fetch_add(1), ticks & 0xffffffffULL);
     const std::size_t room = NAME_MAX - 1 - std::strlen(suffix);
-    return DirectoryOf(target) + "/." + BaseNameOf(target).substr(0, room) + suffix;
+    return "." + name.substr(0, room) + suffix;
 }
 
-// The temporary file is removed again unless Keep() is called after it was renamed into place.
-class TemporaryFile {
-  public:
-    explicit TemporaryFile(const std::string& target) {
-        // O_EXCL refuses a name that somebody else made; the kernel applies the umask to 0666,
-        // which is exactly the mode a newly created target should get.
-        for (int attempt = 0; attempt < 100 && fd_ < 0; ++attempt) {
-            name_ = TemporaryNameFor(target);
-            fd_ = ::open(name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd_ < 0 && errno != EEXIST) break;
-        }
-        if (fd_ < 0) {
-            error_ = errno;
-            name_.clear();
-        }
-    }
-    ~TemporaryFile() {
-        if (fd_ >= 0) ::close(fd_);
-        if (!name_.empty()) ::unlink(name_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
+// Files without a name are linked in through /proc; where it is missing they are not used.
+bool CanLinkUnnamedFiles() {
+    static const bool can = ::access("/proc/self/fd", X_OK) == 0;
+    return can;
+}
 
-    bool Created() const { return fd_ >= 0; }
-    int Error() const { return error_; }
-    int Fd() const { return fd_; }
-    const std::string& Name() const { return name_; }
-    // Closes through the active file ops; the descriptor is gone whatever the result.
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ActiveFileOps().close(fd) == 0;
-    }
-    void Keep() { name_.clear(); }
+// A file too large for the process's limit makes the write fail, to be reported, instead of
+// ending the program. A handler that someone else installed stays.
+void IgnoreFileSizeSignal() {
+    static const bool ignored = [] {
+        struct sigaction current {};
+        if (::sigaction(SIGXFSZ, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+            ::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)ignored;
+}
 
-  private:
-    std::string name_;
-    int fd_ = -1;
-    int error_ = 0;
+void Step(FileStep step) {
+    if (const auto& hook = ActiveFileOps().step) hook(step);
+}
+
+// Reads [0, size) of a large file into `data` on several threads, each its own part: most of
+// reading a file whose pages are cached is the kernel clearing the fresh memory they go to and
+// copying them, and that spreads over the cores as the conversion after it does.
+void ReadInParts(int fd, char* data, std::size_t size) {
+    constexpr std::size_t kLeastPart = 16 << 20;
+    const std::size_t parts = std::min<std::size_t>(
+        std::clamp(std::thread::hardware_concurrency(), 1u, 8u), size / kLeastPart);
+    std::atomic<int> error{0};
+    std::atomic<bool> shorter{false};
+    const auto readPart = [&](std::size_t begin, std::size_t end) {
+        while (begin < end && error.load() == 0 && !shorter.load()) {
+            const ssize_t n = ::pread(fd, data + begin, end - begin, static_cast<off_t>(begin));
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) error.store(errno);
+            if (n == 0) shorter.store(true);
+            if (n > 0) begin += static_cast<std::size_t>(n);
+        }
+    };
+    const std::size_t part = size / parts;
+    const auto endOf = [&](std::size_t i) { return i + 1 == parts ? size : (i + 1) * part; };
+    // Parts that get no thread of their own (the system has none to spare) are read here.
+    std::vector<std::thread> threads;
+    std::size_t handedOut = 1;
+    try {
+        for (; handedOut < parts; ++handedOut)
+            threads.emplace_back(readPart, handedOut * part, endOf(handedOut));
+    } catch (const std::system_error&) {
+    }
+    readPart(0, endOf(0));
+    for (std::size_t i = handedOut; i < parts; ++i) readPart(i * part, endOf(i));
+    for (std::thread& thread : threads) thread.join();
+    if (const int code = error.load()) {
+        errno = code;
+        throw EReadError(LastSystemError());
+    }
+    if (shorter.load()) throw EReadError(kCutShort);
+}
+
+}  // namespace
+
+struct TSourceFile::Impl {
+    std::string path;
+    Fd entryFolder;  // the folder of the path as given
+    bool entryListable = false;
+    std::string entryName;
+    Fd linkFolder;  // the folder the links lead to, where that is another one
+    bool linkListable = false;
+    std::string name;  // the file's own name in Folder()
+    Fd file;
+    struct stat st {};
+
+    int Folder() const { return linkFolder.Valid() ? linkFolder.Get() : entryFolder.Get(); }
+    bool FolderListable() const { return linkFolder.Valid() ? linkListable : entryListable; }
+
+    // Follows the links of the last name, each relative to the folder it lies in, to the file
+    // they finally name, and opens that without following anything further. With
+    // `allowMissing`, a final name that does not exist leaves `file` unopened. Errors go
+    // through `fail`, which raises the caller's error with the system's reason.
+    template <typename Fail>
+    void Locate(bool allowMissing, Fail fail) {
+        entryFolder = OpenFolder(AT_FDCWD, DirectoryOf(path), entryListable);
+        if (!entryFolder.Valid()) fail(LastSystemError());
+        entryName = name = BaseNameOf(path);
+        for (int hops = 0;; ++hops) {
+            // Non-blocking, so that a FIFO cannot hang the open; it is refused below.
+            const int fd = ::openat(Folder(), name.c_str(),
+                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+            if (fd >= 0) {
+                file.Reset(fd);
+                break;
+            }
+            if (errno == ENOENT && allowMissing) return;
+            if (errno != ELOOP || hops == 40) fail(LastSystemError());
+            std::string target;
+            if (!ReadLinkAt(Folder(), name, target)) fail(LastSystemError());
+            const auto slash = target.rfind('/');
+            if (slash != std::string::npos) {
+                bool listable = false;
+                Fd next =
+                    OpenFolder(Folder(), slash == 0 ? "/" : target.substr(0, slash), listable);
+                if (!next.Valid()) fail(LastSystemError());
+                linkFolder = std::move(next);
+                linkListable = listable;
+                target.erase(0, slash + 1);
+            }
+            name = std::move(target);
+        }
+        if (::fstat(file.Get(), &st) != 0) fail(LastSystemError());
+        if (!S_ISREG(st.st_mode)) fail("not a regular file");
+    }
 };
 
-void WriteAll(int fd, const char* data, std::size_t size) {
-    auto& write = ActiveFileOps().write;
+TSourceFile::TSourceFile(const std::string& path) : impl_(std::make_unique<Impl>()) {
+    impl_->path = path;
+    impl_->Locate(false, [&](const std::string& reason) { throw EFOpenError(path, reason); });
+}
+
+TSourceFile::~TSourceFile() = default;
+TSourceFile::TSourceFile(TSourceFile&&) noexcept = default;
+TSourceFile& TSourceFile::operator=(TSourceFile&&) noexcept = default;
+
+const std::string& TSourceFile::Path() const { return impl_->path; }
+
+FileTime TSourceFile::Modified() const {
+    return {impl_->st.st_mtim.tv_sec, impl_->st.st_mtim.tv_nsec};
+}
+
+void TSourceFile::ReadAll(TMemoryStream& out) {
+    Step(FileStep::SourceOpened);
+    const int fd = impl_->file.Get();
+    const auto expected = static_cast<std::uint64_t>(impl_->st.st_size);
+    constexpr std::uint64_t kInParts = 32 << 20;
+    if (expected < kInParts || expected >= SIZE_MAX) {
+        ReadToEnd(fd, expected, out);
+        return;
+    }
+    const auto size = static_cast<std::size_t>(expected);
+    out.SetSize(size + 1);
+    ReadInParts(fd, out.Memory(), size);
+    // What the file gained meanwhile is read on, as a single read would have.
+    if (::lseek(fd, static_cast<off_t>(size), SEEK_SET) < 0) throw EReadError(LastSystemError());
+    ReadToEnd(fd, expected, out, size);
+}
+
+struct TSafeOutput::Impl {
+    std::unique_ptr<TSourceFile::Impl> owned;  // At(): the target, located here
+    const TSourceFile::Impl* source = nullptr;
+    bool replacing = false;  // else a new file, with newMode less the umask
+    mode_t newMode = 0;
+    int folder = -1;
+    bool folderListable = false;
+    std::string name;
+    std::string path;
+
+    Fd fd;
+    bool unnamed = false;
+    // The name the output has in the folder before it takes `name`; while it is not empty the
+    // file exists under it, and it is removed unless it was renamed.
+    std::string temporaryName;
+    PendingFile pending;
+    std::uint64_t written = 0;
+    std::optional<FileTime> modified;
+
+    ~Impl() {
+        if (!temporaryName.empty() && pending.BeginChange(folder, temporaryName.c_str())) {
+            ::unlinkat(folder, temporaryName.c_str(), 0);
+            pending.EndChange(false);
+        }
+    }
+
+    void Create(mode_t unnamedMode);
+    template <typename MakeName>
+    void NameTemporary(MakeName make);
+    void Place();
+    void PutInPlaceOfSource();
+    void FlushFolder(int anyFileThere);
+    [[noreturn]] void Changed() const { throw EFCreateError(path, kChangedWhileConverted); }
+};
+
+// Gives the output a fresh temporary name: `make(name)` creates or links it and returns
+// whether that worked. The name is registered before it can exist, so that a signal arriving
+// at any moment finds it.
+template <typename MakeName>
+void TSafeOutput::Impl::NameTemporary(MakeName make) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporaryName = TemporaryNameFor(name);
+        if (!pending.BeginChange(folder, temporaryName.c_str())) {
+            temporaryName.clear();
+            throw EFCreateError(path, kEnding);
+        }
+        const bool made = make(temporaryName.c_str());
+        const int error = errno;
+        pending.EndChange(made);
+        if (made) return;
+        temporaryName.clear();
+        errno = error;
+        if (error != EEXIST) throw EFCreateError(path, LastSystemError());
+    }
+    throw EFCreateError(path, "no free temporary name");
+}
+
+// The output is private until complete: a file without a name, which nobody else can open, or
+// else a name of its own with room for nobody but its owner.
+void TSafeOutput::Impl::Create(mode_t unnamedMode) {
+    IgnoreFileSizeSignal();
+    if (ActiveFileOps().unnamedTemporaryFiles && CanLinkUnnamedFiles()) {
+        const int made = ::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, unnamedMode);
+        if (made >= 0) {
+            fd.Reset(made);
+            unnamed = true;
+            return;
+        }
+    }
+    NameTemporary([&](const char* temporary) {
+        const int made =
+            ::openat(folder, temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        fd.Reset(made);
+        return made >= 0;
+    });
+}
+
+TSafeOutput TSafeOutput::Replacing(const TSourceFile& source) {
+    const TSourceFile::Impl& s = *source.impl_;
+    if (ReadOnly(s.Folder(), s.name, s.st)) throw EFCreateError(s.path, "read-only");
+    if (s.st.st_nlink > 1) throw EFCreateError(s.path, kSeveralLinks);
+    auto o = std::make_unique<Impl>();
+    o->source = &s;
+    o->replacing = true;
+    o->folder = s.Folder();
+    o->folderListable = s.FolderListable();
+    o->name = s.name;
+    o->path = s.path;
+    o->Create(0600);
+    return TSafeOutput(std::move(o));
+}
+
+TSafeOutput TSafeOutput::Beside(const TSourceFile& source, const std::string& suffix) {
+    const TSourceFile::Impl& s = *source.impl_;
+    auto o = std::make_unique<Impl>();
+    o->source = &s;
+    o->folder = s.entryFolder.Get();
+    o->folderListable = s.entryListable;
+    o->name = s.entryName + suffix;
+    o->path = s.path + suffix;
+    struct stat there;
+    if (::fstatat(o->folder, o->name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISLNK(there.st_mode)) {
+            if (!S_ISREG(there.st_mode)) throw EFCreateError(o->path, "not a regular file");
+            if (ReadOnly(o->folder, o->name, there)) throw EFCreateError(o->path, "read-only");
+            if (there.st_nlink > 1) throw EFCreateError(o->path, kSeveralLinks);
+        }
+    } else if (errno != ENOENT) {
+        throw EFCreateError(o->path, LastSystemError());
+    }
+    // A file without a name may have its final mode from the start, which also lets the kernel
+    // apply the umask, or the folder's default ACL, exactly as for any new file.
+    o->newMode = CopyMode(s.file.Get(), s.st);
+    o->Create(o->newMode);
+    return TSafeOutput(std::move(o));
+}
+
+TSafeOutput TSafeOutput::At(const std::string& path) {
+    auto o = std::make_unique<Impl>();
+    o->owned = std::make_unique<TSourceFile::Impl>();
+    TSourceFile::Impl& s = *o->owned;
+    s.path = path;
+    s.Locate(true, [&](const std::string& reason) { throw EFCreateError(path, reason); });
+    if (s.file.Valid()) {
+        if (ReadOnly(s.Folder(), s.name, s.st)) throw EFCreateError(path, "read-only");
+        if (s.st.st_nlink > 1) throw EFCreateError(path, kSeveralLinks);
+        o->source = &s;
+        o->replacing = true;
+    }
+    o->newMode = 0666;
+    o->folder = s.Folder();
+    o->folderListable = s.FolderListable();
+    o->name = s.name;
+    o->path = path;
+    o->Create(o->replacing ? 0600 : o->newMode);
+    return TSafeOutput(std::move(o));
+}
+
+TSafeOutput::TSafeOutput(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+TSafeOutput::~TSafeOutput() = default;
+TSafeOutput::TSafeOutput(TSafeOutput&&) noexcept = default;
+TSafeOutput& TSafeOutput::operator=(TSafeOutput&&) noexcept = default;
+
+const std::string& TSafeOutput::Path() const { return impl_->path; }
+
+void TSafeOutput::KeepModificationTime(const FileTime& modified) { impl_->modified = modified; }
+
+void TSafeOutput::Write(const char* data, std::size_t size) {
+    Impl& o = *impl_;
+    // In pieces, each sent on to the disk as soon as it is written: the disk works on one while
+    // the next is copied, and the flush at the end finds little left to do.
+    constexpr std::uint64_t kPiece = 8 << 20;
     while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) throw EWriteError();
+        const auto n =
+            static_cast<std::size_t>(std::min<std::uint64_t>(size, kPiece - o.written % kPiece));
+        WriteAll(o.fd.Get(), data, n);
+        o.written += n;
+        if (o.written % kPiece == 0)
+            ::sync_file_range(o.fd.Get(), static_cast<off_t>(o.written - kPiece), kPiece,
+                              SYNC_FILE_RANGE_WRITE);
         data += n;
-        size -= static_cast<std::size_t>(n);
+        size -= n;
     }
 }
 
-// Gives the replacement the target's owner and permission bits. The owner goes first: changing
-// it clears the set-id bits, which the mode then puts back.
-void CopyOwnerAndMode(int fd, const struct stat& st) {
-    if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-        // Not allowed to give the file away: keep at least the group where we belong to it.
-        (void)::fchown(fd, static_cast<uid_t>(-1), st.st_gid);
-    }
-    (void)::fchmod(fd, st.st_mode & 07777);
-}
-
-}  // namespace
-
-void WriteFileSafely(const std::string& path, const char* data, std::size_t size,
-                     const FileTime* modified) {
-    const std::string target = ResolveLinks(path);
-    struct stat st;
-    const bool exists = ::stat(target.c_str(), &st) == 0;
-    if (exists) {
-        if (!S_ISREG(st.st_mode)) throw EFCreateError(path, "not a regular file");
-        // Read-only counts even for a user whom the system would let write.
-        if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0)
-            throw EFCreateError(path, "read-only");
-        if (st.st_nlink > 1)
-            throw EFCreateError(path, "it has several hard links, which replacing it would break");
-    }
-
-    TemporaryFile temp(target);
-    if (!temp.Created()) throw EFCreateError(path, std::strerror(temp.Error()));
-    if (exists) CopyOwnerAndMode(temp.Fd(), st);
-
-    WriteAll(temp.Fd(), data, size);
+void TSafeOutput::Commit() {
+    Impl& o = *impl_;
     // After the last write, which would set the time again; on the descriptor, so the time
-    // lands on the file written and on no other that its name may lead to by then.
-    if (modified != nullptr) {
-        const timespec times[2] = {{0, UTIME_OMIT}, {modified->seconds, modified->nanoseconds}};
-        if (::futimens(temp.Fd(), times) != 0)
-            throw EFCreateError(
-                path, std::string("cannot keep the modification time: ") + std::strerror(errno));
+    // lands on the file written and on no other that a name may lead to by then.
+    if (o.modified) {
+        const timespec times[2] = {{0, UTIME_OMIT}, {o.modified->seconds, o.modified->nanoseconds}};
+        if (::futimens(o.fd.Get(), times) != 0)
+            throw EFCreateError(o.path, "cannot keep the modification time: " + LastSystemError());
     }
-    if (!temp.Close()) throw EWriteError();
-    if (ActiveFileOps().rename(temp.Name().c_str(), target.c_str()) != 0)
-        throw EFCreateError(path, std::strerror(errno));
-    temp.Keep();
+    // Owner, then attributes and mode, all before the file has its name.
+    if (o.replacing) {
+        const std::string problem = KeepAttributes(o.source->file.Get(), o.source->st, o.fd.Get());
+        if (!problem.empty()) throw EFCreateError(o.path, problem);
+    } else if (!o.unnamed && ::fchmod(o.fd.Get(), o.newMode & ~CurrentUmask()) != 0) {
+        throw EFCreateError(o.path, LastSystemError());
+    }
+    if (ActiveFileOps().sync(o.fd.Get()) != 0) throw EWriteError(LastSystemError());
+    Step(FileStep::OutputComplete);
+    // A folder that cannot be flushed by itself is flushed with its whole file system, through
+    // the output, whose own descriptor is closed before it takes its name.
+    Fd anyFileThere(o.folderListable ? -1 : ::dup(o.fd.Get()));
+    o.Place();
+    o.FlushFolder(anyFileThere.Get());
 }
 
-namespace {
-
-// Large files are mapped rather than read: the pages already sit in the page cache, so this
-// saves copying them and faulting in as much fresh memory. Prefaulting all of them up front
-// also tells at once whether the file is still whole; if not, the caller falls back to read().
-// A file that another program cuts short later, while it is being converted, can still fault.
-bool MapWholeFile(int fd, std::size_t size, TMemoryStream& out) {
-    constexpr std::size_t kMapFrom = 1 << 20;
-    if (size < kMapFrom) return false;
-    void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
-    if (data == MAP_FAILED) return false;
-    if (::madvise(data, size, MADV_POPULATE_READ) != 0 && errno != EINVAL) {
-        ::munmap(data, size);
-        return false;
+void TSafeOutput::Impl::Place() {
+    const FileOps& ops = ActiveFileOps();
+    if (unnamed) {
+        const std::string self = "/proc/self/fd/" + std::to_string(fd.Get());
+        NameTemporary([&](const char* temporary) {
+            return ::linkat(AT_FDCWD, self.c_str(), folder, temporary, AT_SYMLINK_FOLLOW) == 0;
+        });
     }
-    out.AdoptMapping(static_cast<char*>(data), size);
-    return true;
+    // Closed before it takes the name: a close that reports an error leaves the name as it was.
+    if (ops.close(fd.Release()) != 0) throw EWriteError(LastSystemError());
+
+    if (!pending.BeginChange(folder, temporaryName.c_str())) throw EFCreateError(path, kEnding);
+    struct EndChange {
+        PendingFile& pending;
+        const std::string& name;
+        ~EndChange() { pending.EndChange(!name.empty()); }
+    } end{pending, temporaryName};
+    if (replacing) {
+        PutInPlaceOfSource();
+    } else {
+        Step(FileStep::OutputChecked);
+        if (ops.rename(folder, temporaryName.c_str(), name.c_str(), false) != 0)
+            throw EFCreateError(path, LastSystemError());
+    }
+    temporaryName.clear();
 }
 
-}  // namespace
+// The name must still hold the very file that was read, unchanged. Swapping the two names at
+// once and then looking at what came out leaves no moment in which another program could put
+// something else there unseen; where the file system cannot swap, a plain rename follows the
+// check at once.
+void TSafeOutput::Impl::PutInPlaceOfSource() {
+    const FileOps& ops = ActiveFileOps();
+    const struct stat& read = source->st;
+    struct stat now;
+    if (::fstatat(folder, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now, read) ||
+        !Untouched(now, read, true))
+        Changed();
+    Step(FileStep::OutputChecked);
 
-void ReadWholeFile(const std::string& path, TMemoryStream& out, FileTime* modified) {
-    // O_NONBLOCK so that naming a FIFO cannot hang the caller in open(); only regular files are
-    // read, since a pipe or a device may never end.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) throw EFOpenError(path);
-    struct FdCloser {
-        int fd;
-        ~FdCloser() { ::close(fd); }
-    } closer{fd};
-
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw EFOpenError(path);
-    if (modified != nullptr) *modified = {st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
-    const auto expected = static_cast<std::size_t>(st.st_size);
-    if (MapWholeFile(fd, expected, out)) return;
-
-    // One spare byte lets the read that sees the end run without growing the buffer.
-    out.SetSize(expected + 1);
-    std::size_t size = 0;
-    for (;;) {
-        if (size == out.Size()) out.SetSize(size + std::max<std::size_t>(size / 2, 65536));
-        const ssize_t n = ::read(fd, out.Memory() + size, out.Size() - size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) throw EReadError();
-        if (n == 0) break;
-        size += static_cast<std::size_t>(n);
+    if (ops.rename(folder, temporaryName.c_str(), name.c_str(), true) == 0) {
+        struct stat out;
+        if (::fstatat(folder, temporaryName.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 &&
+            SameFile(out, read) && Untouched(out, read, false)) {
+            ::unlinkat(folder, temporaryName.c_str(), 0);  // the old content
+            return;
+        }
+        // Someone else's file came out: it goes back, and the output, swapped out again, is
+        // removed. Should that fail, both stay, the other one under the temporary name.
+        if (ops.rename(folder, temporaryName.c_str(), name.c_str(), true) != 0)
+            temporaryName.clear();
+        Changed();
     }
-    out.SetSize(size);
-    if (size < expected) throw EReadError();
-    out.SetPosition(0);
+    if (errno == ENOENT) Changed();  // the name is gone, and stays gone
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        throw EFCreateError(path, LastSystemError());
+    if (ops.rename(folder, temporaryName.c_str(), name.c_str(), false) != 0)
+        throw EFCreateError(path, LastSystemError());
+}
+
+// After the rename, so that the new name survives a power cut too.
+void TSafeOutput::Impl::FlushFolder(int anyFileThere) {
+    const int result = anyFileThere >= 0 ? ::syncfs(anyFileThere) : ActiveFileOps().sync(folder);
+    if (result != 0) throw EWriteError(LastSystemError());
 }
 
 }  // namespace tarvelin

@@ -2,13 +2,15 @@
 #include <io.h>
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "Exceptions.h"
+#include "FileLoops.h"
 #include "FileOps.h"
 #include "MemoryStream.h"
+#include "PendingFiles.h"
 #include "SafeFile.h"
 #include "WinStrings.h"
 
@@ -16,6 +18,8 @@ namespace tarvelin {
 
 namespace {
 
+constexpr const char* kSeveralLinks = "it has several hard links, which replacing it would break";
+constexpr const char* kEnding = "the program is being ended";
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
@@ -29,14 +33,49 @@ std::wstring NameOf(const std::wstring& path) {
     return delimiter == std::wstring::npos ? path : path.substr(delimiter + 1);
 }
 
-// A symbolic link (or junction) names the file to replace, so that the link stays a link.
-std::wstring FollowLinks(const std::wstring& path, DWORD attributes) {
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return path;
-    const HANDLE handle =
-        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return path;
+// What tells one file from another and a changed file from an unchanged one.
+struct Identity {
+    DWORD volume = 0;
+    std::uint64_t index = 0;
+    std::uint64_t size = 0;
+    FILETIME written{};
+    LARGE_INTEGER changed{};
+
+    bool operator==(const Identity& other) const {
+        return volume == other.volume && index == other.index && size == other.size &&
+               ::CompareFileTime(&written, &other.written) == 0 &&
+               changed.QuadPart == other.changed.QuadPart;
+    }
+};
+
+bool IdentityOf(HANDLE handle, Identity& identity, DWORD* links = nullptr) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(handle, &info)) return false;
+    identity.volume = info.dwVolumeSerialNumber;
+    identity.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+    identity.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+    identity.written = info.ftLastWriteTime;
+    FILE_BASIC_INFO basic;
+    if (::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic))
+        identity.changed = basic.ChangeTime;
+    if (links != nullptr) *links = info.nNumberOfLinks;
+    return true;
+}
+
+// The identity of whatever now has the name, without following a link there. False when
+// nothing has it.
+bool IdentityAt(const std::wstring& path, Identity& identity) {
+    const HANDLE handle = ::CreateFileW(
+        path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+        nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
     HandleCloser closer(handle);
+    return IdentityOf(handle, identity);
+}
+
+// The name of the file an open handle finally refers to, after every link and junction on the
+// way. Under Wine this is also where a Unix link leads, which no attribute shows.
+std::wstring FinalPathOf(HANDLE handle, const std::wstring& fallback) {
     std::wstring final(MAX_PATH, L'\0');
     DWORD n = ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
                                           FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
@@ -45,25 +84,26 @@ std::wstring FollowLinks(const std::wstring& path, DWORD attributes) {
         n = ::GetFinalPathNameByHandleW(handle, final.data(), static_cast<DWORD>(final.size()),
                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
     }
-    if (n == 0 || n >= final.size()) return path;
+    if (n == 0 || n >= final.size()) return fallback;
     final.resize(n);
     return final;
 }
 
-// Refuses a target that replacing would harm or that another program holds open. The probe
-// asks for write access with no sharing, the same open the output itself would need.
-void CheckTarget(const std::string& path, const std::wstring& target, DWORD attributes) {
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) throw EFCreateError(path, "not a regular file");
+// Refuses a file that replacing would harm or that another program holds open. The probe asks
+// for write access with no sharing, the same the replacement itself needs.
+void CheckReplaceable(const std::string& path, const std::wstring& target, DWORD attributes) {
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
+        throw EFCreateError(path, "not a regular file");
     if (attributes & FILE_ATTRIBUTE_READONLY) throw EFCreateError(path, "read-only");
     const HANDLE handle = ::CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                        OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         throw EFCreateError(path, SystemErrorText(::GetLastError()));
     HandleCloser closer(handle);
-    BY_HANDLE_FILE_INFORMATION info;
     if (::GetFileType(handle) != FILE_TYPE_DISK) throw EFCreateError(path, "not a regular file");
-    if (::GetFileInformationByHandle(handle, &info) && info.nNumberOfLinks > 1)
-        throw EFCreateError(path, "it has several hard links, which replacing it would break");
+    Identity ignored;
+    DWORD links = 1;
+    if (IdentityOf(handle, ignored, &links) && links > 1) throw EFCreateError(path, kSeveralLinks);
 }
 
 // "NAME.tarvelin-UNIQUE.tmp", with NAME cut so that the whole still fits the 255 characters of
@@ -77,139 +117,236 @@ std::wstring TemporaryName(std::wstring name, const std::wstring& unique) {
     return name + suffix;
 }
 
-// The output's first home: a new file beside the target, opened for writing with no sharing,
-// removed again unless Keep() is called after it took the target's place.
-class TemporaryFile {
-  public:
-    explicit TemporaryFile(const std::wstring& target) {
-        const std::wstring folder = FolderOf(target) + L"\\";
-        static LONG counter = 0;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const auto unique = (std::uint64_t{::GetCurrentProcessId()} << 32) ^ ::GetTickCount() ^
-                                static_cast<std::uint64_t>(::InterlockedIncrement(&counter));
-            name_ = folder + TemporaryName(NameOf(target), std::to_wstring(unique));
-            const HANDLE handle = ::CreateFileW(name_.c_str(), GENERIC_WRITE, 0, nullptr,
-                                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (handle != INVALID_HANDLE_VALUE) {
-                fd_ = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
-                if (fd_ < 0) ::CloseHandle(handle);
-                break;
-            }
-            error_ = ::GetLastError();
-            if (error_ != ERROR_FILE_EXISTS && error_ != ERROR_ALREADY_EXISTS) break;
-        }
-        if (fd_ < 0) name_.clear();
-    }
-    ~TemporaryFile() {
-        if (fd_ >= 0) ::_close(fd_);
-        if (!name_.empty()) ::DeleteFileW(name_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    bool Created() const { return fd_ >= 0; }
-    DWORD Error() const { return error_; }
-    int Fd() const { return fd_; }
-    const std::wstring& Name() const { return name_; }
-    // Closes through the active file ops; the descriptor is gone whatever the result.
-    bool Close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ActiveFileOps().close(fd) == 0;
-    }
-    void Keep() { name_.clear(); }
-
-  private:
-    std::wstring name_;
-    int fd_ = -1;
-    DWORD error_ = ERROR_SUCCESS;
-};
-
-void WriteAll(int fd, const char* data, std::size_t size) {
-    auto& write = ActiveFileOps().write;
-    while (size > 0) {
-        const ssize_t n = write(fd, data, size);
-        if (n <= 0) throw EWriteError();
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-}
-
-std::string ReasonFor(DWORD error) {
-    return error == ERROR_SUCCESS ? "it could not be replaced" : SystemErrorText(error);
+void Step(FileStep step) {
+    if (const auto& hook = ActiveFileOps().step) hook(step);
 }
 
 }  // namespace
 
-void WriteFileSafely(const std::string& path, const char* data, std::size_t size,
-                     const FileTime* modified) {
-    std::wstring target = SystemPath(path);
-    DWORD attributes = ::GetFileAttributesW(target.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES) {
-        target = FollowLinks(target, attributes);
-        attributes = ::GetFileAttributesW(target.c_str());
-    }
-    if (attributes != INVALID_FILE_ATTRIBUTES) CheckTarget(path, target, attributes);
+struct TSourceFile::Impl {
+    std::string path;
+    std::wstring entry;   // the path as given, made absolute
+    std::wstring target;  // the file it finally names
+    Identity identity;
+    int fd = -1;  // open until it has been read
 
-    TemporaryFile temp(target);
-    if (!temp.Created()) throw EFCreateError(path, SystemErrorText(temp.Error()));
-    WriteAll(temp.Fd(), data, size);
-    // After the last write, which would set the time again, and on the file's own handle.
-    if (modified != nullptr) {
-        FILETIME time{static_cast<DWORD>(modified->ticks),
-                      static_cast<DWORD>(modified->ticks >> 32)};
-        if (!::SetFileTime(reinterpret_cast<HANDLE>(::_get_osfhandle(temp.Fd())), nullptr, nullptr,
-                           &time))
-            throw EFCreateError(
-                path, "cannot keep the modification time: " + SystemErrorText(::GetLastError()));
+    ~Impl() {
+        if (fd >= 0) ::_close(fd);
     }
-    if (!temp.Close()) throw EWriteError();
-    // The replace keeps these marks on Windows itself; setting them first makes sure of it
-    // where the system's replace only renames.
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & kKeptAttributes) != 0)
-        ::SetFileAttributesW(temp.Name().c_str(), attributes & kKeptAttributes);
-    ::SetLastError(ERROR_SUCCESS);
-    if (ActiveFileOps().rename(WideToUtf8(temp.Name()).c_str(), WideToUtf8(target).c_str()) != 0)
-        throw EFCreateError(path, ReasonFor(::GetLastError()));
-    temp.Keep();
+};
+
+TSourceFile::TSourceFile(const std::string& path) : impl_(std::make_unique<Impl>()) {
+    Impl& s = *impl_;
+    s.path = path;
+    s.entry = SystemPath(path);
+    // No sharing: while another program has the file open, it is not ours to convert.
+    const HANDLE handle = ::CreateFileW(s.entry.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) throw EFOpenError(path, SystemErrorText(::GetLastError()));
+    s.fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
+    if (s.fd < 0) {
+        ::CloseHandle(handle);
+        throw EFOpenError(path, "no descriptor left");
+    }
+    // A device (CON, NUL, a serial port) or a pipe could block or never end.
+    if (::GetFileType(handle) != FILE_TYPE_DISK) throw EFOpenError(path, "not a regular file");
+    if (!IdentityOf(handle, s.identity)) throw EFOpenError(path, SystemErrorText(::GetLastError()));
+    s.target = FinalPathOf(handle, s.entry);
 }
 
-void ReadWholeFile(const std::string& path, TMemoryStream& out, FileTime* modified) {
-    // No sharing: while another program has the file open, it is not ours to convert.
-    const HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, 0, nullptr,
-                                        OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) throw EFOpenError(path);
-    HandleCloser closer(handle);
+TSourceFile::~TSourceFile() = default;
+TSourceFile::TSourceFile(TSourceFile&&) noexcept = default;
+TSourceFile& TSourceFile::operator=(TSourceFile&&) noexcept = default;
 
-    // A device (CON, NUL, a serial port) or a pipe could block or never end.
-    if (::GetFileType(handle) != FILE_TYPE_DISK) throw EFOpenError(path);
-    FILETIME written;
-    if (modified != nullptr) {
-        if (!::GetFileTime(handle, nullptr, nullptr, &written)) throw EReadError();
-        modified->ticks =
-            (static_cast<std::uint64_t>(written.dwHighDateTime) << 32) | written.dwLowDateTime;
-    }
-    LARGE_INTEGER size;
-    if (!::GetFileSizeEx(handle, &size)) throw EReadError();
-    // A 32-bit process cannot hold a file of 4 GiB or more in one buffer.
-    if (static_cast<std::uint64_t>(size.QuadPart) >= SIZE_MAX) throw EOutOfMemory();
-    const auto expected = static_cast<std::size_t>(size.QuadPart);
+const std::string& TSourceFile::Path() const { return impl_->path; }
 
-    // One spare byte lets the read that sees the end run without growing; a file that grows
-    // while it is read is taken whole.
-    out.SetSize(expected + 1);
-    std::size_t done = 0;
-    for (;;) {
-        if (done == out.Size()) out.SetSize(done + std::max<std::size_t>(done / 2, 65536));
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(out.Size() - done, 1u << 30));
-        DWORD n = 0;
-        if (!::ReadFile(handle, out.Memory() + done, chunk, &n, nullptr)) throw EReadError();
-        if (n == 0) break;
-        done += n;
+FileTime TSourceFile::Modified() const {
+    const FILETIME& written = impl_->identity.written;
+    return {(std::uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime};
+}
+
+void TSourceFile::ReadAll(TMemoryStream& out) {
+    Impl& s = *impl_;
+    Step(FileStep::SourceOpened);
+    ReadToEnd(s.fd, s.identity.size, out);
+    // Closed as soon as it has been read: the replacement needs it closed.
+    ::_close(s.fd);
+    s.fd = -1;
+}
+
+struct TSafeOutput::Impl {
+    std::string path;
+    std::wstring target;
+    bool replacing = false;
+    Identity identity;                         // what the target must still be, when replacing
+    DWORD attributes = FILE_ATTRIBUTE_NORMAL;  // what the output gets once complete
+
+    std::wstring temporary;  // exists while not empty
+    int fd = -1;
+    PendingFile pending;
+    std::optional<FileTime> modified;
+
+    ~Impl() {
+        if (fd >= 0) ::_close(fd);
+        if (!temporary.empty() && pending.BeginChange(-1, temporary.c_str())) {
+            ::DeleteFileW(temporary.c_str());
+            pending.EndChange(false);
+        }
     }
-    out.SetSize(done);
-    if (done < expected) throw EReadError();
-    out.SetPosition(0);
+
+    void Create();
+    [[noreturn]] void Changed() const { throw EFCreateError(path, kChangedWhileConverted); }
+};
+
+// The output's first home: a new, hidden file beside the target that nobody else can open to
+// read or write while it fills. Deleting it is shared, so that RemovePendingTemporaryFiles can
+// remove it while it is open.
+void TSafeOutput::Impl::Create() {
+    const std::wstring folder = FolderOf(target) + L"\\";
+    static LONG counter = 0;
+    DWORD error = ERROR_SUCCESS;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto unique = (std::uint64_t{::GetCurrentProcessId()} << 32) ^ ::GetTickCount() ^
+                            static_cast<std::uint64_t>(::InterlockedIncrement(&counter));
+        temporary = folder + TemporaryName(NameOf(target), std::to_wstring(unique));
+        if (!pending.BeginChange(-1, temporary.c_str())) {
+            temporary.clear();
+            throw EFCreateError(path, kEnding);
+        }
+        const HANDLE handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
+                                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        error = ::GetLastError();
+        pending.EndChange(handle != INVALID_HANDLE_VALUE);
+        if (handle != INVALID_HANDLE_VALUE) {
+            fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+            if (fd < 0) {
+                ::CloseHandle(handle);
+                throw EFCreateError(path, "no descriptor left");
+            }
+            return;
+        }
+        temporary.clear();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) break;
+    }
+    throw EFCreateError(path, SystemErrorText(error));
+}
+
+TSafeOutput TSafeOutput::Replacing(const TSourceFile& source) {
+    const TSourceFile::Impl& s = *source.impl_;
+    auto o = std::make_unique<Impl>();
+    o->path = s.path;
+    o->target = s.target;
+    o->replacing = true;
+    o->identity = s.identity;
+    const DWORD attributes = ::GetFileAttributesW(s.target.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        throw EFCreateError(s.path, SystemErrorText(::GetLastError()));
+    CheckReplaceable(s.path, s.target, attributes);
+    // The replace keeps these marks on Windows itself; setting them first makes sure of it
+    // where the system's replace only renames.
+    o->attributes =
+        (attributes & kKeptAttributes) != 0 ? attributes & kKeptAttributes : FILE_ATTRIBUTE_NORMAL;
+    o->Create();
+    return TSafeOutput(std::move(o));
+}
+
+TSafeOutput TSafeOutput::Beside(const TSourceFile& source, const std::string& suffix) {
+    const TSourceFile::Impl& s = *source.impl_;
+    auto o = std::make_unique<Impl>();
+    o->path = s.path + suffix;
+    o->target = s.entry + Utf8ToWide(suffix);
+    const DWORD attributes = ::GetFileAttributesW(o->target.c_str());
+    // A link to a file is replaced as a name; anything else there must be a file we may replace.
+    const bool fileLink = attributes != INVALID_FILE_ATTRIBUTES &&
+                          (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                          !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (attributes != INVALID_FILE_ATTRIBUTES && !fileLink)
+        CheckReplaceable(o->path, o->target, attributes);
+    o->Create();
+    return TSafeOutput(std::move(o));
+}
+
+TSafeOutput TSafeOutput::At(const std::string& path) {
+    auto o = std::make_unique<Impl>();
+    o->path = path;
+    o->target = SystemPath(path);
+    // A link names the file to replace, so that the link stays a link.
+    const HANDLE handle =
+        ::CreateFileW(o->target.c_str(), FILE_READ_ATTRIBUTES,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        HandleCloser closer(handle);
+        o->target = FinalPathOf(handle, o->target);
+        o->replacing = IdentityOf(handle, o->identity);
+        closer.Close();
+        const DWORD attributes = ::GetFileAttributesW(o->target.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES) {
+            CheckReplaceable(path, o->target, attributes);
+            if (attributes & kKeptAttributes) o->attributes = attributes & kKeptAttributes;
+        }
+    }
+    o->Create();
+    return TSafeOutput(std::move(o));
+}
+
+TSafeOutput::TSafeOutput(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+TSafeOutput::~TSafeOutput() = default;
+TSafeOutput::TSafeOutput(TSafeOutput&&) noexcept = default;
+TSafeOutput& TSafeOutput::operator=(TSafeOutput&&) noexcept = default;
+
+const std::string& TSafeOutput::Path() const { return impl_->path; }
+
+void TSafeOutput::KeepModificationTime(const FileTime& modified) { impl_->modified = modified; }
+
+void TSafeOutput::Write(const char* data, std::size_t size) { WriteAll(impl_->fd, data, size); }
+
+void TSafeOutput::Commit() {
+    Impl& o = *impl_;
+    const FileOps& ops = ActiveFileOps();
+    // After the last write, which would set the time again, and on the file's own handle.
+    if (o.modified) {
+        const FILETIME time{static_cast<DWORD>(o.modified->ticks),
+                            static_cast<DWORD>(o.modified->ticks >> 32)};
+        if (!::SetFileTime(reinterpret_cast<HANDLE>(::_get_osfhandle(o.fd)), nullptr, nullptr,
+                           &time))
+            throw EFCreateError(o.path, "cannot keep the modification time: " + LastSystemError());
+    }
+    if (ops.sync(o.fd) != 0) throw EWriteError(LastSystemError());
+    Step(FileStep::OutputComplete);
+    const int fd = o.fd;
+    o.fd = -1;
+    if (ops.close(fd) != 0) throw EWriteError(LastSystemError());
+    // No longer hidden, now that it is complete.
+    ::SetFileAttributesW(o.temporary.c_str(), o.attributes);
+
+    if (!o.pending.BeginChange(-1, o.temporary.c_str())) throw EFCreateError(o.path, kEnding);
+    struct EndChange {
+        PendingFile& pending;
+        const std::wstring& name;
+        ~EndChange() { pending.EndChange(!name.empty()); }
+    } end{o.pending, o.temporary};
+    const std::string from = WideToUtf8(o.temporary);
+    const std::string to = WideToUtf8(o.target);
+    if (o.replacing) {
+        // The replace keeps the file that has the name and gives it the new content: it must
+        // still be the very file that was read, unchanged.
+        Identity now;
+        if (!IdentityAt(o.target, now) || !(now == o.identity)) o.Changed();
+        Step(FileStep::OutputChecked);
+        ::SetLastError(ERROR_SUCCESS);
+        if (ops.rename(-1, from.c_str(), to.c_str(), true) != 0) {
+            const DWORD error = ::GetLastError();
+            if (error == ERROR_FILE_NOT_FOUND) o.Changed();
+            throw EFCreateError(o.path, error == ERROR_SUCCESS ? "it could not be replaced"
+                                                               : SystemErrorText(error));
+        }
+    } else {
+        Step(FileStep::OutputChecked);
+        if (ops.rename(-1, from.c_str(), to.c_str(), false) != 0)
+            throw EFCreateError(o.path, LastSystemError());
+    }
+    o.temporary.clear();
 }
 
 }  // namespace tarvelin

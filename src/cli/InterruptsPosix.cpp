@@ -1,0 +1,38 @@
+#include <signal.h>
+
+#include <cerrno>
+
+#include "Interrupts.h"
+#include "engine/io/PendingFiles.h"
+
+namespace tarvelin::cli {
+
+namespace {
+
+constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+
+void EndAfterCleanUp(int signal) {
+    const int saved = errno;
+    RemovePendingTemporaryFiles();
+    errno = saved;
+    // The handler went back to the default action on entry: raised again, the signal waits
+    // until this returns and then ends the program, with the status a shell expects of it.
+    ::raise(signal);
+}
+
+}  // namespace
+
+void RemoveTemporaryFilesOnInterrupt() {
+    struct sigaction action {};
+    action.sa_handler = EndAfterCleanUp;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : kInterrupts) sigaddset(&action.sa_mask, signal);
+    for (const int signal : kInterrupts) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+        ::sigaction(signal, &action, nullptr);
+    }
+}
+
+}  // namespace tarvelin::cli

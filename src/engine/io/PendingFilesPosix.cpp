@@ -1,0 +1,40 @@
+#include <fcntl.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "PendingFiles.h"
+
+namespace tarvelin {
+
+void RemoveTemporaryName(int folder, const void* name) {
+    const int saved = errno;
+    ::unlinkat(folder, static_cast<const char*>(name), 0);
+    errno = saved;
+}
+
+// The signals that end the program through RemovePendingTemporaryFiles: while this thread
+// changes a name they wait, so that the handler never runs on a thread that it would wait for.
+// Afterwards the thread's mask is what it was, whatever its owner had blocked.
+void HoldInterrupts(bool hold) {
+    thread_local sigset_t before;
+    if (!hold) {
+        ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        return;
+    }
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGHUP);
+    ::pthread_sigmask(SIG_BLOCK, &set, &before);
+}
+
+void PauseBriefly() {
+    const timespec pause{0, 1000000};
+    ::nanosleep(&pause, nullptr);
+}
+
+}  // namespace tarvelin

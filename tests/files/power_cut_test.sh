@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# A power cut during and right after a conversion, on small loop-mounted images of ext4 (with
+# noauto_da_alloc, which writes nothing out early at a rename), XFS and btrfs. The raw device is
+# copied as it stands at that moment, without a sync or an unmount first: reading it with
+# O_DIRECT gives exactly what reached the device. The copy is then mounted, as the machine would
+# mount its disk after the cut, and the file must hold its old content or all of the new, and
+# the new once tarvelin-cli has reported success.
+#   tests/files/power_cut_test.sh path/to/tarvelin-cli-paused
+# Needs root and loop devices; exits 77 (skipped) where they are missing.
+set -euo pipefail
+
+cli=$(realpath "$1")
+skip() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+[ "$(id -u)" -eq 0 ] || skip "needs root for loop devices and mounts"
+[ -e /dev/loop-control ] || skip "no loop devices"
+for tool in losetup mount umount dd mkfs.ext4; do
+  command -v "$tool" >/dev/null || skip "missing $tool"
+done
+
+work=$(mktemp -d)
+devices=()
+cleanup() {
+  for point in "$work"/mnt-*; do mountpoint -q "$point" 2>/dev/null && umount "$point"; done
+  for device in "${devices[@]}"; do losetup -d "$device" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# 2 MiB of DOS lines, and what the conversion to Unix makes of them.
+perl -e 'print "line $_ of the text, ending in CR LF\r\n" for 1 .. 50000' >"$work/old.txt"
+tr -d '\r' <"$work/old.txt" >"$work/new.txt"
+
+attach() {  # image; sets $attached to the device
+  attached=$(losetup -f --show "$1")
+  devices+=("$attached")
+}
+
+detach() {  # device; once detached, a device may soon be someone else's
+  losetup -d "$1"
+  local kept=() device
+  for device in "${devices[@]}"; do [ "$device" = "$1" ] || kept+=("$device"); done
+  devices=("${kept[@]}")
+}
+
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# The power cut: what reached the device, as it stands now.
+cut_power() {  # device
+  dd if="$1" of="$work/copy.img" bs=4M iflag=direct status=none
+}
+
+# Mounts the copy, as the machine would after the cut, and checks the file there.
+check_copy() {  # fs, device, expected old|new, file name, label
+  local fs=$1 device=$2 expected=$3 name=$4 label=$5
+  attach "$work/copy.img"
+  local copy=$attached
+  mkdir -p "$work/mnt-copy"
+  local options=""
+  [ "$fs" = xfs ] && options="-o nouuid"
+  # btrfs must not see two devices of one file system at once.
+  [ "$fs" = btrfs ] && umount "$work/mnt-$fs"
+  # shellcheck disable=SC2086
+  mount -t "$fs" $options "$copy" "$work/mnt-copy"
+  local file="$work/mnt-copy/$name" state=other
+  if [ ! -e "$file" ]; then
+    state=missing
+  elif cmp -s "$file" "$work/old.txt"; then
+    state=old
+  elif cmp -s "$file" "$work/new.txt"; then
+    state=new
+  fi
+  local extra
+  extra=$(cd "$work/mnt-copy" && ls -A | grep -v -x -e f.txt -e f.txt.tLv -e lost+found || true)
+  umount "$work/mnt-copy"
+  detach "$copy"
+  [ "$fs" = btrfs ] && mount -t btrfs "$device" "$work/mnt-$fs"
+  [ "$state" = "$expected" ] || fail "$fs, $label: $name is $state, not $expected"
+  [ -z "$extra" ] || fail "$fs, $label: left behind: $extra"
+  echo "$fs, $label: $name is $state"
+}
+
+# Starts the conversion, paused at `step`; waits until it is there.
+start_paused() {  # step, arguments...
+  local step=$1
+  shift
+  TARVELIN_PAUSE_AT=$step "$cli" "$@" 2>"$work/err" &
+  paused_pid=$!
+  for _ in $(seq 200); do
+    grep -q paused "$work/err" 2>/dev/null && return 0
+    sleep 0.05
+  done
+  fail "never paused at $step: $(cat "$work/err")"
+  end_paused
+  return 1
+}
+
+end_paused() {
+  kill -KILL "$paused_pid" 2>/dev/null || true
+  wait "$paused_pid" 2>/dev/null || true
+}
+
+run_on() {  # fs, image size, mkfs command..., --, mount options
+  local fs=$1 size=$2
+  shift 2
+  local mkfs=()
+  while [ "$1" != -- ]; do
+    mkfs+=("$1")
+    shift
+  done
+  shift
+  local options=$1
+  if ! command -v "${mkfs[0]}" >/dev/null; then
+    echo "$fs: skipped, no ${mkfs[0]}"
+    return
+  fi
+  if ! grep -qw "$fs" /proc/filesystems && ! modprobe "$fs" 2>/dev/null; then
+    echo "$fs: skipped, the kernel has no $fs"
+    return
+  fi
+  truncate -s "$size" "$work/$fs.img"
+  attach "$work/$fs.img"
+  local device=$attached
+  "${mkfs[@]}" "$device" >/dev/null 2>&1
+  mkdir -p "$work/mnt-$fs"
+  mount -t "$fs" -o "$options" "$device" "$work/mnt-$fs"
+  local target="$work/mnt-$fs/f.txt"
+  fresh() {
+    # A run killed once its output had a temporary name leaves that behind (no handler runs
+    # on SIGKILL): not part of what the next cut checks.
+    rm -f "$target" "$target.tLv" "$work/mnt-$fs"/.f.txt.tarvelin-*
+    cp "$work/old.txt" "$target"
+    sync
+  }
+
+  # Cut at each moment the conversion can be stopped at, then once it has reported success.
+  local step
+  for step in SourceOpened OutputComplete OutputChecked; do
+    fresh
+    if start_paused "$step" --in-place --from=dos --to=unix "$target"; then
+      cut_power "$device"
+      end_paused
+      check_copy "$fs" "$device" old f.txt "in place, cut at $step"
+    fi
+  done
+
+  fresh
+  "$cli" --in-place --from=dos --to=unix "$target"
+  cut_power "$device"
+  check_copy "$fs" "$device" new f.txt "in place, cut once reported done"
+
+  fresh
+  "$cli" --from=dos --to=unix "$target"
+  cut_power "$device"
+  check_copy "$fs" "$device" new f.txt.tLv "test mode, cut once reported done"
+
+  umount "$work/mnt-$fs"
+  detach "$device"
+}
+
+run_on ext4 64M mkfs.ext4 -q -F -- noauto_da_alloc
+run_on xfs 320M mkfs.xfs -q -f -- defaults
+run_on btrfs 128M mkfs.btrfs -q -f -- defaults
+
+[ "$failures" -eq 0 ] || exit 1
