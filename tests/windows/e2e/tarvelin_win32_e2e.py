@@ -282,6 +282,23 @@ class Window(unittest.TestCase):
         self.assertFalse(os.path.exists(d.path("second.txt.tLv")))
         first.exit_by_menu()
 
+    def test_killed_copy_saves_nothing_and_does_not_block_the_next_start(self):
+        d = self.desktop
+        first = Copy(d)
+        first.find_window()
+        first.keys("alt+t")
+        # Killed, not closed: the system takes its name back with the process.
+        first.process.kill()
+        first.process.wait(timeout=TIMEOUT)
+        wait_for(lambda: not d.tool("xdotool", "search", "--onlyvisible", "--name",
+                                    "^Tarvelin$").split(), "the killed window to go")
+        # The key was made as the window opened, but nothing went into it.
+        self.assertEqual(d.registry(MACHINE_KEY), {})
+        second = Copy(d)
+        second.find_window()
+        second.exit_by_menu()
+        self.assertEqual(d.registry(MACHINE_KEY)["testMode"], ("REG_DWORD", "0x1"))
+
     def test_dropped_files_are_listed_and_converted(self):
         d = self.desktop
         copy = Copy(d)

@@ -119,6 +119,16 @@ TEST(OpenDialogAnswer, OneFullNameOrAFolderFollowedByNames) {
 
 using Dialogs = WindowTest;
 
+// Boxes shown for real for as long as it lives, answered at once again afterwards whatever the
+// test's outcome.
+class RealBoxes {
+  public:
+    RealBoxes() { Win32MessageBox::SetAnswerAll(false); }
+    ~RealBoxes() { Win32MessageBox::SetAnswerAll(true); }
+    RealBoxes(const RealBoxes&) = delete;
+    RealBoxes& operator=(const RealBoxes&) = delete;
+};
+
 TEST_F(Dialogs, OpenDialogGivesTheChosenFilesAndMovesTheCurrentFolder) {
     TestFolder folder;
     WriteBytes(folder.Path("a.txt"), "a");
@@ -150,7 +160,7 @@ TEST_F(Dialogs, OpenDialogGivesTheChosenFilesAndMovesTheCurrentFolder) {
 }
 
 TEST_F(Dialogs, BoxWithDetailsShowsThemInAScrollingFieldAndClosesOnOk) {
-    Win32MessageBox::SetAnswerAll(false);
+    const RealBoxes real;
     std::string seenText;
     std::string seenDetails;
     LONG_PTR detailsStyle = 0;
@@ -171,7 +181,6 @@ TEST_F(Dialogs, BoxWithDetailsShowsThemInAScrollingFieldAndClosesOnOk) {
     });
     window.ShowInformation("Information", "Complete - 2 of 3 files failed",
                            "C:\\a.txt: Cannot open file C:\\a.txt\nC:\\b.txt: Cannot open file");
-    Win32MessageBox::SetAnswerAll(true);
     EXPECT_TRUE(user.Came());
     EXPECT_EQ(seenText, "Complete - 2 of 3 files failed");
     EXPECT_EQ(seenDetails, "C:\\a.txt: Cannot open file C:\\a.txt\r\nC:\\b.txt: Cannot open file");
@@ -181,14 +190,13 @@ TEST_F(Dialogs, BoxWithDetailsShowsThemInAScrollingFieldAndClosesOnOk) {
 
 // A worker that calls in while a box is up still gets its answer: the box's own loop carries it.
 TEST_F(Dialogs, WorkerCallsAreServedWhileABoxIsOpen) {
-    Win32MessageBox::SetAnswerAll(false);
+    const RealBoxes real;
     std::atomic<bool> served{false};
     std::thread worker([&] { dispatcher.RunOnMainThread([&] { served = true; }); });
     Answerer user("Tarvelin test box", [&](HWND found) {
         if (served) ::PostMessageW(found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
     });
     window.ShowError("Tarvelin test box", "waits for the worker");
-    Win32MessageBox::SetAnswerAll(true);
     worker.join();
     EXPECT_TRUE(user.Came());
     EXPECT_TRUE(served);
