@@ -69,8 +69,8 @@ run_suite() {  # build-dir, label
   ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 600
 }
 
-# The engine, its tests and tarvelin-cli built as 32-bit Windows programs and run under Wine, in
-# a prefix of their own that is thrown away afterwards.
+# Both programs, their tests and the release files built for 32-bit Windows, the tests run under
+# Wine in a prefix of their own that is thrown away afterwards (the end-to-end tests make theirs).
 run_windows_tests() {
   configure_and_build build-win32 -DTARVELIN_WERROR=ON -DTARVELIN_GUI=OFF \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake"
