@@ -1,6 +1,7 @@
 // The main window as the design lays it out, and its life: closing, the session's end, drops.
 #include <windows.h>
 // <shellapi.h> needs <windows.h> before it.
+#include <commctrl.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -179,6 +180,26 @@ TEST_F(MainWindow, TabVisitsTheControlsInTheDesignsOrderEnteringEachRadioGroupAt
     EXPECT_EQ(::GetFocus(), window.viewButton->Handle());
     PressKey(window.viewButton->Handle(), VK_TAB, ssShift);
     EXPECT_EQ(::GetFocus(), window.deleteButton->Handle());
+}
+
+TEST_F(MainWindow, HintsAreToolTipsOfTheirControls) {
+    const HWND tips = window.ToolTips();
+    ASSERT_NE(tips, nullptr);
+    const auto hint = [tips, this](HWND control) {
+        std::wstring text(256, L'\0');
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = window.Handle();
+        tool.uFlags = TTF_IDISHWND;
+        tool.uId = reinterpret_cast<UINT_PTR>(control);
+        tool.lpszText = text.data();
+        ::SendMessageW(tips, TTM_GETTEXTW, text.size(), reinterpret_cast<LPARAM>(&tool));
+        return WideToUtf8(text.c_str());
+    };
+    EXPECT_EQ(hint(window.testMode->Handle()), design::kTestMode.hint);
+    EXPECT_EQ(hint(window.addButton->Handle()), design::kAddButton.hint);
+    EXPECT_EQ(hint(window.convertTo->Buttons()[1]), design::kConvertTo.hint);
+    EXPECT_EQ(hint(window.newFile->Handle()), "");  // the design gives it none
 }
 
 TEST_F(MainWindow, MenusCarryTheDesignsCaptionsAndCommands) {
