@@ -68,7 +68,13 @@ stays as it is and fails as a missing file.
     R"(
 Exit status: 0 when every FILE was converted (or skipped), 1 when any failed, 2
 for a usage error or when --from equals --to.
-)";
+)"
+#ifndef _WIN32
+    R"(When whoever reads standard output goes away (| head), the run ends quietly,
+by SIGPIPE.
+)"
+#endif
+    ;
 
 }  // namespace
 

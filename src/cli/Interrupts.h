@@ -8,4 +8,9 @@ namespace tarvelin::cli {
 // started ignoring (nohup) stays ignored. Call once, early in main.
 void RemoveTemporaryFilesOnInterrupt();
 
+// Ends the program as a shell expects of a filter whose reader has gone away (SIGPIPE on POSIX,
+// so the status is 128 + 13; status 1 on Windows), quietly, after removing any temporary file.
+// Returns the status only where ending by the signal is not possible.
+int EndForClosedOutput();
+
 }  // namespace tarvelin::cli

@@ -22,6 +22,13 @@ void EndAfterCleanUp(int signal) {
 
 }  // namespace
 
+int EndForClosedOutput() {
+    RemovePendingTemporaryFiles();
+    ::signal(SIGPIPE, SIG_DFL);
+    ::raise(SIGPIPE);
+    return 128 + SIGPIPE;
+}
+
 void RemoveTemporaryFilesOnInterrupt() {
     struct sigaction action {};
     action.sa_handler = EndAfterCleanUp;

@@ -17,6 +17,11 @@ BOOL WINAPI EndAfterCleanUp(DWORD event) {
 
 }  // namespace
 
+int EndForClosedOutput() {
+    RemovePendingTemporaryFiles();
+    return 1;
+}
+
 void RemoveTemporaryFilesOnInterrupt() { ::SetConsoleCtrlHandler(EndAfterCleanUp, TRUE); }
 
 }  // namespace tarvelin::cli

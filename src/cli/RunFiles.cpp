@@ -11,8 +11,11 @@
 
 #include "InfoLine.h"
 #include "InputFile.h"
+#include "Interrupts.h"
 #include "ProgressBar.h"
+#include "QuotedName.h"
 #include "StandardStreams.h"
+#include "cli/Console.h"
 #include "engine/convert/ConvertFile.h"
 #include "engine/io/Exceptions.h"
 
@@ -35,6 +38,31 @@ struct Outcome {
 };
 
 constexpr const char* kNotText = ": not text (a NUL byte, or a UTF-16 or UTF-32 byte-order mark)";
+
+// A message about `path` as one line of a terminal can show it: the name in its quoted form
+// wherever the text holds it, and any other control byte written out, so that no name can move
+// the cursor, retitle the window or forge a line.
+std::string ShownLine(const std::string& path, std::string text) {
+    const std::string shown = QuotedName(path);
+    if (shown != path && !path.empty()) {
+        for (std::size_t at = text.find(path); at != std::string::npos;
+             at = text.find(path, at + shown.size()))
+            text.replace(at, path.size(), shown);
+    }
+    std::string line;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7f) {
+            static constexpr char kDigits[] = "0123456789abcdef";
+            line += "\\x";
+            line += kDigits[byte >> 4];
+            line += kDigits[byte & 15];
+        } else {
+            line += c;
+        }
+    }
+    return line;
+}
 
 Outcome RunOne(const Options& options, const std::string& path) {
     const bool standardStreams = path == kStandardStreams;
@@ -70,22 +98,29 @@ int RunFiles(const Options& options, ProgressStyle progressStyle) {
     ProgressBar progress(options.quiet ? ProgressStyle::None : progressStyle, options.files.size(),
                          bytesTotal, PrintToStderr);
 
+    // The --info lines and the bar would share one terminal line.
+    const bool infoOnTerminal = options.info && IsTerminal(STDOUT_FILENO);
     bool anyFailed = false;
     std::uint64_t bytesDone = 0;
     for (std::size_t i = 0; i < options.files.size(); ++i) {
         const std::string& path = options.files[i];
         try {
+            if (infoOnTerminal) progress.Hide();
             const Outcome done = RunOne(options, path);
             if (options.verbose || (done.skipped && !options.quiet)) {
                 progress.Hide();
-                PrintToStderr("tarvelin-cli: " + done.line + "\n");
+                PrintToStderr("tarvelin-cli: " + ShownLine(path, done.line) + "\n");
             }
+        } catch (const EOutputClosed&) {
+            // Whoever read the output has gone (`| head`): the rest would be written for nobody.
+            progress.Hide();
+            return EndForClosedOutput();
         } catch (const std::exception& e) {
             // Engine errors carry the program's texts and the system's reason; anything else
             // still names the failure. Each line says which file it is about.
             anyFailed = true;
             progress.Hide();
-            PrintToStderr("tarvelin-cli: " + FailureLine(path, e.what()) + "\n");
+            PrintToStderr("tarvelin-cli: " + ShownLine(path, FailureLine(path, e.what())) + "\n");
         }
         bytesDone += sizes[i];
         progress.Update(i + 1, bytesDone);

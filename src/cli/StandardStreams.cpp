@@ -43,6 +43,8 @@ void WriteAll(int fd, std::string_view bytes) {
             bytes.remove_prefix(static_cast<std::size_t>(n));
         } else if (n < 0 && NotReady(errno)) {
             WaitUntilReady(fd, true);
+        } else if (n < 0 && errno == EPIPE && fd == STDOUT_FILENO) {
+            throw EOutputClosed();
         } else if (n == 0 || errno != EINTR) {
             throw EWriteError(n < 0 ? LastSystemError() : std::string());
         }

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/convert/LineBreakStyle.h"
+#include "engine/io/Exceptions.h"
 
 namespace tarvelin::cli {
 
@@ -11,8 +12,16 @@ namespace tarvelin::cli {
 // set non-blocking); 0 only at its end. EReadError when reading fails.
 std::size_t ReadSome(int fd, char* buffer, std::size_t size);
 
+// Writing to standard output found its reader gone (a closed pipe): not a failure of the file in
+// hand, but the end of the run.
+class EOutputClosed : public EWriteError {
+  public:
+    EOutputClosed() : EWriteError("Broken pipe") {}
+};
+
 // Writes all bytes to a descriptor (standard output, standard error), resuming short writes and
-// waiting for one that is not ready. EWriteError when it fails, for example on a closed pipe.
+// waiting for one that is not ready. EOutputClosed when standard output is a pipe nobody reads any
+// more, EWriteError for any other failure.
 void WriteAll(int fd, std::string_view bytes);
 
 // WriteAll to standard error, where a failure has nowhere left to be reported.

@@ -16,6 +16,8 @@ int Finish(const tarvelin::cli::ParsedCommandLine& parsed) {
     using namespace tarvelin::cli;
     try {
         WriteAll(STDOUT_FILENO, parsed.out);
+    } catch (const EOutputClosed&) {
+        return EndForClosedOutput();
     } catch (const std::exception& e) {
         PrintToStderr(std::string("tarvelin-cli: ") + e.what() + "\n");
         return kExitFailed;

@@ -181,6 +181,42 @@ TEST_F(CliTest, FailedWriteToStandardOutputIsReported) {
     EXPECT_EQ(r.err, "tarvelin-cli: -: Stream write error (No space left on device)\n");
 }
 
+// A reader that has gone (`| head`) ends the run quietly, as the shell's own tools end: by the
+// signal, so that the status tells and no message repeats itself for every file left.
+TEST_F(CliTest, ClosedOutputPipeEndsTheRunQuietly) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no SIGPIPE";
+#else
+    WriteBytes(dir / "a.txt", "a\r\n");
+    WriteBytes(dir / "b.txt", "b\r\n");
+    const std::vector<std::vector<std::string> > commands = {
+        {"--info", "a.txt", "b.txt"}, {"--to=unix", "-"}, {"--help"}};
+    for (const auto& args : commands) {
+        CliRun run;
+        run.args = args;
+        run.input = "a\r\n";
+        run.stdoutReaderGone = true;
+        const CliResult r = test::RunCli(run, dir.Path());
+        EXPECT_EQ(r.exitStatus, 128 + 13) << args[0];
+        EXPECT_EQ(r.err, "") << args[0];
+    }
+#endif
+}
+
+// A name cannot move the cursor, retitle the terminal or forge a line of the report.
+TEST_F(CliTest, ErrorAndVerboseLinesShowControlNamesQuoted) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows names cannot hold control characters";
+#else
+    WriteBytes(dir / "two\nlines", "a\r\n");
+    const CliResult r = Run({"--verbose", "--", "two\nlines", "gone\x1b]0;title\x07"});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err,
+              "tarvelin-cli: converted $'two\\nlines' -> $'two\\nlines'.tLv\n"
+              "tarvelin-cli: Cannot open file $'gone\\e]0;title\\a' (No such file or directory)\n");
+#endif
+}
+
 TEST_F(CliTest, InfoKeepsOneLinePerFileForNamesWithBreaksAndControls) {
 #ifdef _WIN32
     GTEST_SKIP() << "Windows names cannot hold control characters";

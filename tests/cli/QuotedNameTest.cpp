@@ -34,6 +34,11 @@ const NameCase kCases[] = {
      "f",
      "$'\\x01f'"},  // a hex digit after the escape stays a character of its own
     {"csi\xc2\x9b", "$'csi\\xc2\\x9b'"},  // U+009B, which terminals obey as an escape
+    {"\x9b[2J", "$'\\x9b[2J'"},           // the same control as a single byte, outside any UTF-8
+    {"\x80uro", "$'\\x80uro'"},
+    {"cut\xe2\x82", "$'cut\xe2\\x82'"},  // a sequence cut short leaves a lone 0x82
+    {"\xe2\x82\xac and \xf0\x9f\x98\x80",
+     "\xe2\x82\xac and \xf0\x9f\x98\x80"},  // second bytes in 0x80-0x9F
     {"$'looks quoted'", "$'$\\'looks quoted\\''"},
 };
 

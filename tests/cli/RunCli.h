@@ -17,6 +17,9 @@ struct CliRun {
     // them: the program finds its input empty at first and its output full, since the pipe is
     // drained only after inputDelay. POSIX only (Windows pipes have no such mode).
     bool nonBlocking = false;
+    // Standard output a pipe whose reader has already gone, as after `| head` has quit. POSIX
+    // only.
+    bool stdoutReaderGone = false;
 };
 
 struct CliResult {

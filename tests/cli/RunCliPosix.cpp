@@ -108,6 +108,11 @@ CliResult RunCli(const CliRun& run, const std::string& workDir) {
         Check(::fcntl(input[0], F_SETFL, O_NONBLOCK) == 0, "fcntl");
         Check(::fcntl(output[1], F_SETFL, O_NONBLOCK) == 0, "fcntl");
     }
+    int gone[2] = {-1, -1};
+    if (run.stdoutReaderGone) {
+        Check(::pipe(gone) == 0, "pipe");
+        ::close(gone[0]);  // before the start, so that the very first write finds it gone
+    }
     const pid_t pid = ::fork();
     Check(pid >= 0, "fork");
     if (pid == 0) {
@@ -116,7 +121,7 @@ CliResult RunCli(const CliRun& run, const std::string& workDir) {
         const int in = run.stdinPath.empty() ? input[0] : ::open(run.stdinPath.c_str(), O_RDONLY);
         if (in < 0 || out < 0 || err < 0 || ::chdir(workDir.c_str()) != 0) ::_exit(127);
         ::dup2(in, STDIN_FILENO);
-        ::dup2(output[1] >= 0 ? output[1] : out, STDOUT_FILENO);
+        ::dup2(gone[1] >= 0 ? gone[1] : output[1] >= 0 ? output[1] : out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
         ::close(input[0]);
         ::close(input[1]);
@@ -125,6 +130,7 @@ CliResult RunCli(const CliRun& run, const std::string& workDir) {
         ::_exit(127);
     }
     ::close(input[0]);
+    if (gone[1] >= 0) ::close(gone[1]);
     if (terminal) terminal->StartReading();
     std::string piped;
     std::thread drain;
