@@ -193,7 +193,7 @@ class MemoryRegistryObject final : public SettingsRegistry {
         log_.push_back("registry.OpenKey " + key);
         const std::string path = MemoryRegistry::Path(root_, key);
         open_ = nullptr;
-        if (!store_.openable) return false;
+        if (!store_.openable || store_.closedRoots.count(root_) != 0) return false;
         if (!canCreate && store_.keys.count(path) == 0) return false;
         open_ = &store_.keys[path];
         return true;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -279,6 +280,8 @@ class MemoryRegistry {
     std::map<std::string, Key> keys;
     // Keys that cannot be opened, as one without full access.
     bool openable = true;
+    // Roots under which no key can be opened or made, as HKEY_LOCAL_MACHINE for a standard user.
+    std::set<TRootKey> closedRoots;
     // A value whose write fails, as a full or read-only store makes it fail.
     std::string failingWrite;
     // The values in the order they were written.

@@ -134,7 +134,11 @@ TEST_F(Settings, SettingsThatCouldNotBeReadAtTheStartAreNotSavedOver) {
         registry.openable = true;
         form.CreateRegistry = memory;
         form.saveRegistry();
+#ifndef _WIN32
         EXPECT_TRUE(registry.writes.empty());
+#endif
+        // On Windows a key that could not be opened at all leads the save to the user's own
+        // copy instead; the machine's key is never written with what its load did not read.
         EXPECT_EQ(Stored(), before);
     }
 }
@@ -149,6 +153,38 @@ TEST_F(Settings, KeyThatCannotBeOpenedLeavesTheControlsAndSavesNothing) {
     EXPECT_NO_THROW(form.saveRegistry());
     EXPECT_TRUE(registry.writes.empty());
 }
+
+// Windows only: elsewhere the settings file is the user's own and has no second place.
+#ifdef _WIN32
+TEST_F(Settings, MachineKeyThatCannotBeWrittenSendsTheSettingsToTheUsersKeyForGood) {
+    registry.closedRoots = {HKEY_LOCAL_MACHINE};
+    form.getRegistry();
+    const Controls typed{"C:\\notes\\*.txt", 1, 0, false};
+    Set(typed);
+    form.saveRegistry();
+    const MemoryRegistry::Key* user = registry.Find(HKEY_CURRENT_USER, kSettingsKey);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->at("convertFrom"), MemoryRegistry::Value(1 ^ kStyleMask));
+    EXPECT_EQ(StoredKey(), nullptr);
+
+    Set(others_);
+    form.getRegistry();
+    EXPECT_EQ(Read(), typed);
+
+    // Writable again (an administrator changed its rights): the user's copy, once there, is what
+    // is read and saved, so that the user never meets older settings than the last saved.
+    registry.closedRoots.clear();
+    Stored() = {{"fileSpec", std::string("from the machine")}};
+    Set(others_);
+    form.getRegistry();
+    EXPECT_EQ(Read(), typed);
+    Set({"newer", 2, 1, true});
+    form.saveRegistry();
+    EXPECT_EQ(registry.Find(HKEY_CURRENT_USER, kSettingsKey)->at("fileSpec"),
+              MemoryRegistry::Value(std::string("newer")));
+    EXPECT_EQ(StoredKey()->at("fileSpec"), MemoryRegistry::Value(std::string("from the machine")));
+}
+#endif
 
 TEST_F(Settings, FailedWriteStopsTheSaveAtThatValueAndClosesTheKey) {
     form.getRegistry();

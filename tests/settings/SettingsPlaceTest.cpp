@@ -24,6 +24,7 @@ using test::WriteBytes;
 
 constexpr const char* kKey = "SOFTWARE\\Brantwick\\Tarvelin";
 constexpr uid_t kOtherUser = 54321;
+constexpr gid_t kOtherGroup = 54321;  // a group the user is no member of
 
 // What the machine holds in a folder: each name with its type, owner, mode and content (a
 // link's target), so that a test sees any file made, changed or given away.
@@ -53,15 +54,16 @@ class Machine {
     std::string operator/(const std::string& name) const { return root_ / name; }
     const std::string& Root() const { return root_.Path(); }
 
-    std::string Folder(const std::string& name, mode_t mode = 0700,
-                       uid_t owner = ::geteuid()) const {
+    std::string Folder(const std::string& name, mode_t mode = 0700, uid_t owner = ::geteuid(),
+                       gid_t group = ::getegid()) const {
         fs::create_directories(*this / name);
-        Give(name, owner, mode);
+        Give(name, owner, mode, group);
         return *this / name;
     }
-    void File(const std::string& name, mode_t mode = 0600, uid_t owner = ::geteuid()) const {
+    void File(const std::string& name, mode_t mode = 0600, uid_t owner = ::geteuid(),
+              gid_t group = ::getegid()) const {
         WriteBytes(*this / name, "[Other]\nk=" + name + "\n");
-        Give(name, owner, mode);
+        Give(name, owner, mode, group);
     }
     void Link(const std::string& name, const std::string& target, uid_t owner = ::geteuid()) const {
         fs::create_symlink(target, *this / name);
@@ -69,8 +71,8 @@ class Machine {
     }
 
   private:
-    void Give(const std::string& name, uid_t owner, mode_t mode) const {
-        ::chown((*this / name).c_str(), owner, static_cast<gid_t>(-1));
+    void Give(const std::string& name, uid_t owner, mode_t mode, gid_t group) const {
+        ::chown((*this / name).c_str(), owner, group);
         ::chmod((*this / name).c_str(), mode);
     }
 
@@ -159,22 +161,31 @@ const Place kPlaces[] = {
          return "up/config";
      },
      ""},
-    {"SettingsFolderWritableByItsGroup", false,
+    {"SettingsFolderWritableByItsGroup", true,
      [](const Machine& m) {
-         m.Folder("config/Brantwick", 0770);
+         m.Folder("config/Brantwick", 0770, ::geteuid(), kOtherGroup);
          return "config";
      },
      ""},
+    // Root's group is root's alone, as a private group is its user's: with a umask of 002 the
+    // folders come out writable by it.
+    {"FoldersAndFileWritableByTheUsersPrivateGroup", true,
+     [](const Machine& m) {
+         m.Folder("config/Brantwick", 0770, 0, 0);
+         m.File("config/Brantwick/Tarvelin.conf", 0660, 0, 0);
+         return "config";
+     },
+     "config/Brantwick/Tarvelin.conf"},
     {"ConfigurationFolderWritableByAllEvenIfSticky", false,
      [](const Machine& m) {
          m.Folder("config", 01777);
          return "config";
      },
      ""},
-    {"FileWritableByItsGroup", false,
+    {"FileWritableByItsGroup", true,
      [](const Machine& m) {
          m.Folder("config/Brantwick");
-         m.File("config/Brantwick/Tarvelin.conf", 0660);
+         m.File("config/Brantwick/Tarvelin.conf", 0660, ::geteuid(), kOtherGroup);
          return "config";
      },
      ""},

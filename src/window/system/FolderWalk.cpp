@@ -1,11 +1,14 @@
 #include "FolderWalk.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -48,7 +51,33 @@ bool IsOwnedByUserOrRoot(const struct stat& st) {
     return st.st_uid == ::geteuid() || st.st_uid == 0;
 }
 
-bool IsWritableByOthers(const struct stat& st) { return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+// Where every user has a group of their own (and a umask of 002 to go with it), the user's
+// folders are writable by their group, which holds nobody else: the user's primary group, of the
+// user's name, with no other member.
+bool IsUsersPrivateGroup(gid_t gid) {
+    std::vector<char> buffer(16384);
+    struct passwd user {};
+    struct passwd* pw = nullptr;
+    if (::getpwuid_r(::geteuid(), &user, buffer.data(), buffer.size(), &pw) != 0 || pw == nullptr ||
+        pw->pw_gid != gid)
+        return false;
+    const std::string name = pw->pw_name;
+    std::vector<char> groupBuffer(65536);
+    struct group entry {};
+    struct group* gr = nullptr;
+    if (::getgrgid_r(gid, &entry, groupBuffer.data(), groupBuffer.size(), &gr) != 0 ||
+        gr == nullptr || name != gr->gr_name)
+        return false;
+    for (char** member = gr->gr_mem; *member != nullptr; ++member)
+        if (name != *member) return false;
+    return true;
+}
+
+bool IsWritableByOthers(const struct stat& st) {
+    if ((st.st_mode & S_IWOTH) != 0) return true;
+    if ((st.st_mode & S_IWGRP) == 0) return false;
+    return !(st.st_uid == ::geteuid() && IsUsersPrivateGroup(st.st_gid));
+}
 
 FolderWalk::FolderWalk() : fd_(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC)), path_("/") {}
 

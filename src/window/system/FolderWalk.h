@@ -9,6 +9,7 @@ namespace tarvelin {
 
 // Whom a file or folder of the settings may belong to: the effective user or root.
 bool IsOwnedByUserOrRoot(const struct stat& st);
+// Writable by anybody but its owner: by all, or by a group other than the user's private one.
 bool IsWritableByOthers(const struct stat& st);
 
 // Walks from folder to folder one name at a time, each opened relative to the one before, and

@@ -17,14 +17,22 @@ class ERegistryException : public Exception {
     using Exception::Exception;
 };
 
-// The roots of the key tree that the program uses, with the system's values. The Windows backend
-// includes this header before <windows.h>, whose macros carry the same names as the constants.
+// The roots of the key tree that the program uses, with the system's values. <windows.h> has
+// macros of the same names as the constants below: they are set aside while these are declared,
+// so that the header may come before or after it. Code that has both in view names the roots
+// TRootKey::LocalMachine and TRootKey::CurrentUser.
 enum class TRootKey : std::uint32_t {
     CurrentUser = 0x80000001u,
     LocalMachine = 0x80000002u,
 };
+#pragma push_macro("HKEY_CURRENT_USER")
+#pragma push_macro("HKEY_LOCAL_MACHINE")
+#undef HKEY_CURRENT_USER
+#undef HKEY_LOCAL_MACHINE
 inline constexpr TRootKey HKEY_CURRENT_USER = TRootKey::CurrentUser;
 inline constexpr TRootKey HKEY_LOCAL_MACHINE = TRootKey::LocalMachine;
+#pragma pop_macro("HKEY_LOCAL_MACHINE")
+#pragma pop_macro("HKEY_CURRENT_USER")
 
 // One value of a batch of writes: a string, or a 32-bit integer (WriteBool's 1 or 0).
 struct TRegistryValue {
@@ -74,7 +82,7 @@ class TRegistry {
     class Backend;
 
   private:
-    TRootKey root_ = HKEY_CURRENT_USER;
+    TRootKey root_ = TRootKey::CurrentUser;
     std::unique_ptr<Backend> backend_;
 };
 

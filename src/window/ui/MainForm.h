@@ -117,8 +117,11 @@ class TmainForm : public TmainFormComponents, public ProcessingHost {
     // Settings: the wildcard pattern, the two styles and test mode. getRegistry first sets the
     // pattern to the current folder with "*.*", whatever the registry holds; a key that cannot be
     // opened is skipped without a word by both. saveRegistry writes only after a getRegistry that
-    // read the key, so that settings it could not read are never replaced by the defaults. A
-    // failed write raises ERegistryException and the values after it are not written.
+    // read the key, so that settings it could not read are never replaced by the defaults. On
+    // Windows the key is the machine's; where a save cannot open that one (a standard user may
+    // not write there), it goes to the same key under the user's own root, which from then on is
+    // read and written instead. A failed write raises ERegistryException and the values after it
+    // are not written.
     void getRegistry();
     void saveRegistry();
 
@@ -185,8 +188,11 @@ class TmainForm : public TmainFormComponents, public ProcessingHost {
     bool savedAtTheEnd_ = false;
     // Tells a task posted to the loop whether the form is still there.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
-    // Whether getRegistry read all four settings from the key (or found none there).
-    bool settingsRead_ = false;
+    // What getRegistry found, and so where saveRegistry may write: nowhere when it could not read
+    // the settings; only a new copy under the user's own root when no key could be opened at all
+    // (Windows, where a standard user may not open the machine's key).
+    enum class SettingsLoad { NotRead, Read, NoKeyOpened };
+    SettingsLoad settingsLoad_ = SettingsLoad::NotRead;
 };
 
 }  // namespace tarvelin
