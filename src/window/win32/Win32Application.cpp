@@ -4,18 +4,17 @@
 
 #include "Win32EventGuard.h"
 #include "Win32MainWindow.h"
+#include "engine/io/Exceptions.h"
 #include "engine/io/WinStrings.h"
 
 namespace tarvelin {
 
 namespace {
 
-constexpr UINT kRunTask = WM_APP + 2;
-constexpr const wchar_t* kTaskClass = L"TarvelinPostedTasks";
+constexpr const wchar_t* kTaskWindowClass = L"TarvelinPostedTasks";
+constexpr UINT kRunTask = WM_APP + 1;
 
-// Main thread only.
-bool dispatchingMouseRelease = false;
-std::uint32_t lastMousePress = 0;
+using Task = std::function<void()>;
 
 }  // namespace
 
@@ -25,43 +24,43 @@ Win32Application::Win32Application() {
         windowClass.cbSize = sizeof windowClass;
         windowClass.lpfnWndProc = TaskProc;
         windowClass.hInstance = ::GetModuleHandleW(nullptr);
-        windowClass.lpszClassName = kTaskClass;
+        windowClass.lpszClassName = kTaskWindowClass;
         return ::RegisterClassExW(&windowClass) != 0;
     }();
-    (void)registered;
-    tasks_ = ::CreateWindowExW(0, kTaskClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                               ::GetModuleHandleW(nullptr), nullptr);
+    if (registered)
+        tasks_ = ::CreateWindowExW(0, kTaskWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                   ::GetModuleHandleW(nullptr), nullptr);
+    if (tasks_ == nullptr)
+        throw Exception("Cannot create the window for posted tasks: " +
+                        SystemErrorText(::GetLastError()));
+    ::SetWindowLongPtrW(tasks_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
 Win32Application::~Win32Application() {
-    if (tasks_ == nullptr) return;
-    // Tasks still queued are dropped, not run.
-    MSG message{};
+    MSG message;
     while (::PeekMessageW(&message, tasks_, kRunTask, kRunTask, PM_REMOVE))
-        delete reinterpret_cast<std::function<void()>*>(message.lParam);
+        delete reinterpret_cast<Task*>(message.lParam);
     ::DestroyWindow(tasks_);
 }
 
+std::string Win32Application::Title() const { return kApplicationTitle; }
+
+int Win32Application::DoubleClickTime() const { return static_cast<int>(::GetDoubleClickTime()); }
+
 void Win32Application::Post(std::function<void()> task) {
-    auto* posted = new std::function<void()>(std::move(task));
-    if (tasks_ == nullptr || !::PostMessageW(tasks_, kRunTask, 0, reinterpret_cast<LPARAM>(posted)))
-        delete posted;
+    auto* posted = new Task(std::move(task));
+    if (!::PostMessageW(tasks_, kRunTask, 0, reinterpret_cast<LPARAM>(posted))) delete posted;
 }
 
 LRESULT CALLBACK Win32Application::TaskProc(HWND window, UINT message, WPARAM wParam,
                                             LPARAM lParam) {
     if (message != kRunTask) return ::DefWindowProcW(window, message, wParam, lParam);
-    const std::unique_ptr<std::function<void()>> task(
-        reinterpret_cast<std::function<void()>*>(lParam));
-    RunEvent([&] { (*task)(); });
+    const std::unique_ptr<Task> task(reinterpret_cast<Task*>(lParam));
+    auto* self = reinterpret_cast<Win32Application*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    // Dropped once the main loop has ended, also when a later box's loop comes by.
+    if (self != nullptr && !self->terminated_ && *task) RunEvent(*task);
     return 0;
 }
-
-bool Win32Application::DispatchingMouseRelease() { return dispatchingMouseRelease; }
-
-std::uint32_t Win32Application::LastMousePress() { return lastMousePress; }
-
-std::string Win32Application::Title() const { return kApplicationTitle; }
 
 int Win32Application::Run() {
     MSG message{};
@@ -95,16 +94,8 @@ void Win32Application::Handle(MSG& message) {
         return;
     }
     if (mainWindow_ != nullptr && mainWindow_->PreTranslateMessage(message)) return;
-    // A push button reports its click while it handles the release; the press before it holds
-    // the click's time. The second press of a double click comes as a double-click message.
-    if (message.message == WM_LBUTTONDOWN || message.message == WM_LBUTTONDBLCLK)
-        lastMousePress = static_cast<std::uint32_t>(message.time);
-    const bool release = message.message == WM_LBUTTONUP;
     ::TranslateMessage(&message);
-    const bool outer = dispatchingMouseRelease;
-    dispatchingMouseRelease = release;
     ::DispatchMessageW(&message);
-    dispatchingMouseRelease = outer;
 }
 
 void Win32Application::OfferDrop(HDROP drop) {

@@ -4,7 +4,6 @@
 // <shellapi.h> needs <windows.h> before it.
 #include <shellapi.h>
 
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,24 +21,20 @@ class Win32MainWindow;
 class Win32Application final : public TApplication {
   public:
     Win32Application();
+    // Tasks still queued are dropped.
     ~Win32Application() override;
     Win32Application(const Win32Application&) = delete;
     Win32Application& operator=(const Win32Application&) = delete;
 
     std::string Title() const override;
-    int DoubleClickTime() const override { return static_cast<int>(::GetDoubleClickTime()); }
+    int DoubleClickTime() const override;
     int Run() override;
     // Posts the loop's end to this thread's queue, where it waits behind the messages posted
     // before it; a loop yet to start ends at once.
     void Terminate() override;
-    // Carried by a private message to a window of its own, which every loop dispatches, the
-    // modal ones of boxes and dialogs too.
+    // Carried by a message to a window of this thread that only receives messages, so that a
+    // modal loop runs the task too.
     void Post(std::function<void()> task) override;
-
-    // While a message of the loop is dispatched: whether it is a mouse button's release, and
-    // when a mouse button last went down (the message times of both).
-    static bool DispatchingMouseRelease();
-    static std::uint32_t LastMousePress();
 
     void SetMainWindow(Win32MainWindow* window) { mainWindow_ = window; }
     // Offers the drop's names to OnMessage and releases the drop, which is done with either way.
@@ -49,8 +44,8 @@ class Win32Application final : public TApplication {
     bool Terminated() const { return terminated_; }
 
   private:
-    void Handle(MSG& message);
     static LRESULT CALLBACK TaskProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    void Handle(MSG& message);
 
     Win32MainWindow* mainWindow_ = nullptr;
     HWND tasks_ = nullptr;

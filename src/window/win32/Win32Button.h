@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "Win32Control.h"
 #include "window/components/BitBtn.h"
 #include "window/components/Button.h"
@@ -42,12 +44,21 @@ class Win32BitBtn final : public Win32PushButton<TBitBtn> {
     ~Win32BitBtn() override;
     TBitBtnKind Kind() const override { return kind_; }
     void SetKind(TBitBtnKind kind) override;
-    TButtonPress CurrentPress() const override;
+    TButtonPress CurrentPress() const override { return {releasedByMouse_, pressTime_}; }
 
   private:
+    static LRESULT CALLBACK MouseProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR id, DWORD_PTR self);
+
     TBitBtnKind kind_ = bkOK;
     HICON ok_;
     HICON cancel_;
+    // When the mouse button last went down on it, on the clock of input messages.
+    std::uint32_t pressTime_ = 0;
+    // True while the release of a mouse button runs the click.
+    bool releasedByMouse_ = false;
+    // True while a BM_CLICK runs: it makes a press of its own, which is no mouse's.
+    bool clickMessage_ = false;
 };
 
 }  // namespace tarvelin

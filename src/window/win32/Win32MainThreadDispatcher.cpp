@@ -18,8 +18,6 @@ constexpr auto kPollInterval = std::chrono::milliseconds(2);
 // awake for a moment, which spares it a trip through the scheduler per file.
 constexpr auto kSpinTime = std::chrono::microseconds(200);
 
-int callDepth = 0;  // main thread only
-
 void RegisterWindowClass() {
     static const bool registered = [] {
         WNDCLASSEXW windowClass{};
@@ -49,8 +47,6 @@ Win32MainThreadDispatcher::~Win32MainThreadDispatcher() {
     RunPendingCalls();
     ::DestroyWindow(window_);
 }
-
-bool Win32MainThreadDispatcher::InsideCall() { return callDepth > 0; }
 
 void Win32MainThreadDispatcher::RunOnMainThread(const std::function<void()>& call) {
     if (::GetCurrentThreadId() == thread_) {
@@ -88,10 +84,6 @@ void Win32MainThreadDispatcher::Wake() {
 void Win32MainThreadDispatcher::RunPendingCalls() {
     // Cleared first: a call queued while these run posts a wake-up of its own.
     wakePosted_.store(false);
-    struct Depth {
-        Depth() { ++callDepth; }
-        ~Depth() { --callDepth; }
-    } depth;
     calls_.RunAll();
 }
 

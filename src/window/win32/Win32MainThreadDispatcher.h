@@ -27,9 +27,6 @@ class Win32MainThreadDispatcher final : public MainThreadDispatcher {
     void QueueOnMainThread(std::function<void()> call) override;
     void ProcessUntil(const std::function<bool()>& done) override;
 
-    // True while the main thread runs a worker's call, inside a box that the call shows too.
-    static bool InsideCall();
-
   private:
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void Wake();

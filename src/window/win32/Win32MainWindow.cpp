@@ -9,9 +9,7 @@
 #include "Win32Application.h"
 #include "Win32EventGuard.h"
 #include "Win32Keys.h"
-#include "Win32MainThreadDispatcher.h"
 #include "Win32MessageBox.h"
-#include "Win32ModalScope.h"
 #include "engine/io/Exceptions.h"
 #include "engine/io/WinStrings.h"
 #include "window/ui/MainFormDesign.h"
@@ -72,6 +70,16 @@ void RegisterWindowClass(WNDPROC windowProc) {
         return ::RegisterClassExW(&windowClass) != 0;
     }();
     (void)registered;
+}
+
+// The boxes and dialogs are windows of the system's dialog class on this thread; Cancel ends
+// each, a box of one button too.
+BOOL CALLBACK CancelBox(HWND window, LPARAM) {
+    wchar_t name[16] = {};
+    ::GetClassNameW(window, name, 16);
+    if (std::wstring_view(name) == L"#32770" && ::IsWindowVisible(window))
+        ::PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    return TRUE;
 }
 
 template <std::size_t N>
@@ -290,6 +298,8 @@ void Win32MainWindow::ShowError(const std::string& title, const std::string& tex
     Win32MessageBox::Show(hwnd_, Win32MessageBox::Icon::Error, title, text);
 }
 
+void Win32MainWindow::CloseBoxes() { ::EnumThreadWindows(::GetCurrentThreadId(), CancelBox, 0); }
+
 bool Win32MainWindow::PreTranslateMessage(MSG& message) {
     if (hwnd_ == nullptr || (message.hwnd != hwnd_ && !::IsChild(hwnd_, message.hwnd)))
         return false;
@@ -355,30 +365,9 @@ void Win32MainWindow::OnCommand(WORD id, WORD code, HWND from) {
     }
 }
 
-namespace {
-
-BOOL CALLBACK CloseIfBox(HWND window, LPARAM) {
-    wchar_t name[16] = {};
-    if (::IsWindowVisible(window) && ::GetClassNameW(window, name, 16) > 0 &&
-        std::wstring_view(name) == L"#32770")
-        ::PostMessageW(window, WM_CLOSE, 0, 0);
-    return TRUE;
-}
-
-}  // namespace
-
-void Win32MainWindow::CloseBoxes() {
-    // The boxes and the open dialog are dialogs of this thread; each takes WM_CLOSE as its
-    // Cancel (a box with OK alone as OK), and its modal loop then returns.
-    ::EnumThreadWindows(::GetCurrentThreadId(), CloseIfBox, 0);
-}
-
 void Win32MainWindow::OnClose() {
     if (closing_) return;
-    if (Win32ModalScope::Active()) {
-        Win32ModalScope::CloseAfterwards(hwnd_);
-        return;
-    }
+    // Also while a box is up: the form decides whether the close waits for it.
     bool mayClose = false;
     RunEvent([&] { mayClose = !OnCloseQuery || OnCloseQuery(); });
     if (!mayClose) return;
@@ -390,12 +379,6 @@ void Win32MainWindow::OnClose() {
 void Win32MainWindow::OnEndSessionMessage() {
     if (ending_) return;
     ending_ = true;
-    // Inside a worker's call (its failure box, say) the worker cannot end before the call does:
-    // waiting for it here would wait for ever.
-    if (!closing_ && !Win32MainThreadDispatcher::InsideCall())
-        RunEvent([this] {
-            if (OnCloseQuery) OnCloseQuery();
-        });
     closing_ = true;
     JustOne321->ReleasePlace();
     ::ShowWindow(hwnd_, SW_HIDE);

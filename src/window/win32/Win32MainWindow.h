@@ -50,14 +50,17 @@ class Win32MainWindow final : public TForm {
     void ShowInformation(const std::string& title, const std::string& text,
                          const std::string& details) override;
     void ShowError(const std::string& title, const std::string& text) override;
+    // Every box and dialog of the program's own that is up is cancelled: a box of one button
+    // returns as if it had been pressed, the open dialog as if cancelled.
     void CloseBoxes() override;
 
     // The keys the window takes before its controls see them: Enter, Esc, and what a dialog
     // takes (Tab, the arrows between radio buttons, mnemonics). True when the message was taken.
     bool PreTranslateMessage(MSG& message);
 
-    // Runs when the session ends (logoff, shut-down) after a run in progress has been stopped
-    // and waited for: what the program does at its end, before the system ends the process.
+    // Runs when the session ends (logoff, shut-down): the system ends the process soon after
+    // it is told, whether or not the loop gets round again, so this must do at once what the
+    // program does at its end.
     std::function<void()> OnEndSession;
 
     std::unique_ptr<Win32Edit> newFile;

@@ -1,7 +1,6 @@
 #include "Win32MessageBox.h"
 
 #include "Win32DialogTemplate.h"
-#include "Win32ModalScope.h"
 #include "engine/io/WinStrings.h"
 
 namespace tarvelin {
@@ -89,7 +88,6 @@ void Win32MessageBox::Show(HWND owner, Icon icon, const std::string& title, cons
         answers.answered.push_back({icon, title, text, details});
         return;
     }
-    const Win32ModalScope modal;
     if (!details.empty()) {
         ShowWithDetails(owner,
                         ::LoadIconW(nullptr, icon == Icon::Error ? IDI_ERROR : IDI_INFORMATION),

@@ -4,7 +4,6 @@
 #include <commdlg.h>
 
 #include "Win32MessageBox.h"
-#include "Win32ModalScope.h"
 #include "engine/io/WinStrings.h"
 #include "window/system/Paths.h"
 
@@ -61,12 +60,7 @@ bool Win32OpenDialog::Execute() {
     dialog.nMaxFile = static_cast<DWORD>(answer.size());
     dialog.lpstrTitle = title.c_str();
     dialog.Flags = SystemOptions(Options);
-    BOOL chosen = FALSE;
-    {
-        const Win32ModalScope modal;
-        chosen = ::GetOpenFileNameW(&dialog);
-    }
-    if (!chosen) {
+    if (!::GetOpenFileNameW(&dialog)) {
         if (::CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
             Win32MessageBox::Show(owner_, Win32MessageBox::Icon::Information, Title,
                                   "Too many files were chosen at once; choose fewer at a time.");

@@ -43,13 +43,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         tarvelin::Win32Application application;
         tarvelin::Win32MainWindow window(application);
         tarvelin::TmainForm mainForm(application, window.Components());
-        // At the session's end the system ends the process soon after it is told: the window's
-        // destruction handler runs right away, and the process ends with it, so that the handler
-        // does not run a second time after the loop.
-        window.OnEndSession = [&mainForm] {
-            tarvelin::CallHandler(mainForm, [&mainForm] { mainForm.FormDestroy(); });
-            ::ExitProcess(0);
-        };
+        // Logging off or shutting down is a close, done at once: the system ends the process
+        // soon after it has told it.
+        window.OnEndSession = [&mainForm] { mainForm.EndSessionNow(); };
         result = tarvelin::RunMainForm(mainForm, arguments);
     }
     tarvelin::SetMainThreadDispatcher(nullptr);

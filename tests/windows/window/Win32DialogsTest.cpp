@@ -188,6 +188,41 @@ TEST_F(Dialogs, BoxWithDetailsShowsThemInAScrollingFieldAndClosesOnOk) {
     EXPECT_TRUE(detailsStyle & WS_VSCROLL);
 }
 
+// The form decides what a close asked for while a box is up does; the window must pass it on.
+TEST_F(Dialogs, CloseRequestReachesTheFormWhileABoxIsUp) {
+    const RealBoxes real;
+    int asked = 0;
+    window.OnCloseQuery = [&] {
+        ++asked;
+        return false;
+    };
+    Answerer user("Tarvelin test box", [&](HWND found) {
+        if (asked == 0) {
+            ::PostMessageW(window.Handle(), WM_CLOSE, 0, 0);
+            return;
+        }
+        ::PostMessageW(found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    window.ShowInformation("Tarvelin test box", "a close comes meanwhile");
+    EXPECT_TRUE(user.Came());
+    EXPECT_EQ(asked, 1);
+}
+
+TEST_F(Dialogs, CloseBoxesAnswersTheBoxAndTheOpenDialog) {
+    const RealBoxes real;
+    Answerer box("Tarvelin test box", [&](HWND) { window.CloseBoxes(); });
+    window.ShowInformation("Tarvelin test box", "answered by CloseBoxes", "with details");
+    EXPECT_TRUE(box.Came());
+    window.ShowError("Tarvelin test box", "answered by CloseBoxes");
+
+    TOpenDialog& dialog = *window.OpenDialog1;
+    dialog.Title = "Tarvelin test dialog";
+    dialog.Options = design::kOpenDialogOptions;
+    Answerer user(dialog.Title, [&](HWND) { window.CloseBoxes(); });
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_TRUE(user.Came());
+}
+
 // A worker that calls in while a box is up still gets its answer: the box's own loop carries it.
 TEST_F(Dialogs, WorkerCallsAreServedWhileABoxIsOpen) {
     const RealBoxes real;

@@ -106,6 +106,29 @@ TEST_F(Form, StartClickedConvertsTheListOnTheWorkerAndComesBackIdle) {
     EXPECT_TRUE(::IsWindowEnabled(window.fileList->Handle()));
 }
 
+// Two clicks of the mouse, as the system gives them when they come fast: the second is no
+// command of its own, also when the run the first started is over already.
+TEST_F(Form, DoubleClickOnStartStartsOneRun) {
+    form.SetToBegin();
+    window.convertFrom->SetItemIndex(kUnix);
+    window.convertTo->SetItemIndex(kDos);
+    const HWND begin = window.beginButton->Handle();
+    const LPARAM inside = MAKELPARAM(10, 10);
+    ::PostMessageW(begin, WM_LBUTTONDOWN, MK_LBUTTON, inside);
+    ::PostMessageW(begin, WM_LBUTTONUP, 0, inside);
+    Pump();
+    ASSERT_TRUE(form.Running());
+    LoopUntil([this] { return !form.Running(); });
+    ::PostMessageW(begin, WM_LBUTTONDBLCLK, MK_LBUTTON, inside);
+    ::PostMessageW(begin, WM_LBUTTONUP, 0, inside);
+    Pump();
+    EXPECT_FALSE(form.Running());
+    // Pressed another way, the button starts a run however soon.
+    ::SendMessageW(begin, BM_CLICK, 0, 0);
+    EXPECT_TRUE(form.Running());
+    LoopUntil([this] { return !form.Running(); });
+}
+
 TEST_F(Form, CloseDuringARunStopsAndWaitsForTheWorkerServingItsCalls) {
     form.SetToBegin();
     ListFiles(200);

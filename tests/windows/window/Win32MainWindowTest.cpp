@@ -10,7 +10,6 @@
 
 #include "WindowTest.h"
 #include "engine/io/WinStrings.h"
-#include "window/win32/Win32ModalScope.h"
 
 namespace tarvelin::wintest {
 namespace {
@@ -273,36 +272,20 @@ TEST_F(MainWindow, CloseAsksTheFormHidesTheWindowAndEndsTheLoop) {
     EXPECT_EQ(window.newFile->Text(), "still here");
 }
 
-TEST_F(MainWindow, CloseWhileABoxIsOpenWaitsForTheBox) {
-    int asked = 0;
-    window.OnCloseQuery = [&] {
-        ++asked;
-        return true;
-    };
-    {
-        const Win32ModalScope box;
-        ::SendMessageW(window.Handle(), WM_CLOSE, 0, 0);
-        EXPECT_EQ(asked, 0);
-    }
-    Pump();
-    EXPECT_EQ(asked, 1);
-    EXPECT_TRUE(application.Terminated());
-}
-
-TEST_F(MainWindow, SessionEndClosesAndRunsTheEndBeforeReturning) {
-    std::vector<std::string> steps;
-    window.OnCloseQuery = [&] {
-        steps.push_back("close query");
-        return true;
-    };
-    window.OnEndSession = [&] { steps.push_back("end"); };
+TEST_F(MainWindow, SessionEndRunsTheEndBeforeReturningAndEndsTheLoop) {
+    int ended = 0;
+    window.OnEndSession = [&] { ++ended; };
+    window.Show();
     EXPECT_TRUE(::SendMessageW(window.Handle(), WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF));
-    EXPECT_TRUE(steps.empty());
     // A session end that another program called off changes nothing.
     ::SendMessageW(window.Handle(), WM_ENDSESSION, FALSE, ENDSESSION_LOGOFF);
-    EXPECT_TRUE(steps.empty());
+    EXPECT_EQ(ended, 0);
+    EXPECT_TRUE(::IsWindowVisible(window.Handle()));
     ::SendMessageW(window.Handle(), WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF);
-    EXPECT_EQ(steps, (std::vector<std::string>{"close query", "end"}));
+    EXPECT_EQ(ended, 1);
+    EXPECT_FALSE(::IsWindowVisible(window.Handle()));
+    Pump();
+    EXPECT_TRUE(application.Terminated());
 }
 
 }  // namespace
