@@ -12,7 +12,7 @@ struct ThreadStatus {
     std::atomic<bool> finished{false};
 };
 
-// A worker thread in the style of the window's class library: a derived class overrides
+// A worker thread: a derived class overrides
 // Execute, calls Start at the end of its constructor, may ask for FreeOnTerminate (the object
 // deletes itself once Execute returns), and reaches the main thread only through Synchronize and
 // Queue.

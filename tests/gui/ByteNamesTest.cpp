@@ -53,8 +53,8 @@ class ByteNamesTest : public QObject {
             << "/home/caf" + kReplacement + "s/*.*" << QByteArray("/home/caf\xE9s/*.*");
         QTest::newRow("odd byte replaced") << folder + "*.*" << Text(u"/home/caf\u00E9/*.*")
                                            << QByteArray("/home/caf\xC3\xA9/*.*");
-        QTest::newRow("all new") << folder + "*.*" << QString("/tmp/\u00E9")
-                                 << QByteArray("/tmp/\xC3\xA9");
+        QTest::newRow("all new") << folder + "*.*" << QString("/srv/\u00E9")
+                                 << QByteArray("/srv/\xC3\xA9");
         QTest::newRow("emptied") << folder + "*.*" << QString() << QByteArray();
         QTest::newRow("one of two odd bytes deleted")
             << QByteArray("\xE9\xE9") << kReplacement << QByteArray("\xE9");
