@@ -12,10 +12,9 @@ struct ThreadStatus {
     std::atomic<bool> finished{false};
 };
 
-// A worker thread: a derived class overrides
-// Execute, calls Start at the end of its constructor, may ask for FreeOnTerminate (the object
-// deletes itself once Execute returns), and reaches the main thread only through Synchronize and
-// Queue.
+// A worker thread: a derived class overrides Execute, calls Start at the end of its constructor,
+// may ask for FreeOnTerminate (the object deletes itself once Execute returns), and reaches the
+// main thread only through Synchronize and Queue.
 class TThread {
   public:
     virtual ~TThread();
