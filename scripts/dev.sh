@@ -29,12 +29,12 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2 libglib2.0-dev shared-mime-info
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev clang-format
-  xvfb xauth xdotool openbox x11-utils wmctrl python3
+  xvfb xauth xdotool openbox x11-utils x11-apps wmctrl python3 libxcb1-dev
   dpkg-dev desktop-file-utils file libxml2-utils
   lintian help2man pandoc man-db appstream bash-completion
   hyperfine dos2unix time
   libacl1-dev libattr1-dev xfsprogs btrfs-progs e2fsprogs util-linux mount
-  g++-mingw-w64-i686-posix wine wine32:i386
+  g++-mingw-w64-i686-posix wine wine32:i386 librsvg2-bin icoutils nsis zip
 )
 
 as_root() {
@@ -69,8 +69,8 @@ run_suite() {  # build-dir, label
   ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 600
 }
 
-# The engine, its tests and tarvelin-cli built as 32-bit Windows programs and run under Wine, in
-# a prefix of their own that is thrown away afterwards.
+# Both programs, their tests and the release files built for 32-bit Windows, the tests run under
+# Wine in a prefix of their own that is thrown away afterwards (the end-to-end tests make theirs).
 run_windows_tests() {
   configure_and_build build-win32 -DTARVELIN_WERROR=ON -DTARVELIN_GUI=OFF \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake"

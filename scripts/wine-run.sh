@@ -27,9 +27,14 @@ mkdir -p "$WINEPREFIX"
 # of them may start the server.
 (
   flock 9
-  if [ ! -f "$WINEPREFIX/.tarvelin-ready" ]; then
+  if [ ! -f "$WINEPREFIX/.tarvelin-headless" ]; then
     wineboot -i </dev/null >/dev/null 2>&1 9>&-
-    touch "$WINEPREFIX/.tarvelin-ready"
+    # Windows without a display: the tests make windows and drive them by messages alone. The
+    # desktop that the first start made without a driver ends with its server, which saves the
+    # setting as it goes, so that the next server's desktop has the driver.
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1 9>&-
+    wineserver -w </dev/null >/dev/null 2>&1 9>&- || true
+    touch "$WINEPREFIX/.tarvelin-headless"
   fi
   # A server that outlives each program by half a minute spares every test Wine's start-up
   # (about three seconds); when one already runs for this prefix the call fails at once. A new

@@ -1,6 +1,6 @@
 #include "InfoLine.h"
 
-#include <vector>
+#include <memory>
 
 #include "BlockCounter.h"
 #include "BlockDetector.h"
@@ -29,10 +29,11 @@ const char* StyleName(DetectedBreak detected) {
 TextInfo ExamineDescriptor(int fd) {
     BlockCounter counter;
     BlockDetector detector;
-    std::vector<char> block(StreamConverter::kBlock);
-    while (const std::size_t n = ReadSome(fd, block.data(), block.size())) {
-        counter.Feed({block.data(), n});
-        detector.Feed({block.data(), n});
+    // Left unset: a small input then touches only the pages it fills.
+    const auto block = std::make_unique_for_overwrite<char[]>(StreamConverter::kBlock);
+    while (const std::size_t n = ReadSome(fd, block.get(), StreamConverter::kBlock)) {
+        counter.Feed({block.get(), n});
+        detector.Feed({block.get(), n});
     }
     return {counter.Counts(), detector.Result()};
 }

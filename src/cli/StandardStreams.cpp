@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <climits>
 #include <exception>
+#include <memory>
 #include <string>
-#include <vector>
 
 #include "StreamConverter.h"
 #include "cli/Console.h"
@@ -62,9 +62,11 @@ void PrintToStderr(std::string_view text) {
 bool ConvertStandardStreams(LineBreakStyle fromIndex, LineBreakStyle toIndex, bool skipNotText) {
     StreamConverter converter(fromIndex, toIndex,
                               [](std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); });
-    std::vector<char> block(StreamConverter::kBlock);
+    // Left unset: a small input then touches only the pages it fills.
+    const auto block = std::make_unique_for_overwrite<char[]>(StreamConverter::kBlock);
     const auto next = [&block] {
-        return std::string_view(block.data(), ReadSome(STDIN_FILENO, block.data(), block.size()));
+        return std::string_view(block.get(),
+                                ReadSome(STDIN_FILENO, block.get(), StreamConverter::kBlock));
     };
     if (skipNotText) {
         // Nothing goes out before the check has seen the bytes it looks at.

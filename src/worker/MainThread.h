@@ -12,6 +12,11 @@ class MainThreadDispatcher {
     // Called from a worker thread: runs `call` on the main thread and returns once it has run.
     // An exception thrown by `call` is raised again in the calling thread.
     virtual void RunOnMainThread(const std::function<void()>& call) = 0;
+    // Called from a worker thread: hands `call` to the main thread and returns at once. Calls
+    // handed over this way and by RunOnMainThread run in the order they were handed over; an
+    // exception a queued call throws is dropped, and so is a call still queued when the
+    // dispatcher goes.
+    virtual void QueueOnMainThread(std::function<void()> call) = 0;
     // Called on the main thread: keeps running pending calls until `done()` is true.
     virtual void ProcessUntil(const std::function<bool()>& done) = 0;
 };

@@ -8,16 +8,25 @@
 
 namespace tarvelin {
 
-// Lives on the waiting worker's stack; the main thread fills in the outcome.
+// A waited-for call lives on the waiting worker's stack, and the main thread fills in the
+// outcome; a queued one owns its function and is deleted once it has run.
 struct PendingCalls::Call {
-    const std::function<void()>& run;
+    const std::function<void()>* run = nullptr;
     std::exception_ptr error;
     bool done = false;
+    std::function<void()> owned;
+    bool queued = false;
 };
+
+PendingCalls::~PendingCalls() {
+    for (Call* call : queue_)
+        if (call->queued) delete call;
+}
 
 void PendingCalls::RunAndWait(const std::function<void()>& call, const std::function<void()>& wake,
                               std::chrono::microseconds spin) {
-    Call pending{call, nullptr, false};
+    Call pending;
+    pending.run = &call;
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(&pending);
@@ -35,6 +44,21 @@ void PendingCalls::RunAndWait(const std::function<void()>& call, const std::func
     if (pending.error) std::rethrow_exception(pending.error);
 }
 
+void PendingCalls::Queue(std::function<void()> call, const std::function<void()>& wake) {
+    auto* queued = new Call;
+    queued->owned = std::move(call);
+    queued->run = &queued->owned;
+    queued->queued = true;
+    bool wasEmpty = false;
+    {
+        std::lock_guard lock(mutex_);
+        wasEmpty = queue_.empty();
+        queue_.push_back(queued);
+    }
+    changed_.notify_all();
+    if (wasEmpty && wake) wake();
+}
+
 std::size_t PendingCalls::RunAll() {
     std::size_t count = 0;
     for (;;) {
@@ -47,11 +71,15 @@ std::size_t PendingCalls::RunAll() {
         }
         std::exception_ptr error;
         try {
-            next->run();
+            (*next->run)();
         } catch (...) {
             error = std::current_exception();
         }
         ++count;
+        if (next->queued) {
+            delete next;
+            continue;
+        }
         {
             // Moved, not copied: the worker alone then holds the error and frees it. Were the
             // last reference dropped here instead, the free would race, as far as a checker
@@ -73,6 +101,10 @@ void PendingCalls::FailAll(const std::string& message) {
     {
         std::lock_guard lock(mutex_);
         for (Call* pending : queue_) {
+            if (pending->queued) {
+                delete pending;
+                continue;
+            }
             pending->error = std::make_exception_ptr(Exception(message));
             pending->done = true;
         }

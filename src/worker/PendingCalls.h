@@ -15,6 +15,7 @@ namespace tarvelin {
 class PendingCalls {
   public:
     PendingCalls() = default;
+    ~PendingCalls();
     PendingCalls(const PendingCalls&) = delete;
     PendingCalls& operator=(const PendingCalls&) = delete;
 
@@ -24,12 +25,17 @@ class PendingCalls {
     // it a trip through the scheduler.
     void RunAndWait(const std::function<void()>& call, const std::function<void()>& wake = {},
                     std::chrono::microseconds spin = {});
+    // Worker side: queues `call` behind those already queued and returns at once; an error it
+    // raises is dropped. `wake` runs only when the queue was empty: a queue with calls in it
+    // has its wake-up on the way already.
+    void Queue(std::function<void()> call, const std::function<void()>& wake = {});
 
     // Main thread: runs every queued call, also those queued while it runs; returns how many.
     std::size_t RunAll();
     // Main thread: returns when a call is queued, or after `timeout`.
     void WaitForCall(std::chrono::microseconds timeout);
-    // Answers every queued call with an error of `message` instead of running it.
+    // Answers every queued call with an error of `message` instead of running it; calls that
+    // no one waits for are dropped.
     void FailAll(const std::string& message);
 
   private:

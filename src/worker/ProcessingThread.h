@@ -1,9 +1,11 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <string>
 
 #include "engine/convert/LineBreakStyle.h"
+#include "worker/RunSummary.h"
 #include "worker/Thread.h"
 
 namespace tarvelin {
@@ -18,13 +20,17 @@ class ProcessingHost {
     virtual bool TestMode() const = 0;
     virtual void ShowStatusText(const std::string& text) = 0;
     virtual void SetToBegin() = 0;
-    // A run with failed files ends by listing each path with its error.
-    virtual void ReportFailures(const std::string& summary) = 0;
+    // A run with failed files ends by listing each path with its error; `summary` lives only
+    // for the call.
+    virtual void ReportFailures(const RunSummary& summary) = 0;
 };
 
 // The batch over the list: converts entries 0 to n-1 (n taken once), shows "Processing " and
 // each entry, looks at the stop request after each file, ends with "Complete" or "Interrupted"
 // (or the number of failed files) and SetToBegin, then releases itself.
+// The status line of each file is queued to the main thread, not waited for: the worker
+// converts the file while the main thread shows its line, and it waits only when the main
+// thread is a few hundred lines behind.
 class ProcessingThread final : public TThread {
   public:
     ProcessingThread(ProcessingHost& FileList, LineBreakStyle FromIndex, LineBreakStyle ToIndex);
@@ -34,11 +40,20 @@ class ProcessingThread final : public TThread {
 
   private:
     void ShowStatus();
+    void QueueStatus(std::string text);
+    // Waits until the main thread has shown the first `shown` queued lines; raises the error
+    // showing one of them raised.
+    void CatchUpWithStatus(std::size_t shown);
 
     ProcessingHost& FileList;
     LineBreakStyle FromIndex;
     LineBreakStyle ToIndex;
     std::string StatusText;
+    std::size_t statusesQueued_ = 0;
+    std::atomic<std::size_t> statusesShown_{0};
+    // The text of the first error a line raised; set on the main thread before statusFailed_.
+    std::string statusError_;
+    std::atomic<bool> statusFailed_{false};
 };
 
 // The last worker started; used only to request a stop while a run is in progress.

@@ -18,6 +18,14 @@ void QueueDispatcher::RunOnMainThread(const std::function<void()>& call) {
     calls_.RunAndWait(call);
 }
 
+void QueueDispatcher::QueueOnMainThread(std::function<void()> call) {
+    if (std::this_thread::get_id() == owner_) {
+        call();
+        return;
+    }
+    calls_.Queue(std::move(call));
+}
+
 void QueueDispatcher::ProcessUntil(const std::function<bool()>& done) {
     using namespace std::chrono_literals;
     for (;;) {

@@ -21,6 +21,7 @@ class QueueDispatcher final : public MainThreadDispatcher {
 
     // From the main thread itself the call simply runs at once.
     void RunOnMainThread(const std::function<void()>& call) override;
+    void QueueOnMainThread(std::function<void()> call) override;
     // Also returns when `done()` turns true without a queued call, for example when a worker
     // sets a flag: the predicate is looked at again at least every millisecond.
     void ProcessUntil(const std::function<bool()>& done) override;

@@ -26,6 +26,10 @@ struct RunSummary {
     // One line per failed file: its path (unless the error's text names it) and the error's
     // text, with the system's reason where there is one.
     std::string Report() const;
+    // The report short enough for a box however many files failed: the count, the first
+    // `shownFailures` failures and lines of at most about `lineBytes` bytes, cut in the middle.
+    // The same as Report() when that is short enough already.
+    std::string ReportHead(std::size_t shownFailures, std::size_t lineBytes) const;
 };
 
 }  // namespace tarvelin

@@ -52,4 +52,8 @@ void TThread::Synchronize(const std::function<void()>& call) {
     CurrentMainThreadDispatcher().RunOnMainThread(call);
 }
 
+void TThread::Queue(std::function<void()> call) {
+    CurrentMainThreadDispatcher().QueueOnMainThread(std::move(call));
+}
+
 }  // namespace tarvelin

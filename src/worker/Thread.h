@@ -12,9 +12,9 @@ struct ThreadStatus {
     std::atomic<bool> finished{false};
 };
 
-// A worker thread in the style of the window's class library: a derived class overrides
-// Execute, calls Start at the end of its constructor, may ask for FreeOnTerminate (the object
-// deletes itself once Execute returns), and reaches the main thread only through Synchronize.
+// A worker thread: a derived class overrides Execute, calls Start at the end of its constructor,
+// may ask for FreeOnTerminate (the object deletes itself once Execute returns), and reaches the
+// main thread only through Synchronize and Queue.
 class TThread {
   public:
     virtual ~TThread();
@@ -35,6 +35,9 @@ class TThread {
     virtual void Execute() = 0;
     // Runs `call` on the main thread while this thread waits; its exception is raised again here.
     void Synchronize(const std::function<void()>& call);
+    // Hands `call` to the main thread without waiting for it; it runs before any call handed
+    // over later, a synchronised one too. Its exception is dropped.
+    void Queue(std::function<void()> call);
 
   private:
     std::shared_ptr<ThreadStatus> status_ = std::make_shared<ThreadStatus>();

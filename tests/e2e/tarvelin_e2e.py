@@ -12,12 +12,14 @@ TARVELIN_BUILD_DIR (and CMAKE_COMMAND) let the manual test install the build int
 """
 
 import ctypes
+import fcntl
 import glob
 import os
 import re
 import select
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -25,6 +27,10 @@ import time
 import unittest
 
 TIMEOUT = 30
+# The window's client area below its menu bar, and the status line at its foot (see the design).
+CLIENT_HEIGHT = 187
+STATUS_HEIGHT = 19
+START_BUTTON = (336 + 100, 136 + 12)
 # The mask the window stores both style choices under (see the settings code).
 STYLE_MASK = 0x5A17C3EA
 # The settings file's section and the prefix of the key's values in it.
@@ -39,7 +45,7 @@ def die_with_parent():
     ctypes.CDLL(None).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
-def wait_for(condition, what, timeout=TIMEOUT):
+def wait_for(condition, what, timeout=TIMEOUT, interval=0.05):
     deadline = time.monotonic() + timeout
     while True:
         result = condition()
@@ -47,11 +53,22 @@ def wait_for(condition, what, timeout=TIMEOUT):
             return result
         if time.monotonic() > deadline:
             raise AssertionError("timed out waiting for " + what)
-        time.sleep(0.05)
+        time.sleep(interval)
 
 
 def style(index):
     return "dword:%08x" % ((index ^ STYLE_MASK) & 0xFFFFFFFF)
+
+
+def xwd_rows(data):
+    """The pixel rows of an XWD image (what xwd writes), each as bytes: width * bytes per pixel."""
+    fields = struct.unpack(">25I", data[:100])
+    header_size, width, height = fields[0], fields[4], fields[5]
+    bits_per_pixel, bytes_per_line, colours = fields[11], fields[12], fields[19]
+    start = header_size + colours * 12
+    row = width * bits_per_pixel // 8
+    return [data[start + y * bytes_per_line:start + y * bytes_per_line + row]
+            for y in range(height)]
 
 
 class Desktop:
@@ -134,6 +151,18 @@ class Desktop:
                                 timeout=TIMEOUT)
         return result.stdout if result.returncode == 0 else ""
 
+    def pixels(self, window):
+        """The window's pixel rows as the screen shows them."""
+        result = subprocess.run(["xwd", "-id", window, "-silent"], env=self.env,
+                                capture_output=True, timeout=TIMEOUT)
+        return xwd_rows(result.stdout) if result.returncode == 0 else []
+
+    def geometry(self, window):
+        """x, y, width and height of a window on the screen."""
+        text = self.tool("xdotool", "getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in text.split())
+        return tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
+
     def close(self):
         for process in reversed(self.processes):
             if process.poll() is None:
@@ -210,25 +239,40 @@ class Copy:
 
     count = 0
 
-    def __init__(self, desktop, arguments=(), executable=None, environment=None):
+    def __init__(self, desktop, arguments=(), executable=None, environment=None, cwd=None):
         self.desktop = desktop
         Copy.count += 1
         self.log = os.path.join(desktop.root, "copy-%d.log" % Copy.count)
         with open(self.log, "wb") as log:
             self.process = desktop.spawn([executable or os.environ["TARVELIN"], *arguments],
-                                         cwd=desktop.work, stderr=log, environment=environment)
+                                         cwd=cwd or desktop.work, stderr=log,
+                                         environment=environment)
         self.window = None
 
-    def find_window(self):
-        def visible():
-            if self.process.poll() is not None:
-                raise self.ended_with()
-            found = self.desktop.tool("xdotool", "search", "--all", "--onlyvisible", "--pid",
-                                      str(self.process.pid), "--name", "^Tarvelin$").split()
-            return found[0] if found else None
+    def visible_window(self, title):
+        if self.process.poll() is not None:
+            raise self.ended_with()
+        found = self.desktop.tool("xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                  str(self.process.pid), "--name", "^%s$" % title).split()
+        return found[0] if found else None
 
-        self.window = wait_for(visible, "the main window")
+    def find_window(self):
+        self.window = wait_for(lambda: self.visible_window("Tarvelin"), "the main window")
         return self.window
+
+    def find_box(self):
+        return wait_for(lambda: self.visible_window("Information"), "the information box")
+
+    def click(self, x, y, count=1):
+        """Clicks at x, y of the client area below the menu bar, `count` times in quick
+        succession (2: a double click)."""
+        menu_bar = self.desktop.geometry(self.window)[3] - CLIENT_HEIGHT
+        self.desktop.tool("xdotool", "mousemove", "--window", self.window, str(x),
+                          str(menu_bar + y), "click", "--repeat", str(count), "--delay", "60", "1")
+
+    def status_line(self):
+        """The pixels of the status line, the window's last rows."""
+        return self.desktop.pixels(self.window)[-STATUS_HEIGHT:]
 
     def activate(self):
         self.desktop.tool("xdotool", "windowactivate", "--sync", self.window)
@@ -346,15 +390,19 @@ class EndToEnd(unittest.TestCase):
 
     def test_start_while_the_first_copy_closes_becomes_the_first_copy(self):
         d = self.desktop
-        # A settings lock that can never be taken holds each copy up for a second as it saves:
-        # time for a start while the first one is still shutting down.
-        os.makedirs(d.store() + ".lock")
         first = Copy(d)
         first.find_window()
         wait_for(d.instance_sockets, "the first copy to listen")
-        first.request_close()
-        wait_for(lambda: not d.instance_sockets(), "the closing copy to give up its place")
-        first.process.send_signal(signal.SIGSTOP)  # kept in the middle of its shut-down
+        # The settings lock, held here, keeps the first copy in its shut-down, waiting to save;
+        # stopped there, it leaves the lock free for the next start.
+        lock = os.open(d.store() + ".lock", os.O_RDWR | os.O_CREAT, 0o600)
+        try:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            first.request_close()
+            wait_for(lambda: not d.instance_sockets(), "the closing copy to give up its place")
+            first.process.send_signal(signal.SIGSTOP)
+        finally:
+            os.close(lock)
         try:
             second = Copy(d)
             second.find_window()
@@ -457,6 +505,177 @@ class EndToEnd(unittest.TestCase):
                 with open(opened) as f:
                     self.assertEqual(f.read().strip(), os.path.realpath(manual))
                 copy.close()
+
+    def in_place_from_unix(self, copy):
+        """Source Unix, test mode off, by the keyboard from the pattern field's focus at start."""
+        copy.keys(*["Tab"] * 7, "Up", "Up", "Up", "Tab", "Tab", "space")
+
+    def test_double_click_on_start_converts_once_and_the_keys_still_start(self):
+        d = self.desktop
+        d.write("u.txt", b"a\nb\n")
+        first = Copy(d, ["u.txt"])
+        first.find_window()
+        self.in_place_from_unix(first)
+        # The run is over long before the second click comes.
+        first.click(*START_BUTTON, count=2)
+        self.wait_for_file("u.txt", b"a\r\nb\r\n")
+        time.sleep(1)
+        self.assertEqual(d.read("u.txt"), b"a\r\nb\r\n")
+        first.keys("alt+s")
+        self.wait_for_file("u.txt", b"a\r\r\nb\r\r\n")
+        first.close()
+
+    def test_menus_leave_the_status_line_as_the_program_wrote_it(self):
+        d = self.desktop
+        first = Copy(d)
+        first.find_window()
+        for shown_by in (None, "/nowhere/*.txt"):
+            with self.subTest(shown_by=shown_by):
+                if shown_by:
+                    before = first.status_line()
+                    first.keys("ctrl+a")
+                    first.type(shown_by)
+                    first.keys("Return")  # Add: "Path was not found: /nowhere/*.txt"
+                    wait_for(lambda: first.status_line() != before, "the status line to change")
+                shown = first.status_line()
+                self.assertGreater(len(set(b"".join(shown))), 1, "the line shows something")
+                first.keys("alt+f", "Escape", "Escape", "alt+h", *["Down"] * 6, "Escape",
+                           "Escape")
+                # Closed menus leave their area to be drawn again; what is drawn must not change.
+                time.sleep(0.5)
+                wait_for(lambda: first.status_line() == shown, "the status line as it was", 5)
+        first.close()
+
+    def test_report_of_three_thousand_failures_fits_the_screen_and_its_ok_closes_it(self):
+        d = self.desktop
+        first = Copy(d, ["missing-%04d.txt" % i for i in range(3000)])
+        first.find_window()
+        first.keys("alt+s")
+        box = first.find_box()
+
+        def on_screen():
+            x, y, width, height = d.geometry(box)
+            return x >= 0 and y >= 0 and x + width <= 1024 and y + height <= 768
+
+        wait_for(on_screen, "the box to fit the 1024x768 screen", 5)
+        d.tool("xdotool", "windowactivate", "--sync", box)
+        d.tool("xdotool", "key", "--clearmodifiers", "Return")
+        wait_for(lambda: first.visible_window("Information") is None, "the box to close")
+        first.close()
+
+    def test_close_requested_during_the_report_closes_once_the_box_is_answered(self):
+        d = self.desktop
+        first = Copy(d, ["missing.txt"])
+        first.find_window()
+        first.keys("alt+s")
+        box = first.find_box()
+        first.request_close()
+        time.sleep(1)
+        self.assertIsNone(first.process.poll(), "the box was not answered yet")
+        self.assertEqual(first.visible_window("Information"), box)
+        d.tool("xdotool", "windowactivate", "--sync", box)
+        d.tool("xdotool", "key", "--clearmodifiers", "Return")
+        first.expect_end(0)
+
+    def ended_from_outside_during_a_run(self, end, status):
+        """Ends a copy by `end` while it converts 5,000 files in place: it finishes the file in
+        progress and no other, leaves no temporary file, saves its settings and ends."""
+        d = self.desktop
+        original, converted = b"a\nb\n" * 100, b"a\r\nb\r\n" * 100
+        names = ["f%05d.txt" % i for i in range(5000)]
+        for name in names:
+            d.write(name, original)
+        first = Copy(d)
+        first.find_window()
+        self.in_place_from_unix(first)
+        first.keys("Return")  # Add: the pattern of a first start lists the folder
+        first.keys("alt+s")
+        wait_for(lambda: d.read(names[0]) == converted, "the run to start")
+        end(first)
+        first.expect_end(status)
+        self.assertEqual(sorted(os.listdir(d.work)), names, "no temporary file is left")
+        contents = [d.read(name) for name in names]
+        self.assertEqual(set(contents) - {original, converted}, set(), "no file half written")
+        self.assertLess(contents.count(converted), len(names), "the run stopped")
+        self.assertEqual(d.stored()["testMode"], "dword:00000000")
+        self.assertEqual(d.stored()["convertFrom"], style(0))
+
+    def test_sigterm_during_a_run_is_a_close(self):
+        self.ended_from_outside_during_a_run(lambda c: c.process.send_signal(signal.SIGTERM), 0)
+
+    def test_sighup_during_a_run_is_a_close(self):
+        self.ended_from_outside_during_a_run(lambda c: c.process.send_signal(signal.SIGHUP), 0)
+
+    def test_display_going_away_during_a_run_is_a_close(self):
+        # Qt's X platform ends the program with status 1 once the display is gone.
+        self.ended_from_outside_during_a_run(lambda c: c.desktop.xvfb.kill(), 1)
+
+    def test_second_sigterm_while_a_large_file_converts_gives_it_up(self):
+        """The first SIGTERM saves the settings and waits for the file in progress; asked again
+        while that file is written, the program gives it up: no temporary file stays, the file
+        is as it was, and the signal ends the program."""
+        d = self.desktop
+        # Settings in memory: their save must not wait behind the large file's write-back.
+        if os.path.isdir("/dev/shm"):
+            d.config = tempfile.mkdtemp(prefix="tarvelin-e2e-config-", dir="/dev/shm")
+            self.addCleanup(shutil.rmtree, d.config, True)
+            d.env["XDG_CONFIG_HOME"] = d.config
+        line = b"x" * 63 + b"\n"
+        d.write("big.txt", line * (4 << 20))  # 256 MiB
+        first = Copy(d, ["big.txt"])
+        first.find_window()
+        self.in_place_from_unix(first)
+        first.keys("alt+s")
+        # The output is written to a file of no name in the folder, named only to replace.
+        fds = "/proc/%d/fd" % first.process.pid
+
+        def writing():
+            for fd in os.listdir(fds):
+                try:
+                    target = os.readlink(os.path.join(fds, fd))
+                except OSError:
+                    continue
+                if target.startswith(d.work) and target.endswith("(deleted)"):
+                    return True
+            return False
+
+        wait_for(writing, "big.txt's output to be written", 120, 0.001)
+        first.process.send_signal(signal.SIGTERM)
+        wait_for(lambda: os.path.exists(d.store()), "the settings to be saved", interval=0.001)
+
+        def asked_again():
+            # The end has begun a moment after the settings are in place.
+            first.process.send_signal(signal.SIGTERM)
+            return first.process.poll() is not None
+
+        wait_for(asked_again, "the program to end", interval=0.005)
+        first.expect_end(-signal.SIGTERM)
+        self.assertEqual(os.listdir(d.work), ["big.txt"])
+        with open(d.path("big.txt"), "rb") as f:
+            self.assertEqual(os.fstat(f.fileno()).st_size, 64 << 22)
+            self.assertEqual(f.read(64), line)
+            f.seek(-64, os.SEEK_END)
+            self.assertEqual(f.read(), line)
+        self.assertEqual(d.stored()["testMode"], "dword:00000000")
+        self.assertEqual(d.stored()["convertFrom"], style(0))
+
+    def test_pattern_in_a_folder_named_in_latin1_bytes_finds_its_files_and_keeps_them(self):
+        d = self.desktop
+        folder = os.path.join(os.fsencode(d.work), b"caf\xe9")
+        os.mkdir(folder)
+        with open(os.path.join(folder, b"a.txt"), "wb") as f:
+            f.write(b"x\ny\n")
+        converted = os.path.join(folder, b"a.txt.tLv")
+        # The first start's pattern names the folder; the next start's comes from the settings.
+        for cwd in (folder, d.work):
+            copy = Copy(d, cwd=cwd)
+            copy.find_window()
+            copy.keys("Return", "alt+s")  # Add, then Start
+            wait_for(lambda: os.path.exists(converted), "the file to be converted")
+            copy.close()
+            with open(converted, "rb") as f:
+                self.assertEqual(f.read(), b"x\r\ny\r\n")
+            os.remove(converted)
 
 
 if __name__ == "__main__":

@@ -39,6 +39,12 @@ void BitBtn::SetKind(TBitBtnKind value) {
     kind = value;
 }
 
+void BitBtn::ClickAt(std::uint32_t time) {
+    press_ = {true, time};
+    Click();
+    press_ = {};
+}
+
 void CheckBox::SetChecked(bool value) {
     Log(value ? "SetChecked 1" : "SetChecked 0");
     if (value == checked) return;
@@ -59,6 +65,7 @@ void StatusBar::SetSimpleText(const std::string& value) {
 bool OpenDialog::Execute() {
     ++executed;
     Files.clear();
+    if (whileOpen) whileOpen();
     if (answers.empty()) throw std::logic_error("the open dialog has no answer ready");
     const Answer answer = answers.front();
     answers.pop_front();
@@ -96,10 +103,18 @@ void Window::DragAcceptFiles(bool accept) {
 void Window::ShowInformation(const std::string& title, const std::string& text,
                              const std::string& details) {
     boxes.push_back({Box::Information, title, text, details});
+    if (whileBoxUp) whileBoxUp(boxes.back());
+    // A box held up waits for CloseBoxes, as a person would.
+    if (boxHeld) application_.ProcessUntil([this] { return !boxHeld; });
 }
 
 void Window::ShowError(const std::string& title, const std::string& text) {
     boxes.push_back({Box::Error, title, text, {}});
+}
+
+void Window::CloseBoxes() {
+    ++boxesClosed;
+    boxHeld = false;
 }
 
 Application::Application() { SetMainThreadDispatcher(&dispatcher_); }
@@ -124,6 +139,14 @@ void Application::ProcessUntil(const std::function<bool()>& done) {
         }
         dispatcher_.ProcessUntil(
             [&] { return done() || !tasks_.empty() || Clock::now() > deadline; });
+    }
+}
+
+void Application::RunPosted() {
+    while (!tasks_.empty()) {
+        const std::function<void()> task = std::move(tasks_.front());
+        tasks_.pop_front();
+        task();
     }
 }
 
@@ -170,7 +193,7 @@ class MemoryRegistryObject final : public SettingsRegistry {
         log_.push_back("registry.OpenKey " + key);
         const std::string path = MemoryRegistry::Path(root_, key);
         open_ = nullptr;
-        if (!store_.openable) return false;
+        if (!store_.openable || store_.closedRoots.count(root_) != 0) return false;
         if (!canCreate && store_.keys.count(path) == 0) return false;
         open_ = &store_.keys[path];
         return true;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <variant>
 #include <vector>
@@ -99,7 +100,13 @@ class BitBtn final : public FakeButton<TBitBtn> {
     using FakeButton<TBitBtn>::FakeButton;
     TBitBtnKind Kind() const override { return kind; }
     void SetKind(TBitBtnKind value) override;
+    TButtonPress CurrentPress() const override { return press_; }
+    // The user clicks the button with the mouse, whose button went down at `time`.
+    void ClickAt(std::uint32_t time);
     TBitBtnKind kind = bkOK;
+
+  private:
+    TButtonPress press_;
 };
 
 class CheckBox final : public TCheckBox, public Component {
@@ -154,6 +161,8 @@ class OpenDialog final : public TOpenDialog, public Component {
     bool Execute() override;
     std::deque<Answer> answers;
     int executed = 0;
+    // Runs while the dialog is up, before it answers.
+    std::function<void()> whileOpen;
 };
 
 class SingleInstance final : public TSingleInstance, public Component {
@@ -186,10 +195,16 @@ class Window final : public TForm, public Component {
     void ShowInformation(const std::string& title, const std::string& text,
                          const std::string& details) override;
     void ShowError(const std::string& title, const std::string& text) override;
+    void CloseBoxes() override;
 
     bool visible = false;
     bool acceptsFiles = false;
     std::vector<Box> boxes;
+    // Runs while a box is up, for a test to act then (close the window, end the session); the
+    // box is answered when it returns, unless the test keeps it up (`boxHeld`) until CloseBoxes.
+    std::function<void(const Box&)> whileBoxUp;
+    bool boxHeld = false;
+    int boxesClosed = 0;
 
   private:
     Application& application_;
@@ -202,18 +217,21 @@ class Application final : public TApplication {
     Application();
     ~Application() override;
     std::string Title() const override { return "Tarvelin"; }
-    std::string ToolkitDescription() const override { return "a toolkit for tests"; }
+    int DoubleClickTime() const override { return doubleClickTime; }
     int Run() override;
     void Terminate() override { terminated = true; }
-
     // Queues a task for the loop, as the toolkit queues an event.
-    void Post(std::function<void()> task) { tasks_.push_back(std::move(task)); }
+    void Post(std::function<void()> task) override { tasks_.push_back(std::move(task)); }
     // Runs the loop until `done` holds; throws when it does not within a generous time.
     void ProcessUntil(const std::function<bool()>& done);
     // Files dropped on the window, offered to the hook as a drop message; true when handled.
     bool Drop(const std::vector<std::string>& files);
 
+    // Runs every task queued so far, and those they queue.
+    void RunPosted();
+
     bool terminated = false;
+    int doubleClickTime = 500;
 
   private:
     QueueDispatcher dispatcher_;
@@ -262,6 +280,8 @@ class MemoryRegistry {
     std::map<std::string, Key> keys;
     // Keys that cannot be opened, as one without full access.
     bool openable = true;
+    // Roots under which no key can be opened or made, as HKEY_LOCAL_MACHINE for a standard user.
+    std::set<TRootKey> closedRoots;
     // A value whose write fails, as a full or read-only store makes it fail.
     std::string failingWrite;
     // The values in the order they were written.

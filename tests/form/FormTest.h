@@ -53,11 +53,13 @@ class FormTest : public testing::Test {
     std::string Listed(const std::string& name) const {
         return EnsureTrailingBackslash(GetCurrentDir()) + name;
     }
-    // Presses Start and runs the loop until the form is idle again.
+    // Presses Start and runs the loop until the form is idle again and has shown what it had
+    // to show.
     void RunToEnd() {
         ui.beginButton.Click();
         ASSERT_TRUE(form.Running());
         ui.application.ProcessUntil([this] { return !form.Running(); });
+        ui.application.RunPosted();
     }
 
   private:

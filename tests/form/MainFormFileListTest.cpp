@@ -1,5 +1,4 @@
 // Getting names into the list and out of it, View and the menus, on a real folder tree.
-#include <algorithm>
 #include <filesystem>
 
 #include "FormTest.h"
@@ -9,11 +8,6 @@ namespace tarvelin::fake {
 namespace {
 
 using Names = std::vector<std::string>;
-
-Names Sorted(Names names) {
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // A current folder with files, a hidden one among them, a sub-folder, and a folder named like
 // a match.
@@ -46,7 +40,8 @@ struct AddCase {
 };
 
 // Windows' rules everywhere: "*.*" matches names without a dot, hidden files are found, folders
-// (also one named like a match) and "." and ".." never.
+// (also one named like a match) and "." and ".." never. The matches come in the order of their
+// bytes.
 TEST_F(FileList, AddListsTheMatchingFilesOfThePatternsFolder) {
     const AddCase cases[] = {
         {"*.txt", {".hidden.txt", "a.txt", "b.txt"}},
@@ -62,10 +57,23 @@ TEST_F(FileList, AddListsTheMatchingFilesOfThePatternsFolder) {
         ui.fileList.Clear();
         Names expected;
         for (const std::string& name : c.expected) expected.push_back(Listed(name));
-        EXPECT_EQ(Sorted(Add(c.pattern)), expected);
+        EXPECT_EQ(Add(c.pattern), expected);
     }
     EXPECT_EQ(Add("sub/*"), Names{Sub("c.txt")});
     EXPECT_EQ(ui.statusBar.text, statusBefore);
+}
+
+// The folder's own order is whatever its file system keeps (on Linux, hashes or the reverse of
+// creation); each Add sorts its own matches and appends them after what is listed already.
+TEST_F(FileList, EachAddListsItsMatchesInTheOrderOfTheirBytes) {
+    std::filesystem::create_directory(folder / "many");
+    const Names created = {"f00987", "f01069", "f00554", "F99999", "f1", "f00554.txt", "_x"};
+    for (const std::string& name : created) Write("many/" + name);
+    ui.fileList.Add("already listed");
+    Names expected = {"already listed"};
+    for (const char* name : {"F99999", "_x", "f00554", "f00554.txt", "f00987", "f01069", "f1"})
+        expected.push_back(EnsureTrailingBackslash(Listed("many")) + name);
+    EXPECT_EQ(Add("many/*"), expected);
 }
 
 #ifndef _WIN32
@@ -132,8 +140,10 @@ TEST_F(FileList, DroppedNamesAreMadeAbsoluteInTheirOrderFoldersToo) {
     EXPECT_EQ(ui.fileList.Count(), 3u);
 }
 
+// An empty argument names nothing and is skipped.
 TEST_F(FileList, CommandLineNamesAreMadeAbsoluteInOrder) {
-    form.AddCommandLineFiles({"tarvelin", "b.txt", "sub/../a.txt", "b.txt", Listed("noext")});
+    form.AddCommandLineFiles(
+        {"tarvelin", "", "b.txt", "sub/../a.txt", "", "b.txt", Listed("noext")});
     EXPECT_EQ(ui.fileList.Texts(),
               (Names{Listed("b.txt"), Listed("a.txt"), Listed("b.txt"), Listed("noext")}));
 }
@@ -198,12 +208,15 @@ TEST_F(FileList, HelpMenuOpensTheManualBesideTheProgramAndTheAddresses) {
     EXPECT_TRUE(ui.window.boxes.empty());
 }
 
-TEST_F(FileList, AboutBoxNamesTheProductAndVersionFirst) {
+// The product, its version and the copyright with the licence; nothing a user cannot use.
+TEST_F(FileList, AboutBoxShowsTheProductTheVersionAndTheCopyrightOnly) {
     ui.About1.Click();
     ASSERT_EQ(ui.window.boxes.size(), 1u);
     EXPECT_EQ(ui.window.boxes[0].kind, Window::Box::Information);
     EXPECT_EQ(ui.window.boxes[0].title, "Information");
-    EXPECT_EQ(ui.window.boxes[0].text.rfind(std::string("Tarvelin v") + kVersion + "\n", 0), 0u);
+    EXPECT_EQ(ui.window.boxes[0].text,
+              std::string("Tarvelin v") + kVersion +
+                  "\n\nCopyright (c) 2026 Brantwick. Released under the MIT licence.");
     EXPECT_EQ(std::string(kVersion).rfind("2.1", 0), 0u);
 }
 

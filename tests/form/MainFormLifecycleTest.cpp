@@ -51,6 +51,8 @@ TEST_F(Lifecycle, FormDestroyRefusesDropsThenSaves) {
 }
 
 TEST_F(Lifecycle, ErrorInAHandlerIsShownInTheErrorBoxAndTheCallerGoesOn) {
+    form.getRegistry();
+    ui.log.clear();
     registry.failingWrite = "fileSpec";
     CallHandler(form, [&] { form.FormDestroy(); });
     ASSERT_EQ(ui.window.boxes.size(), 1u);
@@ -87,8 +89,8 @@ TEST_F(Lifecycle, SecondCopyCompletesItsStartUpEndsUnshownAndSaves) {
     EXPECT_EQ(Saved()->at("fileSpec"), MemoryRegistry::Value(Listed("*.*")));
 }
 
-// An error in FormCreate skips the rest of it; the window still comes up, and closing it still
-// saves.
+// An error in FormCreate skips the rest of it; the window still comes up. The settings it could
+// not read are not saved over when it closes.
 TEST_F(Lifecycle, ErrorInFormCreateSkipsItsRestButTheWindowStillRuns) {
     bool failed = false;
     const SettingsRegistryFactory memory = form.CreateRegistry;
@@ -105,7 +107,7 @@ TEST_F(Lifecycle, ErrorInFormCreateSkipsItsRestButTheWindowStillRuns) {
     EXPECT_EQ(ui.window.boxes[0].text, "the settings store is unreadable");
     EXPECT_EQ(ui.fileList.Count(), 0u);
     EXPECT_EQ(Position(ui.log, "Window.Show") < ui.log.size(), true);
-    EXPECT_NE(Saved(), nullptr);
+    EXPECT_EQ(Saved(), nullptr);
 }
 
 TEST(DropHook, ReachesTheFormOnlyFromFormCreateToItsEnd) {

@@ -6,6 +6,7 @@
 
 #include "FormTest.h"
 #include "engine/convert/ConvertFile.h"
+#include "worker/MainThread.h"
 
 namespace tarvelin::fake {
 namespace {
@@ -146,7 +147,11 @@ TEST_F(RunControl, StopFinishesTheCurrentFileOnly) {
         ui.fileList.Clear();
         const std::vector<std::string> files = ThreeFiles();
         for (const std::string& file : files) std::remove(TestModeName(file).c_str());
-        WhenProcessing(files[stopAt], [this] { ui.beginButton.Click(); });
+        int queries = 0;
+        form.onTestModeQuery = [&] {
+            if (queries++ == static_cast<int>(stopAt))
+                CurrentMainThreadDispatcher().RunOnMainThread([this] { ui.beginButton.Click(); });
+        };
         RunToEnd();
         EXPECT_EQ(ui.statusBar.text, "Interrupted");
         for (std::size_t i = 0; i < files.size(); ++i)
@@ -155,9 +160,19 @@ TEST_F(RunControl, StopFinishesTheCurrentFileOnly) {
     }
 }
 
+// The second file is written once its line is up and the box has been switched off then.
 TEST_F(RunControl, TestModeCanBeSwitchedDuringARun) {
     const std::vector<std::string> files = ThreeFiles();
-    WhenProcessing(files[1], [this] { ui.testMode.SetChecked(false); });
+    std::atomic<bool> switched{false};
+    WhenProcessing(files[1], [&] {
+        ui.testMode.SetChecked(false);
+        switched = true;
+    });
+    int queries = 0;
+    form.onTestModeQuery = [&] {
+        if (++queries == 2)
+            while (!switched) std::this_thread::yield();
+    };
     RunToEnd();
     EXPECT_TRUE(Exists(TestModeName(files[0])));
     EXPECT_FALSE(Exists(TestModeName(files[1])));
@@ -175,8 +190,32 @@ TEST_F(RunControl, FailingFileInTheMiddleIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(ui.statusBar.text, "Complete - 1 of 3 files failed");
     ASSERT_EQ(ui.window.boxes.size(), 1u);
     EXPECT_EQ(ui.window.boxes[0].title, "Information");
-    EXPECT_NE(ui.window.boxes[0].text.find(missing), std::string::npos);
-    EXPECT_EQ(ui.window.boxes[0].text.find(first), std::string::npos);
+    const Window::Box& box = ui.window.boxes[0];
+    EXPECT_NE(box.text.find("gone.txt"), std::string::npos);
+    EXPECT_EQ(box.text.find("a.txt"), std::string::npos);
+    // The whole line, in the box itself or, where the box had to cut it, in its details.
+    EXPECT_NE((box.details.empty() ? box.text : box.details).find("Cannot open file " + missing),
+              std::string::npos);
+}
+
+// However many files fail, the box fits on a screen: it counts them and shows the first few,
+// and the part of it that scrolls lists every one.
+TEST_F(RunControl, ManyFailuresAreCountedInTheBoxAndListedWholeInItsDetails) {
+    std::vector<std::string> missing;
+    for (int i = 0; i < 30; ++i) {
+        missing.push_back(folder / ("gone" + std::to_string(100 + i)));
+        ui.fileList.Add(missing.back());
+    }
+    RunToEnd();
+    EXPECT_EQ(ui.statusBar.text, "Complete - 30 of 30 files failed");
+    ASSERT_EQ(ui.window.boxes.size(), 1u);
+    const Window::Box& box = ui.window.boxes[0];
+    EXPECT_EQ(box.text.rfind("30 files could not be converted", 0), 0u) << box.text;
+    EXPECT_NE(box.text.find("gone107"), std::string::npos);
+    EXPECT_EQ(box.text.find("gone108"), std::string::npos);
+    EXPECT_LE(std::count(box.text.begin(), box.text.end(), '\n'), 12);
+    for (const std::string& file : missing)
+        EXPECT_NE(box.details.find("Cannot open file " + file), std::string::npos);
 }
 
 TEST_F(RunControl, FilesDroppedDuringARunAreListedButNotConverted) {
@@ -192,6 +231,55 @@ TEST_F(RunControl, FilesDroppedDuringARunAreListedButNotConverted) {
     EXPECT_EQ(ui.fileList.Texts().back(), dropped);
     EXPECT_FALSE(Exists(TestModeName(dropped)));
     EXPECT_TRUE(Exists(TestModeName(files[2])));
+}
+
+// A double click on Start is one command: the second click, within the double-click time of the
+// click that started the run, neither starts the run again once it is over nor stops it while
+// it goes on. A later click, or a press by the keyboard, is a command of its own.
+TEST_F(RunControl, SecondClickOfADoubleClickOnStartIsIgnored) {
+    ui.application.doubleClickTime = 500;
+    struct Case {
+        const char* what;
+        std::uint32_t first;   // when the click that starts the run goes down
+        std::uint32_t after;   // ms from then to the second press; 0: a key press
+        bool runStillGoing;    // the second press comes while the run converts its first file
+        const char* expected;  // the file's content afterwards
+    };
+    // Each case's clicks are far from the last case's, as if a person waited between them.
+    const Case cases[] = {
+        {"click after the run", 10000, 300, false, "a\r\nb\r\n"},
+        {"click during the run", 20000, 300, true, "a\r\nb\r\n"},
+        {"click later than the double-click time", 30000, 500, false, "a\r\r\nb\r\r\n"},
+        {"key right after the click", 40000, 0, false, "a\r\r\nb\r\r\n"},
+        {"click across the clock's wrap", 0xFFFFFF00u, 300, false, "a\r\nb\r\n"},
+    };
+    ui.testMode.SetChecked(false);
+    ui.convertFrom.SetItemIndex(kUnix);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.fileList.Clear();
+        const std::string file = folder.Write("u.txt", "a\nb\n");
+        ui.fileList.Add(file);
+        ui.fileList.Add(folder.Write("second.txt", "x\n"));
+        const auto second = [&] {
+            if (c.after == 0)
+                ui.beginButton.Click();
+            else
+                ui.beginButton.ClickAt(c.first + c.after);
+        };
+        ui.statusBar.onShow = [&](const std::string& text) {
+            if (c.runStillGoing && text == "Processing " + file) second();
+        };
+        ui.beginButton.ClickAt(c.first);
+        ui.application.ProcessUntil([this] { return !form.Running(); });
+        ui.statusBar.onShow = nullptr;
+        if (!c.runStillGoing) {
+            second();
+            ui.application.ProcessUntil([this] { return !form.Running(); });
+        }
+        EXPECT_EQ(ReadBytes(file), c.expected);
+        EXPECT_EQ(ui.statusBar.text, "Complete") << "the run was not stopped either";
+    }
 }
 
 // Closing while the worker writes the first file: the window waits for it, serves its last

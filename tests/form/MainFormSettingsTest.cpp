@@ -1,4 +1,8 @@
 // The four settings between the registry (here in memory) and the controls.
+#include <functional>
+#include <stdexcept>
+#include <utility>
+
 #include "FormTest.h"
 #include "window/settings/RegistryValues.h"
 
@@ -49,6 +53,7 @@ TEST_F(Settings, FirstStartCreatesTheKeyAndSelectsTheDefaults) {
 
 TEST_F(Settings, SavedSettingsAreWrittenInOrderMaskedAndComeBackAtTheNextStart) {
     const Controls typed{"/srv/notes/*.txt", 1, 0, false};
+    form.getRegistry();
     Set(typed);
     form.saveRegistry();
     EXPECT_EQ(registry.writes,
@@ -103,6 +108,41 @@ TEST_F(Settings, StoredValuesAreReadWithDefaultsForWhatCannotBeRead) {
     }
 }
 
+// The start showed the defaults because it could not read the settings (their lock held by a
+// copy that was saving, say); the close must not put those defaults in their place.
+TEST_F(Settings, SettingsThatCouldNotBeReadAtTheStartAreNotSavedOver) {
+    const SettingsRegistryFactory memory = form.CreateRegistry;
+    const std::pair<const char*, std::function<void()>> failedLoads[] = {
+        {"the key could not be opened", [&] { registry.openable = false; }},
+        {"reading raised an error",
+         [&] {
+             form.CreateRegistry = [](TRootKey) -> std::unique_ptr<SettingsRegistry> {
+                 throw std::runtime_error("the settings store is unreadable");
+             };
+         }},
+    };
+    for (const auto& [label, breakTheLoad] : failedLoads) {
+        SCOPED_TRACE(label);
+        Stored() = {{"fileSpec", std::string("/kept/*.txt")}, {"testMode", 0}};
+        const MemoryRegistry::Key before = Stored();
+        breakTheLoad();
+        try {
+            form.getRegistry();
+        } catch (const std::runtime_error&) {
+            // FormCreate's caller shows it; the window goes on with the defaults.
+        }
+        registry.openable = true;
+        form.CreateRegistry = memory;
+        form.saveRegistry();
+#ifndef _WIN32
+        EXPECT_TRUE(registry.writes.empty());
+#endif
+        // On Windows a key that could not be opened at all leads the save to the user's own
+        // copy instead; the machine's key is never written with what its load did not read.
+        EXPECT_EQ(Stored(), before);
+    }
+}
+
 TEST_F(Settings, KeyThatCannotBeOpenedLeavesTheControlsAndSavesNothing) {
     registry.openable = false;
     Set(others_);
@@ -114,7 +154,40 @@ TEST_F(Settings, KeyThatCannotBeOpenedLeavesTheControlsAndSavesNothing) {
     EXPECT_TRUE(registry.writes.empty());
 }
 
+// Windows only: elsewhere the settings file is the user's own and has no second place.
+#ifdef _WIN32
+TEST_F(Settings, MachineKeyThatCannotBeWrittenSendsTheSettingsToTheUsersKeyForGood) {
+    registry.closedRoots = {HKEY_LOCAL_MACHINE};
+    form.getRegistry();
+    const Controls typed{"C:\\notes\\*.txt", 1, 0, false};
+    Set(typed);
+    form.saveRegistry();
+    const MemoryRegistry::Key* user = registry.Find(HKEY_CURRENT_USER, kSettingsKey);
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(user->at("convertFrom"), MemoryRegistry::Value(1 ^ kStyleMask));
+    EXPECT_EQ(StoredKey(), nullptr);
+
+    Set(others_);
+    form.getRegistry();
+    EXPECT_EQ(Read(), typed);
+
+    // Writable again (an administrator changed its rights): the user's copy, once there, is what
+    // is read and saved, so that the user never meets older settings than the last saved.
+    registry.closedRoots.clear();
+    Stored() = {{"fileSpec", std::string("from the machine")}};
+    Set(others_);
+    form.getRegistry();
+    EXPECT_EQ(Read(), typed);
+    Set({"newer", 2, 1, true});
+    form.saveRegistry();
+    EXPECT_EQ(registry.Find(HKEY_CURRENT_USER, kSettingsKey)->at("fileSpec"),
+              MemoryRegistry::Value(std::string("newer")));
+    EXPECT_EQ(StoredKey()->at("fileSpec"), MemoryRegistry::Value(std::string("from the machine")));
+}
+#endif
+
 TEST_F(Settings, FailedWriteStopsTheSaveAtThatValueAndClosesTheKey) {
+    form.getRegistry();
     registry.failingWrite = "convertFrom";
     Set({"new", 1, 0, false});
     ui.log.clear();

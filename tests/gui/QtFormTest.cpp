@@ -1,5 +1,9 @@
 // The form on the Qt window: drops from a file manager and a run through Qt's event loop.
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <cstdlib>
 
@@ -66,9 +70,47 @@ class QtFormTest : public QObject {
         QVERIFY(form_->Running());
         QVERIFY(!window_->fileList->isEnabled());
         QVERIFY(QTest::qWaitFor([&] { return !form_->Running(); }, 20000));
-        QCOMPARE(window_->statusBar->currentMessage(), QString("Complete"));
+        QCOMPARE(window_->statusBar->Text(), QString("Complete"));
         QCOMPARE(ReadBytes(TestModeName(file)), std::string("a\r\nb\r\n"));
         QVERIFY(window_->fileList->isEnabled());
+    }
+
+    // The report of thousands of failed files, opened with its details too, fits on the screen,
+    // so that its OK button can be reached.
+    void reportOfThousandsOfFailuresFitsOnTheScreen() {
+        for (int i = 0; i < 3000; ++i)
+            window_->fileList->Add(folder_ / ("a-rather-long-name-of-a-file-gone-missing-" +
+                                              std::to_string(i) + ".txt"));
+        MessageBox::SetAnswerAll(false);
+        QRect shown, withDetails;
+        QEventLoop loop;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            poll.stop();
+            shown = box->frameGeometry();
+            for (QAbstractButton* button : box->buttons())
+                if (box->buttonRole(button) == QMessageBox::ActionRole) button->click();
+            QCoreApplication::processEvents();
+            withDetails = box->frameGeometry();
+            QVERIFY(box->detailedText().contains("missing-2999.txt"));
+            box->button(QMessageBox::Ok)->click();
+        });
+        poll.start(10);
+        QTimer done;
+        connect(&done, &QTimer::timeout, [&] {
+            if (!withDetails.isNull() && !form_->Running()) loop.quit();
+        });
+        done.start(10);
+        window_->beginButton->click();
+        loop.exec();
+        const QRect screen = window_->screen()->availableGeometry();
+        QVERIFY2(screen.contains(shown),
+                 qPrintable(QString("%1x%2").arg(shown.width()).arg(shown.height())));
+        QVERIFY2(screen.contains(withDetails),
+                 qPrintable(QString("%1x%2").arg(withDetails.width()).arg(withDetails.height())));
+        QVERIFY(withDetails.height() > shown.height());
     }
 
   private:

@@ -2,6 +2,9 @@
 // tab order, Enter and Esc, the list, the menus, the boxes.
 #include <QAction>
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -251,9 +254,121 @@ class QtMainWindowTest : public QObject {
         window_->newFile->SetText("/folder/*.txt");
         QCOMPARE(window_->newFile->Text(), std::string("/folder/*.txt"));
         window_->statusBar->SetSimpleText("Complete");
-        QCOMPARE(window_->statusBar->currentMessage(), QString("Complete"));
+        QCOMPARE(window_->statusBar->Text(), QString("Complete"));
         QVERIFY(!window_->statusBar->isSizeGripEnabled());
         QVERIFY(!window_->statusBar->isEnabled());
+    }
+
+    // A menu sends the window a status tip for each item it passes over (empty here, which the
+    // main window would show by clearing its bar); anyone may show a temporary message. Neither
+    // takes the text the program put there. (The real menus: the end-to-end tests.)
+    void statusTextStaysThroughStatusTipsAndQtsOwnMessages() {
+        ShowAndActivate(window_.get());
+        window_->statusBar->SetSimpleText("Path was not found: /nowhere/*.txt");
+        const QImage before = window_->statusBar->grab().toImage();
+        for (const char* shown : {"", "a status tip"}) {
+            QStatusTipEvent tip(shown);
+            QApplication::sendEvent(window_->centralWidget(), &tip);
+            QCOMPARE(window_->statusBar->Text(), QString("Path was not found: /nowhere/*.txt"));
+        }
+        window_->statusBar->showMessage("a message of Qt's own");
+        QCOMPARE(window_->statusBar->Text(), QString("Path was not found: /nowhere/*.txt"));
+        QCOMPARE(window_->statusBar->currentMessage(), QString());
+        QCOMPARE(window_->statusBar->grab().toImage(), before);
+    }
+
+    // A batch of small files sets a text every few microseconds: each is the status text at once,
+    // but the bar is drawn no more often than a screen refreshes, and the latest text last.
+    void statusLineDrawsTheLatestOfManyTextsWithinARefresh() {
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        auto* label = window_->statusBar->findChild<QLabel*>();
+        QVERIFY(label != nullptr);
+        struct Paints : QObject {
+            int count = 0;
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() == QEvent::Paint) ++count;
+                return false;
+            }
+        } paints;
+        label->installEventFilter(&paints);
+        QElapsedTimer took;
+        took.start();
+        for (int i = 0; i < 1000; ++i) {
+            window_->statusBar->SetSimpleText("Processing /data/file" + std::to_string(i));
+            QCOMPARE(window_->statusBar->Text(), QString("Processing /data/file%1").arg(i));
+        }
+        QVERIFY(QTest::qWaitFor([&] { return label->text() == "Processing /data/file999"; }, 1000));
+        // Drawn each time, the thousand texts would be a thousand paints.
+        QVERIFY2(paints.count < 2 * (2 + took.elapsed() / 16),
+                 qPrintable(QString("%1 paints in %2 ms").arg(paints.count).arg(took.elapsed())));
+    }
+
+    void longStatusTextLeavesTheWindowItsSize() {
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        const QSize size = window_->size();
+        window_->statusBar->SetSimpleText("Processing /" + std::string(400, 'x') + ".txt");
+        QCoreApplication::processEvents();
+        QCOMPARE(window_->size(), size);
+    }
+
+    void listCutsLongEntriesInTheMiddleAndShowsThemWholeAsTips() {
+        QtListBox& list = *window_->fileList;
+        QCOMPARE(list.textElideMode(), Qt::ElideMiddle);
+        const std::string entry = "/srv/" + std::string(80, 'd') + "/notes-0417.txt";
+        list.Add(entry);
+        QCOMPARE(list.item(0)->toolTip(), QString::fromStdString(entry));
+    }
+
+    // Only a click of the mouse carries a time, that of its press; keys, the mnemonic and the
+    // default button press the button otherwise.
+    void beginButtonTellsAClickOfTheMouseFromOtherPresses() {
+        ShowAndActivate(window_.get());
+        QtBitBtn& button = *window_->beginButton;
+        std::vector<TButtonPress> presses;
+        button.OnClick = [&] { presses.push_back(button.CurrentPress()); };
+        const auto mouse = [&](QEvent::Type type, quint64 time) {
+            const QPointF at(10, 10);
+            QMouseEvent event(type, at, button.mapToGlobal(at), Qt::LeftButton,
+                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                              Qt::NoModifier);
+            event.setTimestamp(time);
+            QApplication::sendEvent(&button, &event);
+        };
+        // A double click: press, release, the second press as a double-click event, release.
+        mouse(QEvent::MouseButtonPress, 1000);
+        mouse(QEvent::MouseButtonRelease, 1080);
+        mouse(QEvent::MouseButtonDblClick, 1200);
+        mouse(QEvent::MouseButtonRelease, 1260);
+        button.setFocus();
+        QTest::keyClick(&button, Qt::Key_Space);
+        QTest::keyClick(&button, Qt::Key_Return);
+        QTest::keyClick(window_.get(), Qt::Key_S, Qt::AltModifier);
+        QVERIFY(QTest::qWaitFor([&] { return presses.size() == 5; }));
+        QCOMPARE(presses.size(), std::size_t{5});
+        QVERIFY(presses[0].byMouse && presses[0].time == 1000);
+        QVERIFY(presses[1].byMouse && presses[1].time == 1200);
+        for (std::size_t i = 2; i < presses.size(); ++i) QVERIFY(!presses[i].byMouse);
+    }
+
+    void closeBoxesAnswersTheBoxAndTheDialogThatAreUp() {
+        window_->show();
+        int closed = 0;
+        QTimer::singleShot(0, [&] {
+            QVERIFY(QApplication::activeModalWidget() != nullptr);
+            window_->CloseBoxes();
+            ++closed;
+        });
+        window_->ShowInformation("Information", "up");
+        QCOMPARE(closed, 1);
+        QTimer::singleShot(0, [&] {
+            QVERIFY(qobject_cast<QFileDialog*>(QApplication::activeModalWidget()) != nullptr);
+            window_->CloseBoxes();
+            ++closed;
+        });
+        QVERIFY(!window_->OpenDialog1.Execute());
+        QCOMPARE(closed, 2);
     }
 
     void menusAsDesignedRunTheirItems() {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
@@ -63,6 +64,24 @@ class QtOpenDialogTest : public QObject {
         QCOMPARE(opened, QString::fromStdString(tree_->Path()));
         QVERIFY(many);
         QCOMPARE(dialog_.Files, std::vector<std::string>{*tree_ / "sub/c.txt"});
+        QCOMPARE(GetCurrentDir(), *tree_ / "sub");
+    }
+
+    // As a click on the file does, a full path typed into the name field while the dialog
+    // shows another folder moves the current folder to the file's.
+    void fullPathTypedIntoTheNameFieldMovesTheCurrentFolderToTheFile() {
+        const std::string typed = *tree_ / "sub/c.txt";
+        QString shownWhenAccepted;
+        Answer([&](QFileDialog& shown) {
+            auto* name = shown.findChild<QLineEdit*>("fileNameEdit");
+            QVERIFY(name != nullptr);
+            name->setText(QString::fromStdString(typed));
+            shownWhenAccepted = shown.directory().absolutePath();
+            QMetaObject::invokeMethod(&shown, "accept");
+        });
+        QVERIFY(dialog_.Execute());
+        QCOMPARE(shownWhenAccepted, QString::fromStdString(tree_->Path()));
+        QCOMPARE(dialog_.Files, std::vector<std::string>{typed});
         QCOMPARE(GetCurrentDir(), *tree_ / "sub");
     }
 

@@ -12,70 +12,21 @@
 #include <type_traits>
 #include <vector>
 
+#include "SettingsStore.h"
 #include "support/FileSizeLimit.h"
-#include "support/TempFolder.h"
-#include "window/system/Registry.h"
 #include "window/system/SettingsFile.h"
 
 namespace tarvelin {
 namespace {
 
+using test::ErrorOf;
+using test::kKey;
+using test::kPrefix;
+using test::kSection;
 using test::ReadBytes;
-using test::TempFolder;
+using test::SettingsStore;
+using test::ValueOrError;
 using test::WriteBytes;
-
-constexpr const char* kKey = "SOFTWARE\\Brantwick\\Tarvelin";
-// How the settings file spells the key's values: its root is the section.
-const std::string kSection = "[HKEY_LOCAL_MACHINE]\n";
-const std::string kPrefix = "SOFTWARE\\Brantwick\\Tarvelin\\";
-
-std::string ErrorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const ERegistryException& e) {
-        return e.what();
-    }
-    return "no error";
-}
-
-// The value read, or the registry error its read raised.
-template <typename Read>
-std::string ValueOrError(Read read) {
-    try {
-        if constexpr (std::is_same_v<decltype(read()), std::string>)
-            return read();
-        else
-            return std::to_string(read());
-    } catch (const ERegistryException& e) {
-        return e.what();
-    }
-}
-
-// Each test gets its own configuration folder through XDG_CONFIG_HOME.
-class SettingsStore : public testing::Test {
-  protected:
-    void SetUp() override { ::setenv("XDG_CONFIG_HOME", config_.Path().c_str(), 1); }
-
-    std::string Store() const { return config_.Path() + "/Brantwick/Tarvelin.conf"; }
-    std::string Folder() const { return config_.Path() + "/Brantwick"; }
-    void PutStore(const std::string& bytes) const {
-        std::filesystem::create_directories(Folder());
-        WriteBytes(Store(), bytes);
-    }
-    static bool Opens(bool canCreate = true) {
-        TRegistry registry;
-        registry.SetRootKey(HKEY_LOCAL_MACHINE);
-        return registry.OpenKey(kKey, canCreate);
-    }
-    static std::unique_ptr<TRegistry> Open() {
-        auto registry = std::make_unique<TRegistry>();
-        registry->SetRootKey(HKEY_LOCAL_MACHINE);
-        EXPECT_TRUE(registry->OpenKey(kKey, true));
-        return registry;
-    }
-
-    TempFolder config_;
-};
 
 TEST_F(SettingsStore, LocationFollowsTheUsersConfigurationFolder) {
     EXPECT_EQ(SettingsFileName(), Store());
@@ -217,7 +168,8 @@ TEST_F(SettingsStore, StoreOutOfReachCountsAsAKeyThatCannotBeOpened) {
     EXPECT_FALSE(Opens()) << "store with a second hard link, which a save would split";
     std::filesystem::remove(config_.Path() + "/second-name");
 
-    // Qt would wait for ever to take a lock that is a folder.
+    // A lock that is a folder could never be taken.
+    std::filesystem::remove(Store() + ".lock");
     std::filesystem::create_directory(Store() + ".lock");
     EXPECT_FALSE(Opens()) << "a lock that can never be taken";
     std::filesystem::remove(Store() + ".lock");
@@ -249,6 +201,7 @@ TEST_F(SettingsStore, FailedSaveRaisesAndLeavesTheOldStoreWhole) {
     }
     EXPECT_EQ(ReadBytes(Store()), before);
 
+    std::filesystem::remove(Store() + ".lock");
     std::filesystem::create_directory(Store() + ".lock");
     EXPECT_EQ(ErrorOf([&] { registry->WriteString("fileSpec", "new"); }),
               "Failed to set data for 'fileSpec'")
@@ -264,7 +217,9 @@ TEST_F(SettingsStore, FailedSaveRaisesAndLeavesTheOldStoreWhole) {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(Folder()))
         names.push_back(entry.path().filename());
-    EXPECT_EQ(names, std::vector<std::string>{"Tarvelin.conf"}) << "nothing left beside the store";
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Tarvelin.conf", "Tarvelin.conf.lock"}))
+        << "nothing left beside the store and its lock";
 }
 
 // The other copy is another process, as it is when two windows close at the same time.

@@ -11,6 +11,8 @@
 
 #include "WinProcess.h"
 #include "WinTestFolder.h"
+#include "engine/io/WinStrings.h"
+#include "window/system/Paths.h"
 
 namespace tarvelin {
 namespace {
@@ -39,8 +41,7 @@ TEST(CommandLineWin, ArgumentsArriveUnchanged) {
     EXPECT_EQ(wintest::RunProcess(SelfPath(), call).out, expected);
 }
 
-// View hands a list entry to Notepad "exactly as stored": the parameter text must reach the
-// program whole, without quotes added, and longer than the 255 characters of old buffers.
+// A program's parameters reach it whole, and longer than the 255 characters of old buffers.
 TEST(ShellWin, ShellOpenPassesTheParameterTextAsItIs) {
     TestFolder folder;
     const std::string parameters = "--write-command-line C:\\some folder\\" +
@@ -48,6 +49,22 @@ TEST(ShellWin, ShellOpenPassesTheParameterTextAsItIs) {
     ShellOpen(SelfPath(), parameters, folder.Path(), SW_SHOW);
     ASSERT_TRUE(AppearsSoon(folder.Path("command-line.txt")));
     EXPECT_EQ(ReadBytes(folder.Path("command-line.txt")), parameters);
+}
+
+// View hands Notepad one list entry at a time: a name with blanks must stay one argument. A copy
+// of this program named notepad.exe stands in for Notepad and writes down its command line.
+TEST(ShellWin, NotepadGetsEachNameQuotedAsOneArgument) {
+    TestFolder folder;
+    const std::string notepad = folder.Path("notepad.exe");
+    ASSERT_TRUE(::CopyFileW(Utf8ToWide(SelfPath()).c_str(), Utf8ToWide(notepad).c_str(), TRUE));
+    // It writes into its current folder.
+    const std::string saved = GetCurrentDir();
+    ASSERT_TRUE(SetCurrentDir(folder.Path()));
+    const std::string name = "C:\\some folder\\two words \xE6\x97\xA5.txt";
+    ShellOpen(notepad, name, "", SW_SHOW);
+    SetCurrentDir(saved);
+    ASSERT_TRUE(AppearsSoon(folder.Path("command-line.txt")));
+    EXPECT_EQ(ReadBytes(folder.Path("command-line.txt")), "\"" + name + "\"");
 }
 
 }  // namespace

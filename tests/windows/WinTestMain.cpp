@@ -6,6 +6,8 @@
 //   --write-command-line      writes the part of its command line after the program's name,
 //                             as the system gave it, to command-line.txt in its current folder
 //   --sleep MILLISECONDS      waits that long
+// Copied under the name notepad.exe, it does what --write-command-line does, whatever its
+// arguments: the shell's requests for Notepad then show what they pass.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <io.h>
@@ -73,6 +75,12 @@ int main(int argc, char** argv) {
     ::_setmode(::_fileno(stdout), _O_BINARY);
     const std::vector<std::string> arguments = Arguments();
     const std::string mode = arguments.size() > 1 ? arguments[1] : "";
+    const std::string self = arguments.empty() ? "" : arguments[0];
+    if (::lstrcmpiW(tarvelin::Utf8ToWide(self.substr(self.find_last_of("\\/") + 1)).c_str(),
+                    L"notepad.exe") == 0) {
+        std::ofstream("command-line.txt", std::ios::binary) << CommandLineTail();
+        return 0;
+    }
     if (mode == "--hold-open" && arguments.size() == 3) return HoldOpen(arguments[2]);
     if (mode == "--print-arguments") {
         for (std::size_t i = 2; i < arguments.size(); ++i)

@@ -4,6 +4,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/TempFolder.h"
@@ -27,11 +28,16 @@ class FakeHost final : public ProcessingHost {
     std::vector<std::string> reports;
     int setToBeginCalls = 0;
     std::function<void(const std::string&)> onStatus;
+    // Runs on the worker each time it reads test mode, as it writes a file.
+    std::function<void()> onTestMode;
     bool failSetToBegin = false;
 
     std::size_t FileCount() const override { return entries.size(); }
     std::string FileAt(std::size_t index) const override { return entries.at(index); }
-    bool TestMode() const override { return testMode; }
+    bool TestMode() const override {
+        if (onTestMode) onTestMode();
+        return testMode;
+    }
     void ShowStatusText(const std::string& text) override {
         statuses.push_back(text);
         if (onStatus) onStatus(text);
@@ -40,7 +46,7 @@ class FakeHost final : public ProcessingHost {
         ++setToBeginCalls;
         if (failSetToBegin) throw std::runtime_error("window gone");
     }
-    void ReportFailures(const std::string& summary) override { reports.push_back(summary); }
+    void ReportFailures(const RunSummary& summary) override { reports.push_back(summary.Report()); }
 };
 
 class ProcessingThreadTest : public ::testing::Test {
@@ -58,11 +64,16 @@ class ProcessingThreadTest : public ::testing::Test {
     void ListThreeFiles() {
         for (const char* name : {"a", "b", "c"}) host_.entries.push_back(dir_.Write(name, "x\n"));
     }
-    void StopWhenShown(const std::string& entry) {
-        host_.onStatus = [entry](const std::string& text) {
-            if (text == "Processing " + entry) ProcessingThreadVar->Terminate();
+    // The main thread asks for a stop while the worker writes the file of test-mode read
+    // `read` (1 for the first file that gets that far).
+    void StopWhileWriting(int read) {
+        host_.onTestMode = [this, read] {
+            if (++testModeReads_ == read)
+                CurrentMainThreadDispatcher().RunOnMainThread(
+                    [] { ProcessingThreadVar->Terminate(); });
         };
     }
+    int testModeReads_ = 0;
     bool Converted(const std::string& entry) const { return Exists(entry + ".tLv"); }
 
     QueueDispatcher dispatcher_;
@@ -84,7 +95,7 @@ TEST_F(ProcessingThreadTest, ConvertsEveryEntryAndShowsEachOne) {
 
 TEST_F(ProcessingThreadTest, StopDuringFirstOfThreeFinishesThatFileOnly) {
     ListThreeFiles();
-    StopWhenShown(host_.entries[0]);
+    StopWhileWriting(1);
     Run();
     EXPECT_TRUE(Converted(host_.entries[0]));
     EXPECT_FALSE(Converted(host_.entries[1]));
@@ -96,7 +107,7 @@ TEST_F(ProcessingThreadTest, StopDuringFirstOfThreeFinishesThatFileOnly) {
 
 TEST_F(ProcessingThreadTest, StopDuringLastFileStillEndsInterrupted) {
     ListThreeFiles();
-    StopWhenShown(host_.entries[2]);
+    StopWhileWriting(3);
     Run();
     for (const auto& entry : host_.entries) EXPECT_TRUE(Converted(entry));
     EXPECT_EQ(host_.statuses.back(), "Interrupted");
@@ -125,8 +136,8 @@ TEST_F(ProcessingThreadTest, FailingFileInTheMiddleIsReportedAndTheRunGoesOn) {
 }
 
 TEST_F(ProcessingThreadTest, FailuresOfAnInterruptedRunAreCounted) {
-    host_.entries = {dir_ / "gone"};
-    StopWhenShown(host_.entries[0]);
+    host_.entries = {dir_ / "gone", dir_.Write("a", "x\n"), dir_.Write("b", "x\n")};
+    StopWhileWriting(1);
     Run();
     EXPECT_EQ(host_.statuses.back(), "Interrupted - 1 file failed");
     EXPECT_EQ(host_.reports.size(), 1u);
@@ -153,10 +164,20 @@ TEST_F(ProcessingThreadTest, SamePathTwiceIsConvertedTwice) {
     EXPECT_EQ(ReadBytes(file), "one\r\r\ntwo\r\r\n");
 }
 
+// The line of a file is drawn while the file converts: the second file waits to be written
+// until the main thread, showing its line, has switched test mode off.
 TEST_F(ProcessingThreadTest, TestModeIsReadForEachFile) {
     ListThreeFiles();
+    std::atomic<bool> switched{false};
     host_.onStatus = [&](const std::string& text) {
-        if (text == "Processing " + host_.entries[1]) host_.testMode = false;
+        if (text != "Processing " + host_.entries[1]) return;
+        host_.testMode = false;
+        switched = true;
+    };
+    int reads = 0;
+    host_.onTestMode = [&] {
+        if (++reads == 2)
+            while (!switched) std::this_thread::yield();
     };
     Run();
     EXPECT_TRUE(Converted(host_.entries[0]));
@@ -164,13 +185,15 @@ TEST_F(ProcessingThreadTest, TestModeIsReadForEachFile) {
     EXPECT_EQ(ReadBytes(host_.entries[1]), "x\r\n");
 }
 
+// The lines are drawn while the files convert: the error of one reaches the worker a file or
+// two later, at the latest at the end, and the run still ends as one that stopped early.
 TEST_F(ProcessingThreadTest, ErrorFromTheStatusLineStillEndsTheRunProperly) {
     ListThreeFiles();
     host_.onStatus = [](const std::string& text) {
         if (text.starts_with("Processing ")) throw std::runtime_error("status bar gone");
     };
     Run();
-    EXPECT_FALSE(Converted(host_.entries[0]));
+    EXPECT_TRUE(Converted(host_.entries[0]));
     EXPECT_EQ(host_.statuses.back(), "Interrupted");
     ASSERT_EQ(host_.reports.size(), 1u);
     EXPECT_NE(host_.reports[0].find("status bar gone"), std::string::npos);

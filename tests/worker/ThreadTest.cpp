@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/io/Exceptions.h"
 #include "worker/QueueDispatcher.h"
@@ -25,6 +26,7 @@ class BodyThread final : public TThread {
     ~BodyThread() override {
         if (destroyed_) destroyed_->store(true);
     }
+    using TThread::Queue;
     using TThread::Synchronize;
 
   protected:
@@ -86,6 +88,26 @@ TEST_F(ThreadTest, ExceptionFromSynchronizedCallIsRaisedAgainInTheWorker) {
     WaitFor(thread);
     EXPECT_TRUE(sameType);
     EXPECT_EQ(caught, "Cannot open file /x");
+}
+
+// Queued calls do not hold the worker up, run in the order handed over, before a synchronised
+// call handed over after them; an error of one is dropped.
+TEST_F(ThreadTest, QueuedCallsRunInOrderBeforeALaterSynchronisedOne) {
+    std::vector<int> order;  // main thread only
+    std::atomic<bool> queuedAll{false};
+    BodyThread thread(
+        [&](BodyThread& self) {
+            for (int i = 0; i < 100; ++i) self.Queue([&order, i] { order.push_back(i); });
+            self.Queue([] { throw EFOpenError("/x"); });
+            queuedAll = true;
+            self.Synchronize([&] { order.push_back(-1); });
+        },
+        false);
+    WaitFor(thread);
+    EXPECT_TRUE(queuedAll);
+    ASSERT_EQ(order.size(), 101u);
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(order[static_cast<std::size_t>(i)], i);
+    EXPECT_EQ(order.back(), -1);
 }
 
 TEST_F(ThreadTest, FreeOnTerminateDeletesTheObjectBeforeItIsMarkedFinished) {

@@ -159,6 +159,12 @@ void AppendQuoted(std::wstring& line, const std::wstring& argument) {
 
 }  // namespace
 
+std::wstring QuotedArgument(const std::string& argument) {
+    std::wstring line;
+    AppendQuoted(line, Utf8ToWide(argument));
+    return line;
+}
+
 std::wstring CommandLine(const std::string& program, const std::vector<std::string>& arguments) {
     std::wstring line;
     AppendQuoted(line, Utf8ToWide(program));

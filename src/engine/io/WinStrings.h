@@ -24,6 +24,8 @@ std::wstring SystemPath(const std::string& path);
 // A command line whose arguments the C runtime's parser (CommandLineToArgvW's rules) gives back
 // exactly as they are here: program first, each quoted where it needs to be.
 std::wstring CommandLine(const std::string& program, const std::vector<std::string>& arguments);
+// One argument of such a command line, quoted where it needs to be.
+std::wstring QuotedArgument(const std::string& argument);
 
 // The system's own description of an error code, without the trailing line break.
 std::string SystemErrorText(DWORD error);

@@ -16,7 +16,7 @@ void CallHandler(TmainForm& form, const std::function<void()>& handler) {
     } catch (...) {
         error = "Unknown error";
     }
-    form.Window.ShowError(form.Application.Title(), error);
+    form.ShowErrorBox(error);
 }
 
 int RunMainForm(TmainForm& form, const std::vector<std::string>& arguments) {
@@ -31,7 +31,8 @@ int RunMainForm(TmainForm& form, const std::vector<std::string>& arguments) {
         form.Window.Show();
     }
     const int result = form.Application.Run();
-    CallHandler(form, [&] { form.FormDestroy(); });
+    // An end of the session may have run it already, while the loop was still inside.
+    if (!form.Destroyed()) CallHandler(form, [&] { form.FormDestroy(); });
     return result;
 }
 

@@ -9,8 +9,8 @@ namespace tarvelin {
 class TmainForm;
 
 // Runs one of the form's handlers as the window runs its events: an error that leaves it is
-// shown in the standard error box (the application's title, the error's text), and the caller
-// goes on.
+// shown in the standard error box (the application's title, the error's text; once the session
+// ends, on the standard error stream), and the caller goes on.
 void CallHandler(TmainForm& form, const std::function<void()>& handler);
 
 // The window's life from its creation to its end: the single-instance guard, FormCreate, the

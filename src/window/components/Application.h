@@ -21,8 +21,9 @@ class TApplication {
 
     // The title of the program, which its error boxes carry.
     virtual std::string Title() const = 0;
-    // What the window is built with, for the About box ("Qt 6.4.2").
-    virtual std::string ToolkitDescription() const = 0;
+    // The longest time, in milliseconds, between the two clicks of a double click, as the user's
+    // mouse settings have it.
+    virtual int DoubleClickTime() const = 0;
 
     // Runs the message loop until Terminate is called or the main window closes; returns the
     // loop's result.
@@ -30,6 +31,9 @@ class TApplication {
     // Ends the message loop, also one that is yet to start, once the messages already queued are
     // handled.
     virtual void Terminate() = 0;
+    // Called on the main thread: runs `task` there from the message loop (a modal box's loop
+    // too), after the messages already queued. A task still queued when the loop ends is dropped.
+    virtual void Post(std::function<void()> task) = 0;
 
     // Offered messages that the loop takes from the queue, for any window of the program, before
     // they are dispatched (the toolkit offers at least every drop of files); true when the hook

@@ -16,7 +16,8 @@ enum TOpenOption : std::uint32_t {
 };
 
 // The system's open-file dialog, modal. It opens on the current directory; closing it with files
-// moves the process's current directory to the folder it was closed in.
+// moves the process's current directory to their folder, also when a full path typed into its
+// name field chose them from another folder than the one shown.
 class TOpenDialog {
   public:
     virtual ~TOpenDialog() = default;

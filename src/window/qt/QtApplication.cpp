@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QStyleHints>
 
 #include "ByteNames.h"
 
@@ -18,8 +19,8 @@ std::string QtApplication::Title() const {
     return QApplication::applicationDisplayName().toStdString();
 }
 
-std::string QtApplication::ToolkitDescription() const {
-    return QString("Qt %1 (running on Qt %2)").arg(QT_VERSION_STR, qVersion()).toStdString();
+int QtApplication::DoubleClickTime() const {
+    return QGuiApplication::styleHints()->mouseDoubleClickInterval();
 }
 
 int QtApplication::Run() { return QApplication::exec(); }
@@ -27,6 +28,10 @@ int QtApplication::Run() { return QApplication::exec(); }
 void QtApplication::Terminate() {
     // Queued: a quit before exec() has started would be lost.
     QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void QtApplication::Post(std::function<void()> task) {
+    QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
 }
 
 bool QtApplication::eventFilter(QObject* watched, QEvent* event) {

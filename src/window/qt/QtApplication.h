@@ -15,9 +15,10 @@ class QtApplication final : public QObject, public TApplication {
     ~QtApplication() override;
 
     std::string Title() const override;
-    std::string ToolkitDescription() const override;
+    int DoubleClickTime() const override;
     int Run() override;
     void Terminate() override;
+    void Post(std::function<void()> task) override;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,3 +1,4 @@
+#include <QMouseEvent>
 #include <QShortcut>
 
 #include "QtButton.h"
@@ -14,6 +15,19 @@ QtBitBtn::QtBitBtn(QWidget* parent) : QtPushButton<TBitBtn>(parent) {
         if (isEnabled()) click();
     });
     SetKind(bkOK);
+}
+
+void QtBitBtn::mousePressEvent(QMouseEvent* event) {
+    // The second press of a double click arrives as a double-click event, which QWidget passes
+    // on to here; either way the time is that of the press.
+    pressTime_ = static_cast<std::uint32_t>(event->timestamp());
+    QtPushButton<TBitBtn>::mousePressEvent(event);
+}
+
+void QtBitBtn::mouseReleaseEvent(QMouseEvent* event) {
+    releasedByMouse_ = true;
+    QtPushButton<TBitBtn>::mouseReleaseEvent(event);
+    releasedByMouse_ = false;
 }
 
 void QtBitBtn::SetKind(TBitBtnKind kind) {

@@ -33,10 +33,18 @@ class QtBitBtn final : public QtPushButton<TBitBtn> {
     explicit QtBitBtn(QWidget* parent);
     TBitBtnKind Kind() const override { return kind_; }
     void SetKind(TBitBtnKind kind) override;
+    TButtonPress CurrentPress() const override { return {releasedByMouse_, pressTime_}; }
+
+  protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     TBitBtnKind kind_ = bkOK;
     QShortcut* escape_;
+    std::uint32_t pressTime_ = 0;
+    // True while a mouse button's release runs the click.
+    bool releasedByMouse_ = false;
 };
 
 }  // namespace tarvelin

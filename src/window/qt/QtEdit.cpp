@@ -4,8 +4,11 @@
 
 namespace tarvelin {
 
-std::string QtEdit::Text() const { return ToBytes(text()); }
+std::string QtEdit::Text() const { return EditedBytes(bytes_, text()); }
 
-void QtEdit::SetText(const std::string& text) { setText(FromBytes(text)); }
+void QtEdit::SetText(const std::string& text) {
+    bytes_ = text;
+    setText(FromBytes(text));
+}
 
 }  // namespace tarvelin

@@ -29,6 +29,8 @@ QtListBox::QtListBox(int itemHeight, QWidget* parent) : QListWidget(parent) {
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSortingEnabled(false);
+    // The file name at the end tells entries apart: a long path loses its middle instead.
+    setTextElideMode(Qt::ElideMiddle);
 }
 
 std::string QtListBox::Item(std::size_t index) const {
@@ -41,6 +43,7 @@ bool QtListBox::Selected(std::size_t index) const {
 
 void QtListBox::Add(const std::string& entry) {
     auto* added = new QListWidgetItem(FromBytes(entry));
+    added->setToolTip(added->text());
     // Shown as text, kept as bytes: a name that is not valid UTF-8 survives.
     added->setData(Qt::UserRole, QByteArray(entry.data(), static_cast<qsizetype>(entry.size())));
     addItem(added);

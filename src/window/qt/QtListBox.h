@@ -6,7 +6,8 @@
 
 namespace tarvelin {
 
-// Entries of a fixed height; each shows its name as text and keeps its bytes.
+// Entries of a fixed height; each shows its name as text, cut in the middle where it is too long
+// (the whole name is its tool tip), and keeps its bytes.
 class QtListBox final : public QListWidget, public TListBox {
   public:
     QtListBox(int itemHeight, QWidget* parent);

@@ -10,10 +10,17 @@ namespace {
 // a thread's end, which nothing signals here.
 constexpr auto kPollInterval = std::chrono::milliseconds(2);
 constexpr auto kSpinTime = std::chrono::microseconds(200);
+// Waking the main thread costs a worker more than converting a small file: a call queued within
+// this time of the last wake-up is served by the follow-up that wake-up brings instead.
+constexpr auto kWakeGap = std::chrono::milliseconds(1);
+constexpr int kFollowUpMs = 2;
 }  // namespace
 
 QtMainThreadDispatcher::QtMainThreadDispatcher()
-    : runPendingCalls_(staticMetaObject.method(staticMetaObject.indexOfSlot("RunPendingCalls()"))) {
+    : runPendingCalls_(staticMetaObject.method(staticMetaObject.indexOfSlot("RunPendingCalls()"))),
+      runQueuedCalls_(staticMetaObject.method(staticMetaObject.indexOfSlot("RunQueuedCalls()"))) {
+    followUp_.setSingleShot(true);
+    connect(&followUp_, &QTimer::timeout, this, [this] { calls_.RunAll(); });
 }
 
 QtMainThreadDispatcher::~QtMainThreadDispatcher() {
@@ -32,6 +39,20 @@ void QtMainThreadDispatcher::RunOnMainThread(const std::function<void()>& call) 
         call, [this] { runPendingCalls_.invoke(this, Qt::QueuedConnection); }, kSpinTime);
 }
 
+void QtMainThreadDispatcher::QueueOnMainThread(std::function<void()> call) {
+    if (OnMainThread()) {
+        call();
+        return;
+    }
+    calls_.Queue(std::move(call), [this] {
+        const auto now = std::chrono::steady_clock::now().time_since_epoch();
+        const auto last = std::chrono::steady_clock::duration(lastWake_.load());
+        if (now - last < kWakeGap) return;
+        lastWake_.store(now.count());
+        runQueuedCalls_.invoke(this, Qt::QueuedConnection);
+    });
+}
+
 void QtMainThreadDispatcher::ProcessUntil(const std::function<bool()>& done) {
     while (!done()) {
         calls_.RunAll();
@@ -42,5 +63,10 @@ void QtMainThreadDispatcher::ProcessUntil(const std::function<bool()>& done) {
 }
 
 void QtMainThreadDispatcher::RunPendingCalls() { calls_.RunAll(); }
+
+void QtMainThreadDispatcher::RunQueuedCalls() {
+    calls_.RunAll();
+    followUp_.start(kFollowUpMs);
+}
 
 }  // namespace tarvelin

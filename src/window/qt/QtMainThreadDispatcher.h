@@ -2,6 +2,9 @@
 
 #include <QMetaMethod>
 #include <QObject>
+#include <QTimer>
+#include <atomic>
+#include <chrono>
 #include <functional>
 
 #include "worker/MainThread.h"
@@ -21,17 +24,22 @@ class QtMainThreadDispatcher final : public QObject, public MainThreadDispatcher
     ~QtMainThreadDispatcher() override;
 
     void RunOnMainThread(const std::function<void()>& call) override;
+    void QueueOnMainThread(std::function<void()> call) override;
     void ProcessUntil(const std::function<bool()>& done) override;
 
   private slots:
     void RunPendingCalls();
+    void RunQueuedCalls();
 
   private:
     bool OnMainThread() const;
 
     // Invoked queued from workers, so that Qt makes the wake-up event itself.
     QMetaMethod runPendingCalls_;
+    QMetaMethod runQueuedCalls_;
     PendingCalls calls_;
+    std::atomic<std::chrono::steady_clock::rep> lastWake_{0};
+    QTimer followUp_;
 };
 
 }  // namespace tarvelin

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLayout>
@@ -165,6 +166,13 @@ void QtMainWindow::ShowInformation(const std::string& title, const std::string& 
 
 void QtMainWindow::ShowError(const std::string& title, const std::string& text) {
     MessageBox::Error(this, FromBytes(title), FromBytes(text));
+}
+
+void QtMainWindow::CloseBoxes() {
+    // Each dialog's exec() returns once its caller's loop comes round again.
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && dialog->isVisible())
+            dialog->reject();
 }
 
 void QtMainWindow::keyPressEvent(QKeyEvent* event) {

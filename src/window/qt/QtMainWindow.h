@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <memory>
 
+#include "BlockedCloseRequests.h"
 #include "QtButton.h"
 #include "QtJustOne32.h"
 #include "QtOpenDialog.h"
@@ -38,6 +39,7 @@ class QtMainWindow final : public QMainWindow, public TForm {
     void ShowInformation(const std::string& title, const std::string& text,
                          const std::string& details) override;
     void ShowError(const std::string& title, const std::string& text) override;
+    void CloseBoxes() override;
 
     QtListBox* fileList;
     QMenu* File1;
@@ -73,6 +75,7 @@ class QtMainWindow final : public QMainWindow, public TForm {
 
     QPushButton* defaultButton_ = nullptr;
     bool acceptDrops_ = false;
+    BlockedCloseRequests blockedCloseRequests_{this};
 };
 
 }  // namespace tarvelin

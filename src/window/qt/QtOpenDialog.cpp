@@ -1,5 +1,7 @@
 #include "QtOpenDialog.h"
 
+#include <QFileInfo>
+
 #include "ByteNames.h"
 #include "ReadOnlyRefusingFileDialog.h"
 #include "window/system/Paths.h"
@@ -31,9 +33,12 @@ bool QtOpenDialog::Execute() {
         dialog.selectNameFilter(filters[FilterIndex - 1]);
     dialog.setDirectory(FromBytes(GetCurrentDir()));
     if (dialog.exec() != QDialog::Accepted) return false;
-    for (const QString& file : dialog.selectedFiles()) Files.push_back(ToBytes(file));
+    const QStringList chosen = dialog.selectedFiles();
+    for (const QString& file : chosen) Files.push_back(ToBytes(file));
     if (Files.empty()) return false;
-    SetCurrentDir(ToBytes(dialog.directory().absolutePath()));
+    // The folder of what was chosen, also when a full path typed into the name field chose it
+    // while the dialog still showed another folder.
+    SetCurrentDir(ToBytes(QFileInfo(chosen.front()).absolutePath()));
     return true;
 }
 

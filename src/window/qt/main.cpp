@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "DisplayLoss.h"
+#include "EndSignals.h"
 #include "QtApplication.h"
 #include "QtMainThreadDispatcher.h"
 #include "QtMainWindow.h"
@@ -26,6 +28,15 @@ int main(int argc, char** argv) {
         tarvelin::QtApplication application;
         tarvelin::QtMainWindow window;
         tarvelin::TmainForm mainForm(application, window.Components());
+        // Ends of the session from outside are closes too: the settings are saved and the file in
+        // progress is finished, or given up if the end is asked for again meanwhile.
+        const tarvelin::EndSignals endSignals([&] { mainForm.SaveAtTheEnd(); },
+                                              [&] { mainForm.EndSession(); });
+        const tarvelin::DisplayLoss displayLoss([&] {
+            mainForm.SaveAtTheEnd();
+            tarvelin::EndSignals::EndBegun();
+            mainForm.EndSessionNow();
+        });
         result = tarvelin::RunMainForm(mainForm, arguments);
     }
     tarvelin::SetMainThreadDispatcher(nullptr);

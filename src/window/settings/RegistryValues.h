@@ -7,8 +7,10 @@
 
 namespace tarvelin {
 
-// Where the window's settings live.
-inline constexpr TRootKey kSettingsRoot = HKEY_LOCAL_MACHINE;
+// Where the window's settings live: the machine's key, or the same key under the user's own root
+// where the user may not write the machine's (see the form's settings code).
+inline constexpr TRootKey kSettingsRoot = TRootKey::LocalMachine;
+inline constexpr TRootKey kUserSettingsRoot = TRootKey::CurrentUser;
 inline constexpr const char* kSettingsKey = "SOFTWARE\\Brantwick\\Tarvelin";
 
 // The two style indices are stored exclusive-or this mask, on reading and writing alike.

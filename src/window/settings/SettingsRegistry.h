@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "window/system/Registry.h"
 
@@ -24,6 +25,8 @@ class SettingsRegistry {
     virtual void WriteString(const std::string& name, const std::string& value) = 0;
     virtual void WriteInteger(const std::string& name, std::int32_t value) = 0;
     virtual void WriteBool(const std::string& name, bool value) = 0;
+    // As TRegistry::WriteValues; by default one write after the other.
+    virtual void WriteValues(const std::vector<TRegistryValue>& values);
 };
 
 // Makes a registry object on the given root, as each load and each save does.
@@ -44,6 +47,7 @@ class SystemRegistry final : public SettingsRegistry {
     void WriteString(const std::string& name, const std::string& value) override;
     void WriteInteger(const std::string& name, std::int32_t value) override;
     void WriteBool(const std::string& name, bool value) override;
+    void WriteValues(const std::vector<TRegistryValue>& values) override;
 
   private:
     TRegistry registry_;

@@ -2,6 +2,10 @@
 
 namespace tarvelin {
 
+void SettingsRegistry::WriteValues(const std::vector<TRegistryValue>& values) {
+    WriteOneByOne(*this, values);
+}
+
 SystemRegistry::SystemRegistry(TRootKey root) { registry_.SetRootKey(root); }
 
 std::unique_ptr<SettingsRegistry> SystemRegistry::Create(TRootKey root) {
@@ -38,6 +42,10 @@ void SystemRegistry::WriteInteger(const std::string& name, std::int32_t value) {
 
 void SystemRegistry::WriteBool(const std::string& name, bool value) {
     registry_.WriteBool(name, value);
+}
+
+void SystemRegistry::WriteValues(const std::vector<TRegistryValue>& values) {
+    registry_.WriteValues(values);
 }
 
 }  // namespace tarvelin

@@ -1,45 +1,44 @@
 #pragma once
 
-#include <QByteArray>
-#include <QLockFile>
 #include <QString>
 #include <QVariant>
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include "IniLines.h"
+#include "SettingsFolder.h"
 
 namespace tarvelin {
 
-// The settings file on systems without a registry: an INI file that QSettings reads and writes,
-// handled so that a full disk, a stuck lock or a line garbled by hand never costs a value.
+// The settings file on systems without a registry: an INI text that QSettings reads, and that a
+// save changes only in the lines of the values it writes, so that whatever else the file holds
+// (other keys, comments, bytes that are not UTF-8, values of types Qt does not know) stays
+// exactly as it was. QSettings reads only paths: every text goes to a scratch file of its own in
+// the settings folder first.
 
 // Every key of an INI text, "group/name", with its value as QSettings reads it.
 using IniValues = std::map<QString, QVariant>;
+// For each key, the index (in the text's IniLine list) of the entry QSettings takes it from.
+using IniEntryLines = std::map<QString, std::size_t>;
 
-// The file's bytes, or none when this copy may not use it: full access or none, so a file it
-// could read but not replace, one that is no single plain file of a size worth reading, or one
-// whose lines Qt would misread, is not used at all. A missing file is an empty one.
-std::optional<QByteArray> LoadIniFile(const std::string& file);
+// The text's keys and values; none when Qt reports an error in it.
+std::optional<IniValues> ParseIni(const SettingsFolder& folder, std::string_view text);
 
-// Held while a copy reads, changes and replaces the file, so that two copies saving at once keep
-// each other's values. Qt's own lock waits without end for a lock file it cannot take; this one
-// gives up after a second.
-class IniFileLock {
-  public:
-    explicit IniFileLock(const std::string& file);
-    bool Held() const { return held_; }
+// Which entry of `lines` gives each key of the text its value; none when Qt reports an error.
+std::optional<IniEntryLines> FindEntryLines(const SettingsFolder& folder, std::string_view text,
+                                            const std::vector<IniLine>& lines);
 
-  private:
-    QLockFile lock_;
-    bool held_;
-};
-
-// The INI text's keys and values; none when Qt reports an error. `folder` takes scratch files.
-std::optional<IniValues> ParseIni(const std::string& folder, const QByteArray& text);
-
-// The INI text with `key` set to `value`, as QSettings writes it, read back whole; none when that
-// fails. It may then replace the file through WriteFileSafely.
-std::optional<QByteArray> IniWithValue(const std::string& folder, const QByteArray& text,
-                                       const QString& key, const QVariant& value);
+// `text` with each key of `changes` set to its value as QSettings writes it: the entries that held
+// these keys go (with a section header that keeps no entry of its own), the new ones are added in
+// a section at the end, and every other byte stays. The result is read back before it is given:
+// none when it would not read as the old values with these changes, or when Qt fails.
+std::optional<std::string> IniWithChanges(const SettingsFolder& folder, std::string_view text,
+                                          const std::vector<IniLine>& lines,
+                                          const IniEntryLines& entryLines,
+                                          const IniValues& changes);
 
 }  // namespace tarvelin

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "engine/io/Exceptions.h"
 
@@ -15,14 +17,28 @@ class ERegistryException : public Exception {
     using Exception::Exception;
 };
 
-// The roots of the key tree that the program uses, with the system's values. The Windows backend
-// includes this header before <windows.h>, whose macros carry the same names as the constants.
+// The roots of the key tree that the program uses, with the system's values. <windows.h> has
+// macros of the same names as the constants below: they are set aside while these are declared,
+// so that the header may come before or after it. Code that has both in view names the roots
+// TRootKey::LocalMachine and TRootKey::CurrentUser.
 enum class TRootKey : std::uint32_t {
     CurrentUser = 0x80000001u,
     LocalMachine = 0x80000002u,
 };
+#pragma push_macro("HKEY_CURRENT_USER")
+#pragma push_macro("HKEY_LOCAL_MACHINE")
+#undef HKEY_CURRENT_USER
+#undef HKEY_LOCAL_MACHINE
 inline constexpr TRootKey HKEY_CURRENT_USER = TRootKey::CurrentUser;
 inline constexpr TRootKey HKEY_LOCAL_MACHINE = TRootKey::LocalMachine;
+#pragma pop_macro("HKEY_LOCAL_MACHINE")
+#pragma pop_macro("HKEY_CURRENT_USER")
+
+// One value of a batch of writes: a string, or a 32-bit integer (WriteBool's 1 or 0).
+struct TRegistryValue {
+    std::string name;
+    std::variant<std::string, std::int32_t> data;
+};
 
 // A tree of keys holding named, typed values (byte strings and 32-bit integers), kept from one
 // start of the program to the next. One object works on one open key at a time; every write
@@ -57,12 +73,29 @@ class TRegistry {
     void WriteInteger(const std::string& name, std::int32_t value);
     // Stored as the integer 1 or 0.
     void WriteBool(const std::string& name, bool value);
+    // The values in their order, as WriteString and WriteInteger would write them, but as one
+    // change of the store where it takes one. Stops at the first value that cannot be written
+    // and raises its "Failed to set data for '%s'": the values before it are written, the ones
+    // after it are not.
+    void WriteValues(const std::vector<TRegistryValue>& values);
 
     class Backend;
 
   private:
-    TRootKey root_ = HKEY_CURRENT_USER;
+    TRootKey root_ = TRootKey::CurrentUser;
     std::unique_ptr<Backend> backend_;
 };
+
+// WriteValues for a store that keeps each value on its own: through `registry`'s WriteString
+// and WriteInteger, one after the other.
+template <typename Registry>
+void WriteOneByOne(Registry& registry, const std::vector<TRegistryValue>& values) {
+    for (const TRegistryValue& value : values) {
+        if (const auto* text = std::get_if<std::string>(&value.data))
+            registry.WriteString(value.name, *text);
+        else
+            registry.WriteInteger(value.name, std::get<std::int32_t>(value.data));
+    }
+}
 
 }  // namespace tarvelin

@@ -2,20 +2,19 @@
 // the file, "HKEY_LOCAL_MACHINE/SOFTWARE/Brantwick/Tarvelin", and each value one of its entries.
 
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <vector>
 
 #include "IniFile.h"
+#include "IniLines.h"
 #include "Registry.h"
 #include "SettingsFile.h"
-#include "engine/io/Exceptions.h"
-#include "engine/io/SafeFile.h"
+#include "SettingsFolder.h"
 
 namespace tarvelin {
 
@@ -24,6 +23,14 @@ namespace {
 // An integer is kept as text with this prefix and eight hexadecimal digits, a string as Qt's
 // byte array, so that neither can pass for the other and a name keeps every byte it has.
 const QString kIntegerPrefix = QStringLiteral("dword:");
+
+// Far beyond any file this program writes; a bigger one is not read into memory at all.
+constexpr std::size_t kLargestFile = 16 * 1024 * 1024;
+// A copy that saves holds the lock for one reading and one replacing of the file: some
+// milliseconds for a file of a few kilobytes, about a second for one of the largest size.
+constexpr std::chrono::milliseconds kLockWait{10000};
+
+const char* kSettingsFile = "Brantwick/Tarvelin.conf";
 
 std::string HomeFolder() {
     if (const char* home = std::getenv("HOME"); home && home[0] == '/') return home;
@@ -34,25 +41,6 @@ std::string HomeFolder() {
         found->pw_dir && found->pw_dir[0] == '/')
         return found->pw_dir;
     return {};
-}
-
-std::string FolderOf(const std::string& file) {
-    const auto slash = file.rfind('/');
-    return slash == 0 ? "/" : file.substr(0, slash);
-}
-
-bool IsFolder(const std::string& path) {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// Creates the folder and its missing parents, private to the user as a configuration folder is.
-bool MakeFolders(const std::string& folder) {
-    if (IsFolder(folder)) return true;
-    const std::string parent = FolderOf(folder);
-    if (parent != folder && !MakeFolders(parent)) return false;
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    return IsFolder(folder);
 }
 
 const char* RootName(TRootKey root) {
@@ -109,102 +97,187 @@ ERegistryException InvalidDataType(const std::string& name) {
     return ERegistryException("Invalid data type for '" + name + "'");
 }
 
+QVariant Encoded(const TRegistryValue& value) {
+    if (const auto* text = std::get_if<std::string>(&value.data))
+        return QByteArray(text->data(), static_cast<qsizetype>(text->size()));
+    const auto number = static_cast<std::uint32_t>(std::get<std::int32_t>(value.data));
+    return kIntegerPrefix + QString::number(number, 16).rightJustified(8, '0');
+}
+
+// $XDG_CONFIG_HOME, or ~/.config when that is unset or not an absolute path; empty when no home
+// folder is known.
+std::string ConfigurationFolder() {
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/')
+        return config;
+    const std::string home = HomeFolder();
+    return home.empty() ? std::string() : home + "/.config";
+}
+
+// The settings file as one copy of the program finds it while it holds the lock: its folder, its
+// text and the text's lines. None when it cannot be used: the folder or file are not the user's
+// alone, the lock is held too long, or Qt would misread the text.
+struct LockedStore {
+    SettingsFolder folder;
+    SettingsFolder::Lock lock;
+    std::string text;
+    std::vector<IniLine> lines;
+
+    static std::optional<LockedStore> Open() {
+        const std::string config = ConfigurationFolder();
+        auto folder = config.empty() ? std::nullopt : SettingsFolder::Open(config, kSettingsFile);
+        auto lock = folder ? folder->TakeLock(kLockWait) : std::nullopt;
+        auto text = lock ? folder->ReadFile(kLargestFile) : std::nullopt;
+        auto lines = text ? SplitIniLines(*text) : std::nullopt;
+        if (!lines) return std::nullopt;
+        return LockedStore{std::move(*folder), std::move(*lock), std::move(*text),
+                           std::move(*lines)};
+    }
+};
+
+bool IsUtf8(std::string_view bytes) {
+    return QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())).toUtf8() ==
+           QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+QString WithoutTrailingReplacements(QString text) {
+    while (text.endsWith(QChar::ReplacementCharacter)) text.chop(1);
+    return text;
+}
+
+// The bytes of `key`'s value where it is plain text and not UTF-8, which Qt read as `read`.
+std::optional<std::string> HandTypedBytes(const LockedStore& store,
+                                          const std::optional<IniEntryLines>& entryLines,
+                                          const QString& key, const QString& read) {
+    if (!entryLines) return std::nullopt;
+    const auto line = entryLines->find(key);
+    if (line == entryLines->end()) return std::nullopt;
+    auto raw = PlainValueBytes(store.text, store.lines[line->second]);
+    if (!raw || IsUtf8(*raw)) return std::nullopt;
+    // Only where Qt's reading is these very bytes, with U+FFFD for those that are not UTF-8
+    // (Qt drops them at the end).
+    const QString lossy = QString::fromUtf8(raw->data(), static_cast<qsizetype>(raw->size()));
+    if (WithoutTrailingReplacements(lossy) != WithoutTrailingReplacements(read))
+        return std::nullopt;
+    return raw;
+}
+
 }  // namespace
 
 std::string SettingsFileName() {
-    std::string base;
-    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && config[0] == '/') {
-        base = config;
-    } else {
-        const std::string home = HomeFolder();
-        if (home.empty()) return {};
-        base = home + "/.config";
-    }
-    return base + "/Brantwick/Tarvelin.conf";
+    const std::string config = ConfigurationFolder();
+    return config.empty() ? std::string() : config + "/" + kSettingsFile;
 }
 
 class TRegistry::Backend {
   public:
-    // The open key's values by name, as read when it was opened or last written.
-    void Take(const IniValues& all) {
-        values.clear();
-        const QString prefix = group + '/';
-        for (const auto& [key, value] : all)
-            if (key.startsWith(prefix) && !QStringView(key).mid(prefix.size()).contains('/'))
-                values[key.mid(prefix.size())] = value;
+    bool Open(const QString& key, bool canCreate) {
+        Close();
+        auto store = LockedStore::Open();
+        const auto all = store ? ParseIni(store->folder, store->text) : std::nullopt;
+        if (!all) return false;
+        const QString prefix = key + '/';
+        const bool exists = std::any_of(all->begin(), all->end(), [&](const auto& entry) {
+            return entry.first.startsWith(prefix);
+        });
+        // A key is in the file once it holds a value; a new one is written with its first value.
+        if (!exists && !canCreate) return false;
+        // Qt reads bytes that are not UTF-8 as U+FFFD or drops them; a text typed in by hand
+        // keeps them. Only then is the file read a second time, to find the lines of the values.
+        const bool allUtf8 = IsUtf8(store->text);
+        std::optional<IniEntryLines> entryLines;
+        for (const auto& [stored, value] : *all) {
+            if (!stored.startsWith(prefix) || QStringView(stored).mid(prefix.size()).contains('/'))
+                continue;
+            TypedValue typed = Decode(value);
+            if (!allUtf8 && typed.kind == TypedValue::Kind::String &&
+                value.typeId() == QMetaType::QString) {
+                if (!entryLines)
+                    entryLines = FindEntryLines(store->folder, store->text, store->lines);
+                if (const auto raw = HandTypedBytes(*store, entryLines, stored, value.toString()))
+                    typed.text = *raw;
+            }
+            values_[stored.mid(prefix.size())] = typed;
+        }
+        key_ = key;
+        open_ = true;
+        return true;
     }
 
-    // The stored name that matches `name`, exactly or else without regard to ASCII letter case.
-    std::optional<QString> StoredName(const std::string& name) const {
-        if (!open || !IsPlainName(name)) return std::nullopt;
-        const QString wanted = QString::fromUtf8(name);
-        if (values.count(wanted) != 0) return wanted;
-        for (const auto& [stored, value] : values)
-            if (AsciiLower(stored) == AsciiLower(wanted)) return stored;
-        return std::nullopt;
+    void Close() {
+        open_ = false;
+        values_.clear();
     }
 
     std::optional<TypedValue> Lookup(const std::string& name) const {
-        const auto stored = StoredName(name);
+        const auto stored = StoredName(name, values_);
         if (!stored) return std::nullopt;
-        return Decode(values.at(*stored));
+        return values_.at(*stored);
     }
 
-    // Read, changed and replaced under the lock, so that what another copy saved since the key
-    // was opened stays.
-    void Write(const std::string& name, const QVariant& value) {
-        if (!open || !IsPlainName(name)) throw SetDataFailed(name);
-        const IniFileLock lock(file);
-        if (!lock.Held()) throw SetDataFailed(name);
-        const auto current = LoadIniFile(file);
-        const auto all = current ? ParseIni(FolderOf(file), *current) : std::nullopt;
-        if (!all) throw SetDataFailed(name);
-        Take(*all);
-        const QString stored = StoredName(name).value_or(QString::fromUtf8(name));
-        const auto text = IniWithValue(FolderOf(file), *current, group + '/' + stored, value);
-        if (!text) throw SetDataFailed(name);
-        try {
-            WriteFileSafely(file, text->constData(), static_cast<std::size_t>(text->size()));
-        } catch (const Exception&) {
-            throw SetDataFailed(name);
+    // Writes the values up to the first whose name cannot be stored, then raises for that one.
+    void Write(const std::vector<TRegistryValue>& values) {
+        if (values.empty()) return;
+        if (!open_) throw SetDataFailed(values.front().name);
+        const auto unstorable = std::find_if(values.begin(), values.end(), [](const auto& value) {
+            return !IsPlainName(value.name);
+        });
+        if (unstorable != values.begin()) Save({values.begin(), unstorable});
+        if (unstorable != values.end()) throw SetDataFailed(unstorable->name);
+    }
+
+  private:
+    // The stored name that matches `name`, exactly or else without regard to ASCII letter case.
+    template <typename Value>
+    std::optional<QString> StoredName(const std::string& name,
+                                      const std::map<QString, Value>& stored) const {
+        if (!open_ || !IsPlainName(name)) return std::nullopt;
+        const QString wanted = QString::fromUtf8(name);
+        if (stored.count(wanted) != 0) return wanted;
+        for (const auto& [candidate, value] : stored)
+            if (AsciiLower(candidate) == AsciiLower(wanted)) return candidate;
+        return std::nullopt;
+    }
+
+    // One reading and one replacing of the file under the lock, so that what another copy saved
+    // since the key was opened stays. Nothing is written unless all of it is; the error names the
+    // first value, which is then the one that failed.
+    void Save(const std::vector<TRegistryValue>& values) {
+        auto store = LockedStore::Open();
+        const auto entryLines =
+            store ? FindEntryLines(store->folder, store->text, store->lines) : std::nullopt;
+        if (!entryLines) throw SetDataFailed(values.front().name);
+        std::map<QString, std::size_t> current;
+        const QString prefix = key_ + '/';
+        for (const auto& [key, line] : *entryLines)
+            if (key.startsWith(prefix) && !QStringView(key).mid(prefix.size()).contains('/'))
+                current[key.mid(prefix.size())] = line;
+        IniValues changes;
+        std::map<QString, TypedValue> written;
+        for (const TRegistryValue& value : values) {
+            const QString stored =
+                StoredName(value.name, current).value_or(QString::fromUtf8(value.name));
+            changes[prefix + stored] = Encoded(value);
+            written[stored] = Decode(changes[prefix + stored]);
         }
-        values[stored] = value;
+        const auto text =
+            IniWithChanges(store->folder, store->text, store->lines, *entryLines, changes);
+        if (!text || !store->folder.ReplaceFile(*text)) throw SetDataFailed(values.front().name);
+        for (auto& [stored, value] : written) values_[stored] = std::move(value);
     }
 
-    bool open = false;
-    std::string file;
-    QString group;
-    std::map<QString, QVariant> values;
+    bool open_ = false;
+    QString key_;
+    std::map<QString, TypedValue> values_;
 };
 
 TRegistry::TRegistry() : backend_(std::make_unique<Backend>()) {}
 TRegistry::~TRegistry() = default;
 
 bool TRegistry::OpenKey(const std::string& key, bool canCreate) {
-    CloseKey();
-    const std::string file = SettingsFileName();
-    if (file.empty() || !MakeFolders(FolderOf(file))) return false;
-    const auto text = LoadIniFile(file);
-    const auto all = text ? ParseIni(FolderOf(file), *text) : std::nullopt;
-    // A store whose lock is stuck could never be saved: it counts as one that cannot be written.
-    if (!all || !IniFileLock(file).Held()) return false;
-    const QString group = GroupOf(root_, key);
-    const bool exists = std::any_of(all->begin(), all->end(), [&](const auto& entry) {
-        return entry.first.startsWith(group + '/');
-    });
-    // A key is in the file once it holds a value; a new one is written with its first value.
-    if (!exists && !canCreate) return false;
-    backend_->open = true;
-    backend_->file = file;
-    backend_->group = group;
-    backend_->Take(*all);
-    return true;
+    return backend_->Open(GroupOf(root_, key), canCreate);
 }
 
-void TRegistry::CloseKey() {
-    backend_->open = false;
-    backend_->values.clear();
-}
+void TRegistry::CloseKey() { backend_->Close(); }
 
 bool TRegistry::ValueExists(const std::string& name) const {
     return backend_->Lookup(name).has_value();
@@ -225,12 +298,13 @@ std::int32_t TRegistry::ReadInteger(const std::string& name) const {
 }
 
 void TRegistry::WriteString(const std::string& name, const std::string& value) {
-    backend_->Write(name, QByteArray(value.data(), static_cast<qsizetype>(value.size())));
+    backend_->Write({{name, value}});
 }
 
 void TRegistry::WriteInteger(const std::string& name, std::int32_t value) {
-    const auto number = static_cast<std::uint32_t>(value);
-    backend_->Write(name, kIntegerPrefix + QString::number(number, 16).rightJustified(8, '0'));
+    backend_->Write({{name, value}});
 }
+
+void TRegistry::WriteValues(const std::vector<TRegistryValue>& values) { backend_->Write(values); }
 
 }  // namespace tarvelin

@@ -138,4 +138,9 @@ void TRegistry::WriteInteger(const std::string& name, std::int32_t value) {
     backend_->Set(name, REG_DWORD, &number, sizeof number);
 }
 
+// The registry keeps each value on its own.
+void TRegistry::WriteValues(const std::vector<TRegistryValue>& values) {
+    WriteOneByOne(*this, values);
+}
+
 }  // namespace tarvelin

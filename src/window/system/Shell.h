@@ -5,7 +5,12 @@
 
 namespace tarvelin {
 
+// <windows.h> defines the same name, with the same value, as a macro: set aside meanwhile, so
+// that this header may come before or after it.
+#pragma push_macro("SW_SHOW")
+#undef SW_SHOW
 inline constexpr int SW_SHOW = 5;
+#pragma pop_macro("SW_SHOW")
 
 // Hands `file` to the shell: "notepad.exe" with `parameters` opens them in the desktop's plain-
 // text editor; a document or web/mail address opens in its default handler. The result is

@@ -1,11 +1,14 @@
 // Shell requests on a freedesktop desktop, through GIO: the editor registered for plain text,
-// and the default handler of a document's type or an address's scheme.
+// and the default handler of a document's type or an address's scheme, never Tarvelin itself.
 
 #include <gio/gio.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "Paths.h"
 #include "Shell.h"
@@ -38,11 +41,47 @@ using Text = std::unique_ptr<gchar, TextRelease>;
 // GIO says why a start failed; like the shell's result, that is not reported here.
 void Ignore(GError* error) { g_clear_error(&error); }
 
+// The desktop entry that this program is installed with.
+constexpr const char* kOwnDesktopId = "tarvelin.desktop";
+
+std::string RealPath(const char* path) {
+    char* resolved = ::realpath(path, nullptr);
+    std::string result = resolved ? resolved : "";
+    std::free(resolved);
+    return result;
+}
+
+// This program's own entry, by its name or by the program it starts (as an entry that a file
+// manager makes for a command typed in). Set as the default for plain text, it would otherwise
+// open the manual and View's files in another Tarvelin.
+bool IsOwnEntry(GAppInfo* application) {
+    const char* id = g_app_info_get_id(application);
+    if (id != nullptr && std::string_view(id) == kOwnDesktopId) return true;
+    static const std::string self = RealPath("/proc/self/exe");
+    const char* executable = g_app_info_get_executable(application);
+    const Text program(executable ? g_find_program_in_path(executable) : nullptr);
+    return !self.empty() && program && RealPath(program.get()) == self;
+}
+
+// The application the desktop has for `contentType`: its default, or when that is this program
+// itself, the next one registered for the type (or a type it belongs to).
+AppInfo ApplicationFor(const char* contentType) {
+    AppInfo chosen(g_app_info_get_default_for_type(contentType, FALSE));
+    if (!chosen || !IsOwnEntry(chosen.get())) return chosen;
+    chosen.reset();
+    GList* all = g_app_info_get_all_for_type(contentType);
+    for (GList* entry = all; entry != nullptr && !chosen; entry = entry->next)
+        if (!IsOwnEntry(G_APP_INFO(entry->data)))
+            chosen.reset(G_APP_INFO(g_object_ref(entry->data)));
+    g_list_free_full(all, g_object_unref);
+    return chosen;
+}
+
 // One lookup and one request for all of them: the editor opens them in one go, or GIO starts it
 // once per file when its desktop entry takes only one. Names are handed over as the bytes they
 // are, and an empty text stands for no file.
 void OpenInTextEditor(const std::vector<std::string>& files) {
-    const AppInfo editor(g_app_info_get_default_for_type("text/plain", FALSE));
+    const AppInfo editor = ApplicationFor("text/plain");
     if (!editor) return;
     GList* list = nullptr;
     for (auto file = files.rbegin(); file != files.rend(); ++file)
@@ -53,15 +92,29 @@ void OpenInTextEditor(const std::vector<std::string>& files) {
     Ignore(error);
 }
 
-// A web or mail address goes as it is; anything else is a file name, made absolute.
+// A web or mail address goes as it is to the handler of its scheme; anything else is a file
+// name, made absolute, for the application of its content type.
 void OpenWithDefaultHandler(const std::string& document) {
-    const bool address =
-        !document.starts_with('/') && g_uri_peek_scheme(document.c_str()) != nullptr;
-    const Text uri(address ? g_strdup(document.c_str())
-                           : g_filename_to_uri(ExpandFileName(document).c_str(), nullptr, nullptr));
-    if (!uri) return;
     GError* error = nullptr;
-    g_app_info_launch_default_for_uri(uri.get(), nullptr, &error);
+    const char* scheme = document.starts_with('/') ? nullptr : g_uri_peek_scheme(document.c_str());
+    if (scheme != nullptr) {
+        const Text type(g_strconcat("x-scheme-handler/", scheme, nullptr));
+        const AppInfo handler = ApplicationFor(type.get());
+        GList address{const_cast<char*>(document.c_str()), nullptr, nullptr};
+        if (handler) g_app_info_launch_uris(handler.get(), &address, nullptr, &error);
+        Ignore(error);
+        return;
+    }
+    const std::unique_ptr<GFile, GObjectRelease> file(
+        g_file_new_for_path(ExpandFileName(document).c_str()));
+    const std::unique_ptr<GFileInfo, GObjectRelease> info(
+        g_file_query_info(file.get(), G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+                          G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+    const char* type = info ? g_file_info_get_content_type(info.get()) : nullptr;
+    const AppInfo handler = type ? ApplicationFor(type) : AppInfo();
+    if (!handler) return;
+    GList files{file.get(), nullptr, nullptr};
+    g_app_info_launch(handler.get(), &files, nullptr, &error);
     Ignore(error);
 }
 

@@ -12,6 +12,20 @@ namespace tarvelin {
 
 namespace {
 
+// By its file name, wherever it is.
+bool IsNotepad(const std::string& file) {
+    const std::wstring name = Utf8ToWide(file.substr(file.find_last_of("\\/:") + 1));
+    return ::lstrcmpiW(name.c_str(), L"notepad.exe") == 0 ||
+           ::lstrcmpiW(name.c_str(), L"notepad") == 0;
+}
+
+// The shell hands the parameters to the program as its command line, which the program splits
+// at blanks: for Notepad the parameter text is one file name, quoted so that it stays one.
+std::wstring Parameters(const std::string& file, const std::string& parameters) {
+    if (parameters.empty()) return {};
+    return IsNotepad(file) ? QuotedArgument(parameters) : Utf8ToWide(parameters);
+}
+
 // The shell's own default action: it finds notepad.exe on the search path, opens a document in
 // its registered program and an address in the browser or mail program. Wide texts have no
 // length limit of their own. Its result is not reported, and nothing waits.
@@ -22,7 +36,7 @@ class DesktopLauncher final : public ShellLauncher {
         const std::wstring wideFile = Utf8ToWide(file);
         const std::wstring wideFolder = Utf8ToWide(folder);
         for (const std::string& parameters : parameterTexts) {
-            const std::wstring wideParameters = Utf8ToWide(parameters);
+            const std::wstring wideParameters = Parameters(file, parameters);
             ::ShellExecuteW(nullptr, nullptr, wideFile.c_str(),
                             wideParameters.empty() ? nullptr : wideParameters.c_str(),
                             wideFolder.empty() ? nullptr : wideFolder.c_str(), showCommand);

@@ -1,6 +1,9 @@
 // The form's creation from its components, its destruction, and the window's life around it.
 #include "MainForm.h"
 
+#include <cstdio>
+#include <exception>
+
 #include "MainFormDesign.h"
 #include "window/system/Paths.h"
 
@@ -44,6 +47,7 @@ TmainForm::~TmainForm() {
     // the same, while the components it reads still exist.
     StopRun();
     WaitForRunToEnd();
+    *alive_ = false;
     Application.OnMessage = nullptr;
     Window.OnCloseQuery = nullptr;
 }
@@ -59,17 +63,91 @@ void TmainForm::FormCreate(const std::vector<std::string>& arguments) {
 }
 
 void TmainForm::FormDestroy() {
+    destroyed_ = true;
     Window.DragAcceptFiles(false);
     saveRegistry();
 }
 
 bool TmainForm::FormCloseQuery() {
+    // The box's caller is still inside it; closing under it would leave it on a window that is
+    // gone, and a run to wait for would wait for ever behind the box.
+    if (openModals_ > 0) {
+        closeWhenAnswered_ = true;
+        return false;
+    }
     // The window always closes, so its place goes at once, before the file in progress is
     // finished and the settings are saved.
     JustOne321.ReleasePlace();
     StopRun();
     WaitForRunToEnd();
+    closed_ = true;
     return true;
+}
+
+void TmainForm::EndSession() {
+    ending_ = true;
+    SaveAtTheEnd();
+    if (openModals_ > 0) {
+        closeWhenAnswered_ = true;
+        Window.CloseBoxes();
+        return;
+    }
+    Window.Close();
+}
+
+void TmainForm::EndSessionNow() {
+    ending_ = true;
+    windowGone_ = true;
+    SaveAtTheEnd();
+    StopRun();
+    WaitForRunToEnd();
+    if (!destroyed_) Guarded([this] { FormDestroy(); });
+}
+
+void TmainForm::SaveAtTheEnd() {
+    ending_ = true;
+    if (savedAtTheEnd_ || destroyed_) return;
+    savedAtTheEnd_ = true;
+    Guarded([this] { saveRegistry(); });
+}
+
+void TmainForm::Guarded(const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        ShowErrorBox(e.what());
+    } catch (...) {
+        ShowErrorBox("Unknown error");
+    }
+}
+
+void TmainForm::ShowErrorBox(const std::string& text) {
+    if (ending_) {
+        std::fprintf(stderr, "%s: %s\n", Application.Title().c_str(), text.c_str());
+        return;
+    }
+    Modal([&] { Window.ShowError(Application.Title(), text); });
+}
+
+void TmainForm::Modal(const std::function<void()>& show) {
+    if (ending_) return;
+    struct Open {
+        explicit Open(int& count) : count_(count) { ++count_; }
+        ~Open() { --count_; }
+        int& count_;
+    };
+    {
+        const Open open(openModals_);
+        show();
+    }
+    if (openModals_ == 0 && closeWhenAnswered_) {
+        closeWhenAnswered_ = false;
+        Window.Close();
+    }
+}
+
+void TmainForm::Inform(const std::string& text, const std::string& details) {
+    Modal([&] { Window.ShowInformation("Information", text, details); });
 }
 
 }  // namespace tarvelin

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,12 +91,13 @@ class TmainForm : public TmainFormComponents, public ProcessingHost {
     // The form keeps no state of its own: the button's kind tells.
     bool Running() const { return beginButton.Kind() == TBitBtn::bkCancel; }
 
-    // File list.
+    // File list. Add lists each search's matches sorted by their bytes.
     void addButtonClick();
     void browseButtonClick();
     // The application's message hook: takes dropped files, from any window of the program.
     bool AppMessage(const TMessage& message);
-    // Appends argv[1] to argv[argc-1], each made absolute; argv[0] is the program itself.
+    // Appends argv[1] to argv[argc-1], each made absolute, skipping empty ones; argv[0] is the
+    // program itself.
     void AddCommandLineFiles(const std::vector<std::string>& argv);
     void deleteAction();
     void deleteButtonClick();
@@ -113,8 +116,12 @@ class TmainForm : public TmainFormComponents, public ProcessingHost {
 
     // Settings: the wildcard pattern, the two styles and test mode. getRegistry first sets the
     // pattern to the current folder with "*.*", whatever the registry holds; a key that cannot be
-    // opened is skipped without a word by both. A failed write raises ERegistryException and the
-    // values after it are not written.
+    // opened is skipped without a word by both. saveRegistry writes only after a getRegistry that
+    // read the key, so that settings it could not read are never replaced by the defaults. On
+    // Windows the key is the machine's; where a save cannot open that one (a standard user may
+    // not write there), it goes to the same key under the user's own root, which from then on is
+    // read and written instead. A failed write raises ERegistryException and the values after it
+    // are not written.
     void getRegistry();
     void saveRegistry();
 
@@ -123,26 +130,69 @@ class TmainForm : public TmainFormComponents, public ProcessingHost {
     // refuses drops and saves the settings.
     void FormCreate(const std::vector<std::string>& arguments);
     void FormDestroy();
+    bool Destroyed() const { return destroyed_; }
     // The window may always close; a run in progress is stopped after its current file and
-    // waited for first.
+    // waited for first. A close asked for while a box or dialog of the form is up waits for it
+    // to be answered, and then happens.
     bool FormCloseQuery();
+
+    // The session ends (the user logs out, the program is told to end): the settings are saved
+    // at once, and the window closes as on a close request, but asks nothing of anyone: the
+    // boxes up are answered, none opens from now on, a run in progress stops after its current
+    // file, FormDestroy saves again. The message loop must still run to carry it out.
+    void EndSession();
+    // The same, when the message loop will not run again (the display has gone away): done here
+    // and now, without touching the window; FormDestroy runs unless it already has. An error
+    // goes to the standard error stream, as no box can be shown.
+    void EndSessionNow();
+    bool Ending() const { return ending_; }
+    // Saves the settings once as the session ends, before anything waits for the file in
+    // progress: an end that cannot wait for it then loses no setting. EndSession and
+    // EndSessionNow begin with it.
+    void SaveAtTheEnd();
+    // An error box with the program's title, or the standard error stream once the session ends.
+    void ShowErrorBox(const std::string& text);
 
     // What the worker needs (see ProcessingHost).
     std::size_t FileCount() const override;
     std::string FileAt(std::size_t index) const override;
     bool TestMode() const override;
     void ShowStatusText(const std::string& text) override;
-    void ReportFailures(const std::string& summary) override;
+    // Shows the report once the worker's call has returned, so that no person holds it up.
+    void ReportFailures(const RunSummary& summary) override;
 
   private:
     std::array<TControl*, 9> RunStateControls() const;
     void StopRun();
     void WaitForRunToEnd();
+    // Every box and dialog goes through here: none once the session ends, and a close asked
+    // for while one is up follows when the last is answered.
+    void Modal(const std::function<void()>& show);
+    void Inform(const std::string& text, const std::string& details = {});
+    // Runs `step`; its error goes where ShowErrorBox puts it.
+    void Guarded(const std::function<void()>& step);
 
     // Mirrors testMode's check mark for the worker, which must not touch the component.
     std::atomic<bool> testModeChecked_{false};
     // Outlives the self-releasing worker, so that closing can wait for its end.
     std::shared_ptr<ThreadStatus> run_;
+    // When the mouse click that started the last run went down; none for a run started another
+    // way.
+    std::optional<std::uint32_t> startClick_;
+    int openModals_ = 0;
+    bool closeWhenAnswered_ = false;
+    bool closed_ = false;
+    bool ending_ = false;
+    bool windowGone_ = false;
+    bool destroyed_ = false;
+    bool savedAtTheEnd_ = false;
+    // Tells a task posted to the loop whether the form is still there.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // What getRegistry found, and so where saveRegistry may write: nowhere when it could not read
+    // the settings; only a new copy under the user's own root when no key could be opened at all
+    // (Windows, where a standard user may not open the machine's key).
+    enum class SettingsLoad { NotRead, Read, NoKeyOpened };
+    SettingsLoad settingsLoad_ = SettingsLoad::NotRead;
 };
 
 }  // namespace tarvelin

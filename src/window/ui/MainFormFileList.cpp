@@ -1,4 +1,6 @@
 // Getting names into the list (search, dialog, drops, command line), out of it, and viewing.
+#include <algorithm>
+
 #include "MainForm.h"
 #include "window/system/FileSearch.h"
 #include "window/system/Paths.h"
@@ -32,13 +34,20 @@ void TmainForm::addButtonClick() {
         return;
     }
     if (result != 0) return;
+    std::vector<std::string> names;
     do {
-        if ((rec.Attr & (faVolumeID | faDirectory)) == 0) fileList.Add(prefix + rec.Name);
+        if ((rec.Attr & (faVolumeID | faDirectory)) == 0) names.push_back(rec.Name);
     } while (FindNext(rec) == 0);
+    // In the order of their bytes: what a folder returns is the file system's own order, which
+    // on most systems means nothing to a person.
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) fileList.Add(prefix + name);
 }
 
 void TmainForm::browseButtonClick() {
-    if (!OpenDialog1.Execute()) return;
+    bool chosen = false;
+    Modal([&] { chosen = OpenDialog1.Execute(); });
+    if (!chosen) return;
     for (const std::string& file : OpenDialog1.Files) fileList.Add(ExpandFileName(file));
 }
 
@@ -49,7 +58,9 @@ bool TmainForm::AppMessage(const TMessage& message) {
 }
 
 void TmainForm::AddCommandLineFiles(const std::vector<std::string>& argv) {
-    for (std::size_t i = 1; i < argv.size(); ++i) fileList.Add(ExpandFileName(argv[i]));
+    // An empty argument names no file; listed, it would only fail when converted.
+    for (std::size_t i = 1; i < argv.size(); ++i)
+        if (!argv[i].empty()) fileList.Add(ExpandFileName(argv[i]));
 }
 
 void TmainForm::deleteAction() {

@@ -7,16 +7,10 @@ namespace tarvelin {
 
 namespace {
 
-std::string AboutText(const TApplication& application) {
+std::string AboutText() {
     return std::string("Tarvelin v") + kVersion +
            "\n\n"
-           "Converts the line breaks of text files between Unix (LF), Macintosh (CR) and DOS (PC) "
-           "(CR LF).\n\n"
-           "Built with " +
-           application.ToolkitDescription() + ", " + TARVELIN_BUILD_TYPE +
-           " build.\n"
-           "Brantwick, " +
-           kMakerPage;
+           "Copyright (c) 2026 Brantwick. Released under the MIT licence.";
 }
 
 }  // namespace
@@ -37,6 +31,6 @@ void TmainForm::BrantwickontheWeb1Click() { OpenDocument(kMakerPage); }
 
 void TmainForm::SendemailtoCorvane1Click() { OpenDocument(kAuthorMail); }
 
-void TmainForm::About1Click() { Window.ShowInformation("Information", AboutText(Application)); }
+void TmainForm::About1Click() { Inform(AboutText()); }
 
 }  // namespace tarvelin

@@ -1,4 +1,6 @@
 // The two run states, the Start/Stop command, and what the form offers the worker.
+#include <algorithm>
+
 #include "MainForm.h"
 #include "engine/io/Exceptions.h"
 #include "worker/MainThread.h"
@@ -9,6 +11,9 @@ namespace {
 const char* const kEqualStyles = "No conversion necessary - Convert From equals Convert To";
 const char* const kNoStyle =
     "Choose a style under Convert From and one under To before starting the conversion";
+// How much of a failure report the box shows itself; the rest is in its part that scrolls.
+constexpr std::size_t kFailuresShown = 8;
+constexpr std::size_t kReportLineBytes = 100;
 }  // namespace
 
 std::array<TControl*, 9> TmainForm::RunStateControls() const {
@@ -18,6 +23,7 @@ std::array<TControl*, 9> TmainForm::RunStateControls() const {
 }
 
 void TmainForm::SetToBegin() {
+    if (windowGone_) return;
     for (TControl* control : RunStateControls()) control->SetEnabled(true);
     beginButton.SetKind(TBitBtn::bkOK);
     beginButton.SetCaption("&Start Conversion");
@@ -30,10 +36,16 @@ void TmainForm::SetToStop() {
 }
 
 void TmainForm::beginButtonClick() {
+    // The second click of a double click is no command of its own: the run the first click
+    // started may be over already, and another would convert the same files again.
+    const TButtonPress press = beginButton.CurrentPress();
+    const auto doubleClick = static_cast<std::uint32_t>(std::max(0, Application.DoubleClickTime()));
+    if (press.byMouse && startClick_ && press.time - *startClick_ < doubleClick) return;
+
     const LineBreakStyle from = convertFrom.ItemIndex();
     const LineBreakStyle to = convertTo.ItemIndex();
     if (from == to) {
-        Window.ShowInformation("Information", kEqualStyles);
+        Inform(kEqualStyles);
         return;
     }
     if (Running()) {
@@ -42,10 +54,11 @@ void TmainForm::beginButtonClick() {
     }
     // A group without a selection (only stored settings can cause one) has no conversion.
     if (!IsSourceStyle(from) || !IsTargetStyle(to)) {
-        Window.ShowInformation("Information", kNoStyle);
+        Inform(kNoStyle);
         return;
     }
     SetToStop();
+    startClick_ = press.byMouse ? std::optional(press.time) : std::nullopt;
     ProcessingThreadVar = new ProcessingThread(*this, from, to);
     run_ = ProcessingThreadVar->Status();
 }
@@ -60,10 +73,19 @@ std::string TmainForm::FileAt(std::size_t index) const {
 
 bool TmainForm::TestMode() const { return testModeChecked_.load(); }
 
-void TmainForm::ShowStatusText(const std::string& text) { statusBar.SetSimpleText(text); }
+void TmainForm::ShowStatusText(const std::string& text) {
+    if (!windowGone_) statusBar.SetSimpleText(text);
+}
 
-void TmainForm::ReportFailures(const std::string& summary) {
-    Window.ShowInformation("Information", summary);
+void TmainForm::ReportFailures(const RunSummary& summary) {
+    if (ending_) return;
+    std::string text = summary.ReportHead(kFailuresShown, kReportLineBytes);
+    std::string details = summary.Report();
+    if (details == text) details.clear();
+    Application.Post([this, alive = alive_, text = std::move(text), details = std::move(details)] {
+        // A window that has closed meanwhile has no one left to tell.
+        if (*alive && !closed_) Inform(text, details);
+    });
 }
 
 void TmainForm::StopRun() {

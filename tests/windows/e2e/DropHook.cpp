@@ -1,0 +1,40 @@
+// Loaded into the window's process by the end-to-end helper's message hook: there it makes a drop
+// of the names the helper left in shared memory, as the shell makes one in the process it drops
+// on (a drop handle is memory of the process that reads it), and posts it to the window.
+#include <windows.h>
+// <shlobj.h> needs <windows.h> before it.
+#include <shlobj.h>
+
+#include <cstring>
+
+#include "DropNames.h"
+
+extern "C" __declspec(dllexport) LRESULT CALLBACK
+    GetMessageHook(int code, WPARAM removed, LPARAM lParam) {
+    const auto* message = reinterpret_cast<const MSG*>(lParam);
+    if (code == HC_ACTION && removed == PM_REMOVE &&
+        message->message == ::RegisterWindowMessageW(kDropRequest)) {
+        const HANDLE names = ::OpenFileMappingW(FILE_MAP_READ, FALSE, kDropNames);
+        const auto* shared =
+            static_cast<const DropNames*>(::MapViewOfFile(names, FILE_MAP_READ, 0, 0, 0));
+        if (shared != nullptr) {
+            const HGLOBAL memory =
+                ::GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, sizeof(DROPFILES) + shared->bytes);
+            auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
+            drop->pFiles = sizeof(DROPFILES);
+            drop->pt = {20, 40};
+            drop->fWide = TRUE;
+            std::memcpy(reinterpret_cast<char*>(drop) + sizeof(DROPFILES), shared->names,
+                        shared->bytes);
+            ::GlobalUnlock(memory);
+            ::PostMessageW(message->hwnd, WM_DROPFILES, reinterpret_cast<WPARAM>(memory), 0);
+            ::UnmapViewOfFile(shared);
+        }
+        if (names != nullptr) ::CloseHandle(names);
+        if (const HANDLE done = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, kDropDone)) {
+            ::SetEvent(done);
+            ::CloseHandle(done);
+        }
+    }
+    return ::CallNextHookEx(nullptr, code, removed, lParam);
+}

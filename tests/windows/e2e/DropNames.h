@@ -1,0 +1,14 @@
+#pragma once
+
+#include <windows.h>
+
+// What the end-to-end helper and its hook share: the names of a drop, each ending in a NUL and
+// the list in two, as wide text.
+struct DropNames {
+    DWORD bytes;
+    wchar_t names[1];
+};
+
+inline constexpr const wchar_t* kDropNames = L"Local\\TarvelinEndToEndDropNames";
+inline constexpr const wchar_t* kDropDone = L"Local\\TarvelinEndToEndDropDone";
+inline constexpr const wchar_t* kDropRequest = L"TarvelinEndToEndDrop";

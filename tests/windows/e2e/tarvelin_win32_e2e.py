@@ -1,0 +1,384 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the Windows program under Wine, on an X server with a window manager.
+
+One Wine prefix, X server and window manager serve all the tests of a run, which take turns:
+each Wine start costs seconds, and copies of the program in one prefix share one session, where
+only one copy runs. The program is driven as a user drives it: keys through xdotool. A drop,
+which xdotool cannot make, comes from a helper that builds it inside the program's process.
+
+    TARVELIN_EXE=... TARVELIN_HELPER=... TARVELIN_SETUP=... tarvelin_win32_e2e.py [-v] [CASE...]
+
+Cases are test names of the Window class, or Installer; each class gets a prefix of its own.
+"""
+
+import ctypes
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+import unittest
+
+TIMEOUT = 60
+# The mask the window stores both style choices under (see the settings code).
+STYLE_MASK = 0x5A17C3EA
+MACHINE_KEY = "HKLM\\SOFTWARE\\Brantwick\\Tarvelin"
+USER_KEY = "HKCU\\SOFTWARE\\Brantwick\\Tarvelin"
+
+
+def die_with_parent():
+    """Ends each child when the test process ends, however that ends."""
+    PR_SET_PDEATHSIG = 1
+    ctypes.CDLL(None).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
+
+
+def wait_for(condition, what, timeout=TIMEOUT):
+    deadline = time.monotonic() + timeout
+    while True:
+        result = condition()
+        if result:
+            return result
+        if time.monotonic() > deadline:
+            raise AssertionError("timed out waiting for " + what)
+        time.sleep(0.1)
+
+
+def stored_style(index):
+    return (index ^ STYLE_MASK) & 0xFFFFFFFF
+
+
+class WineDesktop:
+    """An X display with a window manager and a Wine prefix of its own."""
+
+    def __init__(self):
+        self.root = tempfile.mkdtemp(prefix="tarvelin-win32-e2e-")
+        self.work = os.path.join(self.root, "work")
+        os.makedirs(self.work)
+        self.env = dict(os.environ)
+        for name in ("WAYLAND_DISPLAY", "XAUTHORITY", "SESSION_MANAGER"):
+            self.env.pop(name, None)
+        self.env.update(
+            WINEPREFIX=os.path.join(self.root, "wine"),
+            WINEARCH="win32",
+            WINEDEBUG="-all",
+            # No Mono or Gecko: their installers would ask for a window.
+            WINEDLLOVERRIDES="mscoree,mshtml=",
+            # Wine turns Windows names into Unix ones through the locale's character set.
+            LC_ALL="C.UTF-8",
+            HOME=os.path.join(self.root, "home"),
+        )
+        os.makedirs(self.env["HOME"])
+        self.processes = []
+        self.xvfb = self.start_x_server()
+        self.spawn(["openbox", "--sm-disable"])
+        wait_for(lambda: "window id" in self.tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
+                 "the window manager")
+        self.run(["wineboot", "-i"], timeout=300)
+
+    def start_x_server(self):
+        read_end, write_end = os.pipe()
+        xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            preexec_fn=die_with_parent)
+        os.close(write_end)
+        number = b""
+        deadline = time.monotonic() + TIMEOUT
+        while not number.endswith(b"\n"):
+            ready, _, _ = select.select([read_end], [], [], max(0, deadline - time.monotonic()))
+            chunk = os.read(read_end, 16) if ready else b""
+            if not chunk:
+                xvfb.kill()
+                raise AssertionError("Xvfb did not start")
+            number += chunk
+        os.close(read_end)
+        self.env["DISPLAY"] = ":" + number.decode().strip()
+        return xvfb
+
+    def spawn(self, command, **options):
+        process = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   preexec_fn=die_with_parent, **options)
+        self.processes.append(process)
+        return process
+
+    def run(self, command, timeout=TIMEOUT, **options):
+        return subprocess.run(command, env=self.env, stdin=subprocess.DEVNULL,
+                              capture_output=True, text=True, timeout=timeout,
+                              preexec_fn=die_with_parent, **options)
+
+    def tool(self, *command):
+        result = self.run(list(command))
+        return result.stdout if result.returncode == 0 else ""
+
+    def close(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.kill()
+            process.wait()
+        subprocess.run(["wineserver", "-k"], env=self.env, capture_output=True)
+        self.xvfb.kill()
+        self.xvfb.wait()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    # Files, as Unix sees them and as Windows names them.
+
+    def path(self, name):
+        return os.path.join(self.work, name)
+
+    def windows_path(self, unix_path):
+        return "Z:" + unix_path.replace("/", "\\")
+
+    def write(self, name, data):
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        return self.path(name)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def drive_c(self, *parts):
+        return os.path.join(self.env["WINEPREFIX"], "drive_c", *parts)
+
+    # The registry, through the system's own reg.exe.
+
+    def registry(self, key):
+        """The values under `key`: name -> (type, data as reg shows it); None without the key."""
+        result = self.run(["wine", "reg", "query", key])
+        if result.returncode != 0:
+            return None
+        values = {}
+        for line in result.stdout.splitlines():
+            match = re.match(r"^\s+(\S+)\s+(REG_\w+)\s+(.*?)\s*$", line)
+            if match:
+                values[match.group(1)] = (match.group(2), match.group(3))
+        return values
+
+    def remove_key(self, key):
+        self.run(["wine", "reg", "delete", key, "/f"])
+
+
+class Copy:
+    """One started copy of the program and its main window."""
+
+    def __init__(self, desktop, arguments=(), executable=None):
+        self.desktop = desktop
+        self.process = desktop.spawn(["wine", executable or os.environ["TARVELIN_EXE"],
+                                      *arguments], cwd=desktop.work)
+        self.window = None
+
+    def find_window(self):
+        def visible():
+            if self.process.poll() is not None:
+                raise AssertionError("the program ended with %d" % self.process.returncode)
+            found = self.desktop.tool("xdotool", "search", "--onlyvisible", "--name",
+                                      "^Tarvelin$").split()
+            return found[0] if found else None
+
+        self.window = wait_for(visible, "the main window")
+        return self.window
+
+    def activate(self):
+        self.desktop.tool("xdotool", "windowactivate", "--sync", self.window)
+        wait_for(lambda: self.desktop.tool("xdotool", "getactivewindow").strip() == self.window,
+                 "the main window to take the focus")
+
+    def keys(self, *keys):
+        self.activate()
+        for key in keys:
+            self.desktop.tool("xdotool", "key", "--clearmodifiers", key)
+
+    def shown_windows(self):
+        """The program's windows on the screen: the main window, and a menu while one is open."""
+        return len(self.desktop.tool("xdotool", "search", "--onlyvisible", "--classname",
+                                     "tarvelin.exe").split())
+
+    def choose(self, menu_key, item_key):
+        """A menu command from the keyboard: the item's key once the menu is open."""
+        self.activate()
+        before = self.shown_windows()
+        self.desktop.tool("xdotool", "key", "--clearmodifiers", menu_key)
+        wait_for(lambda: self.shown_windows() > before, "the menu to open")
+        self.desktop.tool("xdotool", "key", "--clearmodifiers", item_key)
+
+    def state(self):
+        text = self.desktop.tool("xprop", "-id", self.window, "WM_STATE")
+        match = re.search(r"window state: (\w+)", text)
+        return match.group(1) if match else None
+
+    def exit_by_menu(self):
+        """File, Exit from the keyboard."""
+        self.choose("alt+f", "x")
+        self.expect_end()
+
+    def expect_end(self, status=0):
+        try:
+            self.process.wait(timeout=TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise AssertionError("the program did not end")
+        if self.process.returncode != status:
+            raise AssertionError("the program ended with %d" % self.process.returncode)
+
+
+class Window(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = WineDesktop()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def setUp(self):
+        d = self.desktop
+        for key in (MACHINE_KEY, USER_KEY):
+            d.remove_key(key)
+        for name in os.listdir(d.work):
+            os.remove(d.path(name))
+
+    def helper(self, *arguments):
+        result = self.desktop.run(["wine", os.environ["TARVELIN_HELPER"], *arguments])
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+    def wait_for_file(self, name):
+        return wait_for(lambda: os.path.exists(self.desktop.path(name)) and
+                        self.desktop.read(name), name)
+
+    def test_command_line_files_convert_by_alt_s_and_exit_saves_the_four_values(self):
+        d = self.desktop
+        first = d.write("notes one.txt", b"a\nb\n")
+        second = d.write("\u65e5\u672c.txt", b"c\rd\r")
+        copy = Copy(d, [d.windows_path(first), d.windows_path(second)])
+        copy.find_window()
+        copy.keys("alt+s")
+        # Auto Detect to DOS (PC), in test mode: beside each file.
+        self.assertEqual(self.wait_for_file("notes one.txt.tLv"), b"a\r\nb\r\n")
+        self.assertEqual(self.wait_for_file("\u65e5\u672c.txt.tLv"), b"c\r\nd\r\n")
+        self.assertEqual(d.read("notes one.txt"), b"a\nb\n")
+        copy.exit_by_menu()
+        values = d.registry(MACHINE_KEY)
+        self.assertEqual(values["fileSpec"], ("REG_SZ", d.windows_path(d.work) + "\\*.*"))
+        self.assertEqual(values["convertFrom"], ("REG_DWORD", "0x%x" % stored_style(3)))
+        self.assertEqual(values["convertTo"], ("REG_DWORD", "0x%x" % stored_style(2)))
+        self.assertEqual(values["testMode"], ("REG_DWORD", "0x1"))
+
+    def test_second_start_restores_the_minimised_first_and_ends(self):
+        d = self.desktop
+        first = Copy(d)
+        first.find_window()
+        d.tool("xdotool", "windowminimize", "--sync", first.window)
+        wait_for(lambda: first.state() == "Iconic", "the window to be minimised")
+        second = Copy(d, [d.windows_path(d.write("second.txt", b"x\n"))])
+        second.expect_end()
+        wait_for(lambda: first.state() == "Normal", "the first window to be restored")
+        # The second copy's file went nowhere: the first converts only its own (empty) list.
+        first.keys("alt+s")
+        time.sleep(1)
+        self.assertFalse(os.path.exists(d.path("second.txt.tLv")))
+        first.exit_by_menu()
+
+    def test_killed_copy_saves_nothing_and_does_not_block_the_next_start(self):
+        d = self.desktop
+        first = Copy(d)
+        first.find_window()
+        first.keys("alt+t")
+        # Killed, not closed: the system takes its name back with the process.
+        first.process.kill()
+        first.process.wait(timeout=TIMEOUT)
+        wait_for(lambda: not d.tool("xdotool", "search", "--onlyvisible", "--name",
+                                    "^Tarvelin$").split(), "the killed window to go")
+        # The key was made as the window opened, but nothing went into it.
+        self.assertEqual(d.registry(MACHINE_KEY), {})
+        second = Copy(d)
+        second.find_window()
+        second.exit_by_menu()
+        self.assertEqual(d.registry(MACHINE_KEY)["testMode"], ("REG_DWORD", "0x1"))
+
+    def test_dropped_files_are_listed_and_converted(self):
+        d = self.desktop
+        copy = Copy(d)
+        copy.find_window()
+        names = [d.write("dropped %d with a name longer than the eighty characters of a drop "
+                         "buffer.txt" % i, b"x\ny\n") for i in range(2)]
+        self.helper("drop", *(d.windows_path(name) for name in names))
+        copy.keys("alt+s")
+        for name in names:
+            self.assertEqual(self.wait_for_file(os.path.basename(name) + ".tLv"), b"x\r\ny\r\n")
+        copy.exit_by_menu()
+
+    def test_machine_key_without_write_access_keeps_the_settings_in_the_users_key(self):
+        d = self.desktop
+        self.helper("lock-machine-key")
+        try:
+            copy = Copy(d)
+            copy.find_window()
+            copy.keys("alt+t")  # test mode off
+            copy.exit_by_menu()
+            self.assertEqual(d.registry(MACHINE_KEY), {})
+            self.assertEqual(d.registry(USER_KEY)["testMode"], ("REG_DWORD", "0x0"))
+            # The next start reads the user's key: test mode is off, the file changes in place.
+            name = d.write("in place.txt", b"p\nq\n")
+            copy = Copy(d, [d.windows_path(name)])
+            copy.find_window()
+            copy.keys("alt+s")
+            wait_for(lambda: d.read("in place.txt") == b"p\r\nq\r\n", "the file converted")
+            self.assertFalse(os.path.exists(d.path("in place.txt.tLv")))
+            copy.exit_by_menu()
+        finally:
+            self.helper("unlock-machine-key")
+
+    def test_logoff_closes_the_window_and_saves(self):
+        d = self.desktop
+        copy = Copy(d)
+        copy.find_window()
+        copy.keys("alt+t")
+        d.run(["wineboot", "--end-session"])
+        copy.expect_end()
+        self.assertEqual(d.registry(MACHINE_KEY)["testMode"], ("REG_DWORD", "0x0"))
+
+
+class Installer(unittest.TestCase):
+    def setUp(self):
+        self.desktop = WineDesktop()
+
+    def tearDown(self):
+        self.desktop.close()
+
+    def test_silent_install_starts_and_the_uninstaller_removes_it(self):
+        d = self.desktop
+        result = d.run(["wine", os.environ["TARVELIN_SETUP"], "/S"])
+        self.assertEqual(result.returncode, 0)
+        folder = d.drive_c("Program Files", "Tarvelin")
+        self.assertEqual(sorted(os.listdir(folder)), ["LICENSE.txt", "tarvelin-cli.exe",
+                                                      "tarvelin.exe", "tarvelin.txt",
+                                                      "uninstall.exe"])
+        shortcut = d.drive_c("ProgramData", "Microsoft", "Windows", "Start Menu", "Programs",
+                             "Tarvelin.lnk")
+        self.assertTrue(os.path.exists(shortcut))
+        uninstall = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tarvelin"
+        self.assertEqual(d.registry(uninstall)["QuietUninstallString"][1],
+                         '"C:\\Program Files\\Tarvelin\\uninstall.exe" /S')
+        with open(os.path.join(folder, "tarvelin.txt"), "rb") as f:
+            manual = f.read()
+        self.assertIn(b"\r\n", manual)
+        self.assertNotIn(b"\n", manual.replace(b"\r\n", b""))
+
+        copy = Copy(d, executable="C:\\Program Files\\Tarvelin\\tarvelin.exe")
+        copy.find_window()
+        copy.exit_by_menu()
+
+        result = d.run(["wine", "C:\\Program Files\\Tarvelin\\uninstall.exe", "/S"])
+        self.assertEqual(result.returncode, 0)
+        # The uninstaller runs on from a copy of itself, so that it can remove its own file.
+        wait_for(lambda: not os.path.exists(folder), "the program folder to go")
+        self.assertFalse(os.path.exists(shortcut))
+        self.assertIsNone(d.registry(uninstall))
+
+
+if __name__ == "__main__":
+    unittest.main()

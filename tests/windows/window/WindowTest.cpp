@@ -1,0 +1,46 @@
+#include "WindowTest.h"
+
+#include "window/win32/Win32Control.h"
+
+namespace tarvelin::wintest {
+
+namespace {
+
+// Sets the thread's idea of which modifier keys are down, which is what a handler asks.
+class HeldModifiers {
+  public:
+    explicit HeldModifiers(TShiftState shift) {
+        ::GetKeyboardState(saved_);
+        BYTE state[256];
+        ::GetKeyboardState(state);
+        state[VK_SHIFT] = (shift & ssShift) ? 0x80 : 0;
+        state[VK_CONTROL] = (shift & ssCtrl) ? 0x80 : 0;
+        state[VK_MENU] = (shift & ssAlt) ? 0x80 : 0;
+        ::SetKeyboardState(state);
+    }
+    ~HeldModifiers() { ::SetKeyboardState(saved_); }
+
+  private:
+    BYTE saved_[256];
+};
+
+}  // namespace
+
+void WindowTest::PressKey(HWND target, WPARAM key, TShiftState shift) {
+    const HeldModifiers held(shift);
+    ::PostMessageW(target, WM_KEYDOWN, key, 1);
+    ::PostMessageW(target, WM_KEYUP, key, 1 | (3u << 30));
+    Pump();
+}
+
+void WindowTest::PressAlt(wchar_t letter) {
+    const HeldModifiers held(ssAlt);
+    const HWND target = ::GetFocus() != nullptr ? ::GetFocus() : window.Handle();
+    // Bit 29: Alt is down.
+    ::PostMessageW(target, WM_SYSCHAR, letter, 1 | (1 << 29));
+    Pump();
+}
+
+std::string WindowTest::Text(HWND window) { return WindowText(window); }
+
+}  // namespace tarvelin::wintest
