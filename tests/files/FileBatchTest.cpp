@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -376,6 +377,24 @@ TEST(FileBatchFlushTest, AFailedFlushOfTheFileSystemFallsBackToEachFile) {
             EXPECT_EQ(ReadBytes(files[i]), filesFail ? Text(i) : Converted(i)) << i;
         EXPECT_EQ(Leftovers(dir), Names{});
     }
+}
+
+// The usual soft limit of 1024 open files would cut batches to a few dozen files, each paying a
+// flush: the batch raises its own soft limit where the hard one allows.
+TEST(FastBatchOptionsTest, ALowSoftLimitOnOpenFilesIsRaisedForLargeBatches) {
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < 8192)
+        GTEST_SKIP() << "the hard limit on open files is too low to raise the soft one";
+    rlimit low = saved;
+    low.rlim_cur = 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    const BatchOptions options = FastBatchOptions();
+    rlimit now{};
+    ::getrlimit(RLIMIT_NOFILE, &now);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_GT(now.rlim_cur, 1024u);
+    EXPECT_GE(options.filesPerFlush, 256u);
 }
 
 }  // namespace
