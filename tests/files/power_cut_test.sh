@@ -77,7 +77,12 @@ check_copy() {  # fs, device, expected old|new, file name, label
     state=new
   fi
   local extra
-  extra=$(cd "$work/mnt-copy" && ls -A | grep -v -x -e f.txt -e f.txt.tLv -e lost+found || true)
+  # Once the output has its hidden name on the way to its own, a journal commit may have
+  # carried that name to the disk before the cut.
+  local allowed='^$'
+  [[ "$label" == *OutputChecked* ]] && allowed='\.f\.txt\.tarvelin-.*'
+  extra=$(cd "$work/mnt-copy" && ls -A | grep -v -x -e f.txt -e f.txt.tLv -e lost+found \
+    -e "$allowed" || true)
   umount "$work/mnt-copy"
   detach "$copy"
   [ "$fs" = btrfs ] && mount -t btrfs "$device" "$work/mnt-$fs"
