@@ -124,6 +124,31 @@ INSTANTIATE_TEST_SUITE_P(Signals, CliSignalTest,
                                            SignalCase{"TerminateUnnamed", SIGTERM, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// In the middle of a run of many files, a batch's outputs wait with names of their own for the
+// flush: the signal removes every one of them, and each file holds its old text or its new.
+TEST(CliSignal, ASignalInTheMiddleOfABatchLeavesNoTemporaryFile) {
+    TempFolder dir;
+    std::vector<std::string> args{"--in-place", "--to=dos"};
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "f" + std::to_string(1000 + i) + ".txt";
+        WriteBytes(dir / name, "one\ntwo\n");
+        args.push_back(name);
+    }
+    const Started cli = Start(
+        {args, {"TARVELIN_PAUSE_AT=OutputComplete:150", "TARVELIN_NAMED_TEMPORARY=1"}}, dir.Path());
+    ASSERT_GT(cli.pid, 0);
+    std::string err;
+    ASSERT_TRUE(ReadUntil(cli.err, "paused\n", err)) << err;
+    ::kill(cli.pid, SIGTERM);
+    EXPECT_EQ(Wait(cli, err), 128 + SIGTERM) << err;
+    const Names names = dir.Names();
+    EXPECT_EQ(names.size(), 300u);
+    for (const std::string& name : names) {
+        const std::string text = ReadBytes(dir / name);
+        EXPECT_TRUE(text == "one\ntwo\n" || text == "one\r\ntwo\r\n") << name;
+    }
+}
+
 // nohup starts a program with SIGHUP ignored; it must stay so.
 TEST(CliSignal, HangUpIgnoredAtTheStartStaysIgnored) {
     TempFolder dir;
