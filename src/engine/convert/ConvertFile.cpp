@@ -51,13 +51,13 @@ bool ConvertFile(const std::string& path, LineBreakStyle fromIndex, LineBreakSty
     source.ReadAll(input);
     // Decided on the bytes already read, before anything is written.
     if (options.skipNotText && PlainlyNotText(input.View())) return false;
-    TMemoryStream output;
-    ConvertStream(input, output, fromIndex, toIndex);
     const bool test = testMode ? testMode() : true;
     // The output goes beside, or in place of, the file that was opened and read: its path is
-    // not looked up again.
+    // not looked up again. Made before the conversion, so that what refuses it costs no work.
     TSafeOutput written =
         test ? TSafeOutput::Beside(source, kTestModeSuffix) : TSafeOutput::Replacing(source);
+    TMemoryStream output;
+    ConvertStream(input, output, fromIndex, toIndex);
     if (options.keepDate) written.KeepModificationTime(source.Modified());
     written.Write(output.Memory(), output.Size());
     written.Commit();
