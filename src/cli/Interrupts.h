@@ -2,7 +2,8 @@
 
 namespace tarvelin::cli {
 
-// Ends the program on SIGINT, SIGTERM and SIGHUP (on Windows: Ctrl+C, Ctrl+Break and the
+// Ends the program on SIGINT, SIGTERM, SIGHUP and the other signals that end a program by
+// default, SIGPIPE and the uncatchable ones aside (on Windows: Ctrl+C, Ctrl+Break and the
 // console being closed) as it would end anyway, with the usual status, but only after the
 // temporary file of a conversion in progress has been removed. A signal the program was
 // started ignoring (nohup) stays ignored. Call once, early in main.

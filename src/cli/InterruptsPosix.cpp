@@ -9,7 +9,10 @@ namespace tarvelin::cli {
 
 namespace {
 
-constexpr int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the program and that may be caught. SIGPIPE is not
+// among them: a closed output ends the program quietly through EndForClosedOutput.
+constexpr int kInterrupts[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGALRM,
+                               SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU};
 
 void EndAfterCleanUp(int signal) {
     const int saved = errno;

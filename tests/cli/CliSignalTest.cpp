@@ -48,8 +48,13 @@ Started Start(const Launch& launch, const std::string& folder) {
             const rlimit limit{fileSizeLimit, fileSizeLimit};
             ::setrlimit(RLIMIT_FSIZE, &limit);
         }
+        // SIGQUIT and SIGXCPU would leave a core file in the folder that is checked.
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
         // The test's own disposition of these must not leak into the program.
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) ::signal(signal, SIG_DFL);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2,
+                                 SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ})
+            ::signal(signal, SIG_DFL);
         if (hangUpIgnored) ::signal(SIGHUP, SIG_IGN);
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, STDIN_FILENO);
@@ -121,6 +126,13 @@ INSTANTIATE_TEST_SUITE_P(Signals, CliSignalTest,
                          ::testing::Values(SignalCase{"InterruptNamed", SIGINT, true},
                                            SignalCase{"TerminateNamed", SIGTERM, true},
                                            SignalCase{"HangUpNamed", SIGHUP, true},
+                                           SignalCase{"QuitNamed", SIGQUIT, true},
+                                           SignalCase{"AlarmNamed", SIGALRM, true},
+                                           SignalCase{"User1Named", SIGUSR1, true},
+                                           SignalCase{"User2Named", SIGUSR2, true},
+                                           SignalCase{"VirtualAlarmNamed", SIGVTALRM, true},
+                                           SignalCase{"ProfilerNamed", SIGPROF, true},
+                                           SignalCase{"CpuLimitNamed", SIGXCPU, true},
                                            SignalCase{"TerminateUnnamed", SIGTERM, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 

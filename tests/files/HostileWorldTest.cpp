@@ -1,11 +1,14 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/convert/ConvertFile.h"
@@ -55,6 +58,20 @@ struct World {
         return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
     }
 };
+
+void RewriteKeepingSizeAndTime(const World& world) {
+    struct stat before;
+    ASSERT_EQ(::stat(world.file.c_str(), &before), 0);
+    // Past the change time's granularity, so the rewrite is one the clock can show.
+    const timespec tick{0, 20000000};
+    ::nanosleep(&tick, nullptr);
+    const int fd = ::open(world.file.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, "X", 1, 0), 1);
+    const timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::futimens(fd, times), 0);
+    ::close(fd);
+}
 
 struct Variant {
     const char* name;
@@ -134,6 +151,32 @@ TEST_P(HostileWorldTest, LineAppendedByAnotherProgramIsNotUndone) {
     }
 }
 
+// A hard link made just before the replacement would be split by it: the old name would keep
+// the old content and the new one the new. After the swap the link count is compared too.
+TEST_P(HostileWorldTest, HardLinkMadeJustBeforeTheReplacementIsNotSplit) {
+    for (const FileStep at : {FileStep::OutputComplete, FileStep::OutputChecked}) {
+        if (at == FileStep::OutputChecked && !GetParam().exchange) continue;  // see above
+        SCOPED_TRACE(at == FileStep::OutputComplete ? "before the check" : "after the check");
+        const std::string second = world.dir / "second";
+        EXPECT_EQ(Convert(at, [&] { ASSERT_EQ(::link(world.file.c_str(), second.c_str()), 0); }),
+                  Changed());
+        struct stat st;
+        ASSERT_EQ(::stat(world.file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_nlink, 2u);
+        EXPECT_EQ(ReadBytes(world.file), kOriginal);
+        EXPECT_EQ(world.dir.Names(), (Names{"notes.txt", "second", "victim"}));
+        ::unlink(second.c_str());
+    }
+}
+
+// Rewritten in place with its modification time put back (touch -r): only the change time
+// shows it.
+TEST_P(HostileWorldTest, RewriteThatPutsTheTimeBackIsNotUndone) {
+    EXPECT_EQ(Convert(FileStep::OutputComplete, [&] { RewriteKeepingSizeAndTime(world); }),
+              Changed());
+    EXPECT_EQ(ReadBytes(world.file), "X" + kOriginal.substr(1));
+}
+
 TEST_P(HostileWorldTest, FileCutShortOrRemovedMeanwhileStaysAsTheOtherProgramLeftIt) {
     EXPECT_EQ(Convert(FileStep::OutputComplete, [&] { ::truncate(world.file.c_str(), 2); }),
               Changed());
@@ -172,19 +215,64 @@ TEST_P(HostileWorldTest, LargeFileCutShortWhileItIsReadIsAReadErrorAndTheNextFil
     }
 }
 
-// What a file gains while it is read is read too; in place, the replacement is then refused.
-TEST(HostileWorld, LargeFileThatGrowsWhileItIsReadIsReadWhole) {
-    World world;
+// Another program's write while the file is read, in parts on several threads or in one go,
+// would give a torn mix of its old and new content: refused in both modes, and nothing written.
+struct ChangeWhileRead {
+    const char* name;
+    std::function<void(const World&)> change;
+};
+
+TEST(HostileWorld, FileChangedWhileItIsReadIsRefusedInBothModes) {
+    const ChangeWhileRead changes[] = {
+        {"grows", [](const World& world) { world.Append("one more\n"); }},
+        {"rewritten with its time put back", RewriteKeepingSizeAndTime},
+    };
     std::string large;
-    while (large.size() < (40u << 20)) large += "a line of text in a large file\n";
-    WriteBytes(world.file, large);
-    EXPECT_EQ(ConvertUnderAttack(Variant{"", true, true}, true, world.file, FileStep::SourceOpened,
-                                 [&] { world.Append("one more\n"); }),
-              "");
-    std::string expected;
-    for (std::size_t at = 0; at < large.size(); at += 31) expected += large.substr(at, 30) + "\r\n";
-    expected += "one more\r\n";
-    EXPECT_TRUE(ReadBytes(world.file + ".tLv") == expected) << "contents differ";
+    while (large.size() < (48u << 20)) large += "a line of text in a large file\n";
+    for (const std::size_t size : {std::size_t{100}, large.size()}) {
+        for (const ChangeWhileRead& change : changes) {
+            for (const bool testMode : {true, false}) {
+                SCOPED_TRACE(testing::Message() << size << " bytes, " << change.name << ", "
+                                                << (testMode ? "test mode" : "in place"));
+                World world;
+                WriteBytes(world.file, large.substr(0, size));
+                std::string left;
+                const std::string error = ConvertUnderAttack(
+                    Variant{"", true, true}, testMode, world.file, FileStep::SourceOpened, [&] {
+                        change.change(world);
+                        left = ReadBytes(world.file);
+                    });
+                EXPECT_EQ(error, std::string("Stream read error (") + kChangedWhileConverted + ")");
+                EXPECT_TRUE(ReadBytes(world.file) == left) << "the other program's content";
+                EXPECT_EQ(world.dir.Names(), (Names{"notes.txt", "victim"}));
+            }
+        }
+    }
+}
+
+// A FIFO in the list is looked at without opening it: opened for reading, even without
+// blocking, it would release a writer waiting at the other end, which then writes to nobody.
+TEST(HostileWorld, FifoIsRefusedWithoutReleasingAWriterWaitingOnIt) {
+    World world;
+    const std::string fifo = world.dir / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    std::atomic<bool> released{false};
+    std::thread writer([&] {
+        const int fd = ::open(fifo.c_str(), O_WRONLY);
+        released = true;
+        if (fd >= 0) ::close(fd);
+    });
+    // Time for the writer to wait in its open; a late one only makes this test see less.
+    const timespec settle{0, 50000000};
+    ::nanosleep(&settle, nullptr);
+    EXPECT_EQ(
+        ConvertUnderAttack(Variant{"", true, true}, false, fifo, FileStep::SourceOpened, [] {}),
+        "Cannot open file " + fifo + " (not a regular file)");
+    ::nanosleep(&settle, nullptr);
+    EXPECT_FALSE(released.load()) << "the conversion opened the FIFO";
+    const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    ::close(reader);
 }
 
 // While it fills, the output is either a file without a name, which nobody can open, or a name

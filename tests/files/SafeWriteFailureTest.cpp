@@ -234,8 +234,12 @@ TEST(SafeWriteTest, FolderFlushThatFailsIsReportedThoughTheFileWasReplaced) {
             error = e.what();
         }
     }
-    // The rename may not survive a power cut: that is not a success.
-    EXPECT_EQ(error, "Stream write error (" + ReasonFor(EIO) + ")");
+    // The rename may not survive a power cut: that is not a success, but the file already
+    // holds the new content, which a retry would convert a second time.
+    EXPECT_EQ(error,
+              "Stream write error (the file was replaced, but the change may not survive a power "
+              "cut: " +
+                  ReasonFor(EIO) + ")");
     EXPECT_EQ(ReadBytes(a), "one\r\n");
     EXPECT_EQ(dir.Names(), std::vector<std::string>{"a.txt"});
 }

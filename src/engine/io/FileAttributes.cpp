@@ -119,8 +119,7 @@ std::string Reason(int error) {
 std::string KeepAttributes(int from, const struct stat& st, int to) {
     // The owner first: giving a file away clears its set-id bits and file capabilities, which
     // the attributes and the mode then put back.
-    if (::fchown(to, st.st_uid, st.st_gid) != 0)
-        (void)::fchown(to, static_cast<uid_t>(-1), st.st_gid);
+    if (::fchown(to, st.st_uid, st.st_gid) != 0) return "its owner or group cannot be kept";
 
     mode_t mode = st.st_mode & 07777;
     const std::vector<char> names = AttributeNames(from);

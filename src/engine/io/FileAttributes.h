@@ -8,7 +8,7 @@ namespace tarvelin {
 
 // POSIX only: what a replacement takes over from the file it replaces, apart from the bytes.
 
-// Gives `to` the owner (where allowed, else at least the group), the extended attributes, the
+// Gives `to` the owner and group, the extended attributes, the
 // POSIX ACL and the permission bits (set-id bits included) of `from`, whose status is `st`.
 // Access is never wider than the original's: where the ACL cannot be set, the group bits are
 // narrowed to what the owning group had, and named users and groups lose their entries. The

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <initializer_list>
 
 #include "PendingFiles.h"
 
@@ -29,9 +30,9 @@ void HoldInterrupts(bool hold) {
     if (depth++ > 0) return;
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGINT);
-    sigaddset(&set, SIGTERM);
-    sigaddset(&set, SIGHUP);
+    for (const int signal :
+         {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF, SIGXCPU})
+        sigaddset(&set, signal);
     ::pthread_sigmask(SIG_BLOCK, &set, &before);
 }
 

@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +33,10 @@ namespace {
 
 constexpr const char* kSeveralLinks = "it has several hard links, which replacing it would break";
 constexpr const char* kEnding = "the program is being ended";
+// The file holds the new content already: a retry would convert it a second time.
+const std::string kReplacedNotDurable =
+    "the file was replaced, but the change may not survive a power cut: ";
+constexpr const char* kOwnerCannotBeKept = "its owner or group cannot be kept";
 
 std::string DirectoryOf(const std::string& path) {
     const auto slash = path.rfind('/');
@@ -87,9 +93,49 @@ bool Untouched(const struct stat& now, const struct stat& then, bool withChangeT
            (!withChangeTime || SameTime(now.st_ctim, then.st_ctim));
 }
 
+std::string Reason(int error) {
+    errno = error;
+    return LastSystemError();
+}
+
+// The rule the kernel applies with fs.protected_symlinks, applied here whatever the setting,
+// since the links are followed here and not by the kernel: in a sticky folder that anyone may
+// write, a link is followed only by its owner or where it belongs to the folder's owner.
+bool MayFollow(int folder, const struct stat& link) {
+    struct stat there;
+    if (::fstat(folder, &there) != 0) return false;
+    const bool shared = (there.st_mode & S_ISVTX) != 0 && (there.st_mode & S_IWOTH) != 0;
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == there.st_uid;
+}
+
 bool ReadOnly(int folder, const std::string& name, const struct stat& st) {
     // The mode bits count on their own, since root passes access() for any file.
     return (st.st_mode & 0222) == 0 || ::faccessat(folder, name.c_str(), W_OK, 0) != 0;
+}
+
+// The inode flags of `fd` (chattr's), or 0 where the file system keeps none.
+int InodeFlags(int fd) {
+    int flags = 0;
+    return ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 ? flags : 0;
+}
+
+// An append-only file can be neither replaced nor renamed over; that is known before the
+// conversion, so it is refused then instead of after all the work.
+void RefuseAppendOnly(int fd, const std::string& path) {
+    if ((InodeFlags(fd) & FS_APPEND_FL) != 0) throw EFCreateError(path, "append-only");
+}
+
+// Gives the new file the flags of `from` that its owner may set and that mean the same on a
+// fresh file. Before any data: a file system takes "no copy on write" only on an empty file.
+void KeepInodeFlags(int from, int to, const std::string& path) {
+    constexpr int kKept = FS_NODUMP_FL | FS_NOATIME_FL | FS_NOCOW_FL | FS_COMPR_FL | FS_SYNC_FL;
+    int flags = InodeFlags(from) & kKept;
+    if (flags == 0) return;
+    flags |= InodeFlags(to);
+    if (::ioctl(to, FS_IOC_SETFLAGS, &flags) == 0 || errno == ENOTTY || errno == EOPNOTSUPP ||
+        errno == EINVAL)
+        return;
+    throw EFCreateError(path, "its inode flags could not be kept: " + LastSystemError());
 }
 
 // A hidden name beside the target that no other writer uses. The target's own name is cut so
@@ -178,15 +224,17 @@ bool TSourceFile::Impl::Locate(bool allowMissing, Fail fail, const BusyName* bus
     entryName = name = BaseNameOf(path);
     for (int hops = 0;; ++hops) {
         if (busy != nullptr && (*busy)(Entry(Folder(), name))) return false;
-        // Non-blocking, so that a FIFO cannot hang the open; it is refused below.
-        const int fd = ::openat(Folder().fd.Get(), name.c_str(),
-                                O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd >= 0) {
-            file.Reset(fd);
-            break;
+        // A reference only, which opens nothing: a FIFO's writer is not released, a device
+        // not woken, before the kind of file is known.
+        Fd found(::openat(Folder().fd.Get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (!found.Valid()) {
+            if (errno == ENOENT && allowMissing) return true;
+            fail(LastSystemError());
         }
-        if (errno == ENOENT && allowMissing) return true;
-        if (errno != ELOOP || hops == 40) fail(LastSystemError());
+        if (::fstat(found.Get(), &st) != 0) fail(LastSystemError());
+        if (!S_ISLNK(st.st_mode)) break;
+        if (hops == 40) fail(Reason(ELOOP));
+        if (!MayFollow(Folder().fd.Get(), st)) fail(Reason(EACCES));
         std::string target;
         if (!ReadLinkAt(Folder().fd.Get(), name, target)) fail(LastSystemError());
         const auto slash = target.rfind('/');
@@ -199,8 +247,15 @@ bool TSourceFile::Impl::Locate(bool allowMissing, Fail fail, const BusyName* bus
         }
         name = std::move(target);
     }
-    if (::fstat(file.Get(), &st) != 0) fail(LastSystemError());
     if (!S_ISREG(st.st_mode)) fail("not a regular file");
+    // Opened for reading only now, by name once more: it must be the file looked at.
+    file.Reset(::openat(Folder().fd.Get(), name.c_str(),
+                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file.Valid()) fail(LastSystemError());
+    struct stat opened;
+    if (::fstat(file.Get(), &opened) != 0) fail(LastSystemError());
+    if (!SameFile(opened, st)) fail(kChangedWhileConverted);
+    st = opened;
     return true;
 }
 
@@ -245,14 +300,19 @@ void TSourceFile::ReadAll(TMemoryStream& out) {
     constexpr std::uint64_t kInParts = 32 << 20;
     if (expected < kInParts || expected >= SIZE_MAX) {
         ReadToEnd(fd, expected, out);
-        return;
+    } else {
+        const auto size = static_cast<std::size_t>(expected);
+        out.SetSize(size + 1);
+        ReadInParts(fd, out.Memory(), size);
+        // What the file gained meanwhile is read on, as a single read would have.
+        if (::lseek(fd, static_cast<off_t>(size), SEEK_SET) < 0)
+            throw EReadError(LastSystemError());
+        ReadToEnd(fd, expected, out, size);
     }
-    const auto size = static_cast<std::size_t>(expected);
-    out.SetSize(size + 1);
-    ReadInParts(fd, out.Memory(), size);
-    // What the file gained meanwhile is read on, as a single read would have.
-    if (::lseek(fd, static_cast<off_t>(size), SEEK_SET) < 0) throw EReadError(LastSystemError());
-    ReadToEnd(fd, expected, out, size);
+    // Parts read while another program rewrote the file would make a torn mix of both.
+    struct stat now;
+    if (::fstat(fd, &now) != 0) throw EReadError(LastSystemError());
+    if (!Untouched(now, impl_->st, true)) throw EReadError(kChangedWhileConverted);
 }
 
 TSafeOutput::Impl::~Impl() {
@@ -307,10 +367,19 @@ void TSafeOutput::Impl::Create(mode_t unnamedMode) {
     });
 }
 
+// What the replacement must keep and can know before anything is written: a file that would
+// silently pass to another owner or group, and with it its access, is refused now.
+void TSafeOutput::Impl::TakeOverFromSource() {
+    if (::fchown(fd.Get(), source->st.st_uid, source->st.st_gid) != 0)
+        throw EFCreateError(path, kOwnerCannotBeKept);
+    KeepInodeFlags(source->file.Get(), fd.Get(), path);
+}
+
 TSafeOutput TSafeOutput::Replacing(const TSourceFile& source) {
     const TSourceFile::Impl& s = *source.impl_;
     if (ReadOnly(s.Folder().fd.Get(), s.name, s.st)) throw EFCreateError(s.path, "read-only");
     if (s.st.st_nlink > 1) throw EFCreateError(s.path, kSeveralLinks);
+    RefuseAppendOnly(s.file.Get(), s.path);
     auto o = std::make_unique<Impl>();
     o->source = &s;
     o->replacing = true;
@@ -318,6 +387,7 @@ TSafeOutput TSafeOutput::Replacing(const TSourceFile& source) {
     o->name = s.name;
     o->path = s.path;
     o->Create(0600);
+    o->TakeOverFromSource();
     return TSafeOutput(std::move(o));
 }
 
@@ -335,6 +405,9 @@ TSafeOutput TSafeOutput::Beside(const TSourceFile& source, const std::string& su
             if (!S_ISREG(there.st_mode)) throw EFCreateError(o->path, "not a regular file");
             if (ReadOnly(at, o->name, there)) throw EFCreateError(o->path, "read-only");
             if (there.st_nlink > 1) throw EFCreateError(o->path, kSeveralLinks);
+            const Fd existing(::openat(at, o->name.c_str(),
+                                       O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+            if (existing.Valid()) RefuseAppendOnly(existing.Get(), o->path);
         }
     } else if (errno != ENOENT) {
         throw EFCreateError(o->path, LastSystemError());
@@ -355,6 +428,7 @@ TSafeOutput TSafeOutput::At(const std::string& path) {
     if (s.file.Valid()) {
         if (ReadOnly(s.Folder().fd.Get(), s.name, s.st)) throw EFCreateError(path, "read-only");
         if (s.st.st_nlink > 1) throw EFCreateError(path, kSeveralLinks);
+        RefuseAppendOnly(s.file.Get(), path);
         o->source = &s;
         o->replacing = true;
     }
@@ -363,6 +437,7 @@ TSafeOutput TSafeOutput::At(const std::string& path) {
     o->name = s.name;
     o->path = path;
     o->Create(o->replacing ? 0600 : o->newMode);
+    if (o->replacing) o->TakeOverFromSource();
     return TSafeOutput(std::move(o));
 }
 
@@ -493,14 +568,16 @@ void TSafeOutput::Impl::PutInPlaceOfSource() {
     const struct stat& read = source->st;
     struct stat now;
     if (::fstatat(at, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now, read) ||
-        !Untouched(now, read, true))
+        !Untouched(now, read, true) || now.st_nlink != read.st_nlink)
         Changed();
     Step(FileStep::OutputChecked);
 
     if (ops.rename(at, temporaryName.c_str(), name.c_str(), true) == 0) {
+        // The swap itself sets the change time, so only what else is cheap to compare remains:
+        // a hard link made meanwhile would be split by removing the old content.
         struct stat out;
         if (::fstatat(at, temporaryName.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 &&
-            SameFile(out, read) && Untouched(out, read, false)) {
+            SameFile(out, read) && Untouched(out, read, false) && out.st_nlink == read.st_nlink) {
             // The old content, whose blocks are freed when the source is closed.
             ::unlinkat(at, temporaryName.c_str(), 0);
             return;
@@ -522,7 +599,7 @@ void TSafeOutput::Impl::FlushFolder(int anyFileThere) const {
     const FileOps& ops = ActiveFileOps();
     const int result =
         folder->listable ? ops.sync(folder->fd.Get()) : ops.syncFileSystem(anyFileThere);
-    if (result != 0) throw EWriteError(LastSystemError());
+    if (result != 0) throw EWriteError(kReplacedNotDurable + LastSystemError());
 }
 
 }  // namespace tarvelin

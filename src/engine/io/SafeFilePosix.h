@@ -90,6 +90,8 @@ struct TSafeOutput::Impl {
     ~Impl();
 
     void Create(mode_t unnamedMode);
+    // Owner, group and inode flags, before anything is written.
+    void TakeOverFromSource();
     template <typename MakeName>
     void NameTemporary(MakeName make);
     // Times, owner, attributes and mode, all before the file has a name.
