@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <io.h>
 #include <windows.h>
 
 #include <string>
@@ -241,21 +242,58 @@ TEST(SafeFileWin, InPlaceThroughALinkConvertsTheFileItLeadsToAndKeepsTheLink) {
     ::DeleteFileW(SystemPath(link).c_str());
 }
 
+// Whatever the file it leads to is, writable or read-only, a link at the test name is a name
+// to replace, as on Linux.
 TEST(SafeFileWin, LinkAtTheTestNameIsReplacedAsANameNotWrittenThrough) {
-    TestFolder folder;
-    const std::string path = folder.Path("a.txt");
-    const std::string victim = folder.Path("victim");
-    WriteBytes(path, kDosText);
-    WriteBytes(victim, "the victim's own content");
-    if (!wintest::MakeFileLink(path + ".tLv", victim))
-        GTEST_SKIP() << "cannot make a symbolic link here";
+    for (const bool readOnlyVictim : {false, true}) {
+        SCOPED_TRACE(readOnlyVictim ? "to a read-only file" : "to a writable file");
+        TestFolder folder;
+        const std::string path = folder.Path("a.txt");
+        const std::string victim = folder.Path("victim");
+        WriteBytes(path, kDosText);
+        WriteBytes(victim, "the victim's own content");
+        if (readOnlyVictim) {
+            ASSERT_TRUE(::SetFileAttributesW(SystemPath(victim).c_str(), FILE_ATTRIBUTE_READONLY));
+        }
+        if (!wintest::MakeFileLink(path + ".tLv", victim))
+            GTEST_SKIP() << "cannot make a symbolic link here";
 
-    ConvertFile(path, kDos, kUnix, TestMode);
-    EXPECT_EQ(ReadBytes(victim), "the victim's own content");
-    EXPECT_FALSE(wintest::IsFileLink(path + ".tLv"));
-    EXPECT_EQ(ReadBytes(path + ".tLv"), kUnixText);
-    EXPECT_EQ(ListFolder(folder.Path()), "a.txt a.txt.tLv victim");
-    ::DeleteFileW(SystemPath(path + ".tLv").c_str());
+        EXPECT_EQ(ErrorOf(path, TestMode), "no error");
+        EXPECT_EQ(ReadBytes(victim), "the victim's own content");
+        EXPECT_FALSE(wintest::IsFileLink(path + ".tLv"));
+        EXPECT_EQ(ReadBytes(path + ".tLv"), kUnixText);
+        EXPECT_EQ(ListFolder(folder.Path()), "a.txt a.txt.tLv victim");
+        ::DeleteFileW(SystemPath(path + ".tLv").c_str());
+        ::SetFileAttributesW(SystemPath(victim).c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
+
+// While it fills, the system deletes the output when its handle closes, as it does for a
+// process that dies; there is then nothing for anyone to clean up. Here the handle is closed
+// under the conversion's feet at its first write.
+TEST(SafeFileWin, TemporaryFileGoesWithItsHandleWhileItFills) {
+    for (const bool testMode : {false, true}) {
+        SCOPED_TRACE(testMode ? "test mode" : "in place");
+        TestFolder folder;
+        const std::string path = folder.Path("a.txt");
+        WriteBytes(path, kDosText);
+        std::string whileOpen, afterClose;
+        FileOps dying = ActiveFileOps();
+        dying.write = [&](int fd, const void*, std::size_t) -> ssize_t {
+            whileOpen = ListFolder(folder.Path());
+            ::CloseHandle(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)));
+            afterClose = ListFolder(folder.Path());
+            ::SetLastError(ERROR_INVALID_HANDLE);
+            return -1;
+        };
+        {
+            ScopedFileOps scoped(dying);
+            EXPECT_NE(ErrorOf(path, testMode ? TestMode : InPlace), "no error");
+        }
+        EXPECT_NE(whileOpen, "a.txt") << "the temporary file was never seen";
+        EXPECT_EQ(afterClose, "a.txt");
+        EXPECT_EQ(ReadBytes(path), kDosText);
+    }
 }
 
 // Another program writes to the file between the read and the replacement: what it wrote stays.

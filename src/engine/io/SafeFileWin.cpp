@@ -1,3 +1,4 @@
+#include <aclapi.h>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -5,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "Exceptions.h"
 #include "FileLoops.h"
@@ -117,6 +119,48 @@ std::wstring TemporaryName(std::wstring name, const std::wstring& unique) {
     return name + suffix;
 }
 
+// The access list of an open file, as a self-relative descriptor that a new file can be given;
+// empty where the file system keeps none.
+std::vector<BYTE> AccessListOf(HANDLE handle) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetSecurityInfo(handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                          nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+        return {};
+    const auto* bytes = static_cast<const BYTE*>(descriptor);
+    std::vector<BYTE> copy(bytes, bytes + ::GetSecurityDescriptorLength(descriptor));
+    ::LocalFree(descriptor);
+    // Exactly the source's entries: none added from the folder while the output is written.
+    ::SetSecurityDescriptorControl(copy.data(), SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+    return copy;
+}
+
+// Whether the file at `path` is reached through a link to another place. Under Wine a Unix
+// link is no reparse point: only its final path tells it from the file it leads to.
+bool LeadsElsewhere(const std::wstring& path) {
+    const auto finalOf = [](const std::wstring& name) {
+        const HANDLE handle =
+            ::CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES,
+                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (handle == INVALID_HANDLE_VALUE) return std::wstring();
+        HandleCloser closer(handle);
+        return FinalPathOf(handle, L"");
+    };
+    const std::wstring reached = finalOf(path);
+    const std::wstring folder = finalOf(FolderOf(path));
+    if (reached.empty() || folder.empty()) return false;
+    const std::wstring own = folder + L"\\" + NameOf(path);
+    return ::CompareStringOrdinal(reached.c_str(), -1, own.c_str(), -1, TRUE) != CSTR_EQUAL;
+}
+
+// Marks the file to be deleted by the system when its last handle closes, or unmarks it: a
+// process that dies while it writes then leaves nothing behind.
+bool DeleteOnClose(HANDLE handle, bool remove) {
+    FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(remove ? TRUE : FALSE)};
+    return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
+                                        sizeof disposition) != 0;
+}
+
 void Step(FileStep step) {
     if (const auto& hook = ActiveFileOps().step) hook(step);
 }
@@ -128,6 +172,7 @@ struct TSourceFile::Impl {
     std::wstring entry;   // the path as given, made absolute
     std::wstring target;  // the file it finally names
     Identity identity;
+    std::vector<BYTE> accessList;
     int fd = -1;  // open until it has been read
 
     ~Impl() {
@@ -152,6 +197,7 @@ TSourceFile::TSourceFile(const std::string& path) : impl_(std::make_unique<Impl>
     if (::GetFileType(handle) != FILE_TYPE_DISK) throw EFOpenError(path, "not a regular file");
     if (!IdentityOf(handle, s.identity)) throw EFOpenError(path, SystemErrorText(::GetLastError()));
     s.target = FinalPathOf(handle, s.entry);
+    s.accessList = AccessListOf(handle);
 }
 
 TSourceFile::TSourceFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -203,6 +249,10 @@ struct TSafeOutput::Impl {
     bool replacing = false;
     Identity identity;                         // what the target must still be, when replacing
     DWORD attributes = FILE_ATTRIBUTE_NORMAL;  // what the output gets once complete
+    // While it fills, the output is open to the source's readers and writers only, who could
+    // read and change its content in the source anyway.
+    std::vector<BYTE> accessList;
+    bool deleteOnClose = false;
 
     std::wstring temporary;  // exists while not empty
     int fd = -1;
@@ -237,11 +287,15 @@ void TSafeOutput::Impl::Create() {
             temporary.clear();
             throw EFCreateError(path, kEnding);
         }
-        const HANDLE handle = ::CreateFileW(temporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
-                                            nullptr, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        SECURITY_ATTRIBUTES security{sizeof security, nullptr, FALSE};
+        if (!accessList.empty()) security.lpSecurityDescriptor = accessList.data();
+        const HANDLE handle =
+            ::CreateFileW(temporary.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_DELETE, &security,
+                          CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
         error = ::GetLastError();
         pending.EndChange(handle != INVALID_HANDLE_VALUE);
         if (handle != INVALID_HANDLE_VALUE) {
+            deleteOnClose = DeleteOnClose(handle, true);
             fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
             if (fd < 0) {
                 ::CloseHandle(handle);
@@ -262,6 +316,7 @@ TSafeOutput TSafeOutput::Replacing(const TSourceFile& source) {
     o->target = s.target;
     o->replacing = true;
     o->identity = s.identity;
+    o->accessList = s.accessList;
     const DWORD attributes = ::GetFileAttributesW(s.target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         throw EFCreateError(s.path, SystemErrorText(::GetLastError()));
@@ -280,12 +335,14 @@ TSafeOutput TSafeOutput::Beside(const TSourceFile& source, const std::string& su
     o->path = s.path + suffix;
     o->target = s.entry + Utf8ToWide(suffix);
     const DWORD attributes = ::GetFileAttributesW(o->target.c_str());
-    // A link to a file is replaced as a name; anything else there must be a file we may replace.
-    const bool fileLink = attributes != INVALID_FILE_ATTRIBUTES &&
-                          (attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                          !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    // A link to a file is replaced as a name, whatever the file it leads to is; anything else
+    // there must be a file we may replace.
+    const bool fileLink =
+        attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) || LeadsElsewhere(o->target));
     if (attributes != INVALID_FILE_ATTRIBUTES && !fileLink)
         CheckReplaceable(o->path, o->target, attributes);
+    o->accessList = s.accessList;
     o->Create();
     return TSafeOutput(std::move(o));
 }
@@ -346,6 +403,9 @@ void TSafeOutput::Commit() {
     const FileOps& ops = ActiveFileOps();
     Complete();
     if (ops.sync(o.fd) != 0) throw EWriteError(LastSystemError());
+    // Kept from here on: it is complete, and only its name is still to change.
+    if (o.deleteOnClose && !DeleteOnClose(reinterpret_cast<HANDLE>(::_get_osfhandle(o.fd)), false))
+        throw EWriteError(LastSystemError());
     Step(FileStep::OutputComplete);
     const int fd = o.fd;
     o.fd = -1;
