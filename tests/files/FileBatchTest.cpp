@@ -28,7 +28,7 @@ using Names = std::vector<std::string>;
 
 // Many files in flight on several threads, in batches of three, so that every run below spans
 // several batches and every batch several threads.
-constexpr BatchOptions kSmallBatches{4, 3};
+const BatchOptions kSmallBatches{.threads = 4, .filesPerFlush = 3, .stop = {}};
 
 // What each file came to, in the order reported: "converted", "skipped" or the error's text.
 struct BatchResult {
@@ -182,6 +182,46 @@ TEST_P(FileBatchTest, FailuresInTheMiddleOfABatchLeaveTheOthersConverted) {
         EXPECT_EQ(Result(files[i]), Converted(i)) << i;
     }
     EXPECT_EQ(Leftovers(dir), Names{});
+}
+
+// A stop asked for while files are in flight ends the run before the next batch takes its
+// names: nothing is converted that was not reported, in batches and one by one alike.
+TEST_P(FileBatchTest, AStopLeavesEveryFileNotReportedAsItWas) {
+    const bool testMode = GetParam().testMode;
+    for (const BatchOptions& options :
+         {kSmallBatches, BatchOptions{.threads = 0, .filesPerFlush = 1, .stop = {}}}) {
+        SCOPED_TRACE(options.threads);
+        std::vector<std::string> files;
+        for (std::size_t i = 0; i < 40; ++i) files.push_back(dir.Write(Name(i), Text(i)));
+        bool stop = false;
+        BatchOptions stopping = options;
+        stopping.stop = [&stop] { return stop; };
+        std::size_t reported = 0;
+        ConvertFiles(
+            files, kUnix, kDos, testMode, {},
+            [&](std::size_t index, const FileOutcome& outcome) {
+                EXPECT_EQ(index, reported);
+                EXPECT_TRUE(outcome.converted);
+                ++reported;
+                if (index == 4) stop = true;
+            },
+            stopping);
+        EXPECT_GE(reported, 5u);
+        EXPECT_LT(reported, files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (i < reported) {
+                EXPECT_EQ(Result(files[i]), Converted(i));
+            } else if (testMode) {
+                EXPECT_FALSE(test::Exists(files[i] + ".tLv"));
+            } else {
+                EXPECT_EQ(ReadBytes(files[i]), Text(i));
+            }
+            ::unlink(files[i].c_str());
+            ::unlink((files[i] + ".tLv").c_str());
+        }
+        EXPECT_EQ(Leftovers(dir), Names{});
+    }
 }
 
 // A large file is converted alone, on threads of its own, between the batches around it.

@@ -130,6 +130,7 @@ class BatchRun {
           testMode_(testMode),
           options_(options),
           done_(done),
+          stopWanted_(batch.stop),
           perFlush_(std::max<std::size_t>(batch.filesPerFlush, 1)),
           // One batch is put in place while the next is flushed and the workers finish a third.
           inFlight_(3 * perFlush_),
@@ -159,8 +160,10 @@ class BatchRun {
     void Run() {
         // In place, final (and reported) once its names are flushed, after the next is in place.
         std::optional<Range> unreported;
-        while (placed_ < jobs_.size()) {
+        while (placed_ < jobs_.size() && !StopWanted()) {
             const Range next = NextHanded();
+            // The files converted meanwhile go unused: nothing is in place that is not reported.
+            if (StopWanted()) break;
             outputs_.Place(next.batch);
             Placed(next);
             if (unreported) Report(*unreported);
@@ -170,6 +173,8 @@ class BatchRun {
     }
 
   private:
+    bool StopWanted() const { return stopWanted_ && stopWanted_(); }
+
     // Jobs [from, to), handed over as one batch.
     struct Range {
         std::size_t from;
@@ -345,6 +350,7 @@ class BatchRun {
     const bool testMode_;
     const ConvertOptions options_;
     const OutcomeSink& done_;
+    const std::function<bool()> stopWanted_;
     const std::size_t perFlush_;
     const std::size_t inFlight_;
     std::vector<Job> jobs_;
@@ -371,8 +377,9 @@ class BatchRun {
 // Everything on the caller's thread, each file committed before the next is opened.
 void ConvertOneByOne(const std::vector<std::string>& files, LineBreakStyle fromIndex,
                      LineBreakStyle toIndex, bool testMode, const ConvertOptions& options,
-                     const OutcomeSink& done) {
+                     const OutcomeSink& done, const std::function<bool()>& stop) {
     for (std::size_t i = 0; i < files.size(); ++i) {
+        if (stop && stop()) return;
         FileOutcome outcome;
         try {
             outcome.converted = ConvertFile(
@@ -398,7 +405,7 @@ void ConvertFiles(const std::vector<std::string>& files, LineBreakStyle fromInde
             return;
         }
     }
-    ConvertOneByOne(files, fromIndex, toIndex, testMode, options, done);
+    ConvertOneByOne(files, fromIndex, toIndex, testMode, options, done, batch.stop);
 }
 
 }  // namespace tarvelin

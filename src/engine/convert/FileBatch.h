@@ -26,6 +26,10 @@ struct BatchOptions {
     unsigned threads = 0;
     // How many finished outputs share one flush (TOutputBatch).
     std::size_t filesPerFlush = 1;
+    // Asked on the caller's thread before each batch is put in place (one by one: before each
+    // file). True ends the run there, without an error: every file put in place has been
+    // reported, and every file after them stays as it was, with no temporary file.
+    std::function<bool()> stop;
 };
 
 // As many threads as pay on this machine and as many outputs per flush as the process may keep
