@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "RunSummary.h"
-#include "engine/convert/ConvertFile.h"
+#include "engine/convert/FileBatch.h"
 #include "engine/io/Exceptions.h"
 
 namespace tarvelin {
@@ -56,6 +56,60 @@ void ProcessingThread::CatchUpWithStatus(std::size_t shown) {
     if (statusFailed_.load(std::memory_order_acquire)) throw Exception(statusError_);
 }
 
+namespace {
+std::string ErrorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown error";
+    }
+}
+}  // namespace
+
+void ProcessingThread::ConvertAll(const std::vector<std::string>& paths, RunSummary& summary) {
+    // Several files are in flight at once and share their flushes; each is put in place and
+    // reported in the order of the list. The line of a file goes out once the file before it
+    // is reported, so that a large file, which is converted on its own, has its name on the
+    // status line while it converts. A stop request ends the run before the next files are put
+    // in place: every file converted has been reported, the files in flight stay as they were.
+    try {
+        CheckStyles(FromIndex, ToIndex);
+    } catch (const std::exception& e) {
+        // No file can be converted: each is shown and fails, as any other failing file.
+        for (const std::string& path : paths) {
+            QueueStatus("Processing " + path);
+            summary.failures.push_back({path, e.what()});
+        }
+        return;
+    }
+    std::size_t next = 0;
+    if (!paths.empty()) QueueStatus("Processing " + paths[0]);
+    while (next < paths.size() && !Terminated()) {
+        // The test mode box stays live during a run: when it changes, the files not yet in
+        // place are converted anew in the mode it now has.
+        const bool testMode = FileList.TestMode();
+        const std::size_t first = next;
+        const std::vector<std::string> rest(paths.begin() + static_cast<std::ptrdiff_t>(first),
+                                            paths.end());
+        BatchOptions batch = FastBatchOptions();
+        batch.stop = [this, testMode] { return Terminated() || FileList.TestMode() != testMode; };
+        ConvertFiles(
+            rest, FromIndex, ToIndex, testMode, {},
+            [&](std::size_t index, const FileOutcome& outcome) {
+                const std::size_t i = first + index;
+                if (outcome.error) summary.failures.push_back({paths[i], ErrorText(outcome.error)});
+                next = i + 1;
+                if (next == paths.size() || Terminated()) return;
+                if (next >= kLinesAhead) CatchUpWithStatus(next - kLinesAhead + 1);
+                if (statusFailed_.load(std::memory_order_acquire)) CatchUpWithStatus(0);
+                QueueStatus("Processing " + paths[next]);
+            },
+            batch);
+    }
+}
+
 void ProcessingThread::Execute() {
     RunSummary summary;
     try {
@@ -68,19 +122,7 @@ void ProcessingThread::Execute() {
             for (std::size_t i = 0; i < n; ++i) paths.push_back(FileList.FileAt(i));
         });
         summary.total = paths.size();
-        for (std::size_t i = 0; i < paths.size(); ++i) {
-            if (i >= kLinesAhead) CatchUpWithStatus(i - kLinesAhead + 1);
-            if (statusFailed_.load(std::memory_order_acquire)) CatchUpWithStatus(0);
-            QueueStatus("Processing " + paths[i]);
-            try {
-                ConvertFile(paths[i], FromIndex, ToIndex, [this] { return FileList.TestMode(); });
-            } catch (const std::exception& e) {
-                summary.failures.push_back({paths[i], e.what()});
-            } catch (...) {
-                summary.failures.push_back({paths[i], "Unknown error"});
-            }
-            if (Terminated()) break;
-        }
+        ConvertAll(paths, summary);
         CatchUpWithStatus(statusesQueued_);
     } catch (const std::exception& e) {
         // The main thread could not answer (the list or status line failed): the remaining

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "engine/convert/LineBreakStyle.h"
 #include "worker/RunSummary.h"
@@ -39,6 +40,7 @@ class ProcessingThread final : public TThread {
     void Execute() override;
 
   private:
+    void ConvertAll(const std::vector<std::string>& paths, RunSummary& summary);
     void ShowStatus();
     void QueueStatus(std::string text);
     // Waits until the main thread has shown the first `shown` queued lines; raises the error

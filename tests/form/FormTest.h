@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FakeToolkit.h"
+#include "engine/io/FileOps.h"
 #include "support/TempFolder.h"
 #include "window/system/Paths.h"
 #include "window/ui/MainForm.h"
@@ -22,16 +23,23 @@ struct ShellRequest {
     bool operator==(const ShellRequest&) const = default;
 };
 
-// A form whose test-mode query, made by the worker while it writes a file, can wait for
-// something the main thread does meanwhile.
+// A form whose worker can be held when it opens a file (on whichever thread opens it), while
+// the main thread does something meanwhile.
 class ProbedForm final : public TmainForm {
   public:
-    using TmainForm::TmainForm;
-    std::function<void()> onTestModeQuery;
-    bool TestMode() const override {
-        if (onTestModeQuery) onTestModeQuery();
-        return TmainForm::TestMode();
+    explicit ProbedForm(TApplication& application, const TmainFormComponents& components)
+        : TmainForm(application, components), hooks_(Hooks()) {}
+    std::function<void()> onFileOpened;
+
+  private:
+    FileOps Hooks() {
+        FileOps ops = ActiveFileOps();
+        ops.step = [this](FileStep step) {
+            if (step == FileStep::SourceOpened && onFileOpened) onFileOpened();
+        };
+        return ops;
     }
+    ScopedFileOps hooks_;
 };
 
 // The form on the fake toolkit, with its settings in memory, its shell requests recorded, and a

@@ -22,10 +22,10 @@ class Closing : public FormTest {
     const MemoryRegistry::Key* Saved() const {
         return registry.Find(HKEY_LOCAL_MACHINE, kSettingsKey);
     }
-    // While the worker writes the first file that gets that far, `end` runs on the main thread,
-    // from its loop; the file is held until the run has been asked to stop.
+    // While the worker converts the first file that opens, `end` runs on the main thread, from
+    // its loop; the file is held until the run has been asked to stop.
     void WhileWritingTheFirstFile(std::function<void()> end) {
-        form.onTestModeQuery = [this, end = std::move(end)] {
+        form.onFileOpened = [this, end = std::move(end)] {
             if (held_.exchange(true)) return;
             CurrentMainThreadDispatcher().QueueOnMainThread(
                 [this, end] { ui.application.Post(end); });
@@ -95,14 +95,14 @@ INSTANTIATE_TEST_SUITE_P(
                     BoxCase{"BrowseDialog", [](CloseDuringABox& t) { t.ShowBrowseDialog(); }}),
     [](const testing::TestParamInfo<BoxCase>& info) { return std::string(info.param.name); });
 
-// The end of a session during a run: the file in progress is finished, nothing after it is
-// converted, no box waits for an answer that will never come, and the settings are saved.
-TEST_F(Closing, EndOfTheSessionDuringARunFinishesTheFileSavesAndAsksNothing) {
+// The end of a session during a run: the file in progress is finished or given up, nothing
+// after it is converted, no box waits for an answer that will never come, and the settings are
+// saved.
+TEST_F(Closing, EndOfTheSessionDuringARunStopsSavesAndAsksNothing) {
     const std::vector<std::string> files = FilesAfterAMissingOne();
     WhileWritingTheFirstFile([this] { form.EndSession(); });
     ui.application.Post([this] { ui.beginButton.Click(); });
     EXPECT_EQ(RunMainForm(form, {"tarvelin"}), 0);
-    EXPECT_TRUE(Exists(TestModeName(files[1])));
     EXPECT_FALSE(Exists(TestModeName(files[2])));
     EXPECT_TRUE(ui.window.boxes.empty()) << ui.window.boxes.front().text;
     EXPECT_FALSE(ui.window.visible);
@@ -126,7 +126,7 @@ TEST_F(Closing, EndOfTheSessionAnswersTheBoxThatIsUpAndThenCloses) {
 
 // The display has gone: the loop will not come back, so all a close does happens at once, and
 // nothing touches the window any more.
-TEST_F(Closing, EndOfTheSessionWithoutTheLoopSavesFinishesTheFileAndRunsFormDestroyOnce) {
+TEST_F(Closing, EndOfTheSessionWithoutTheLoopStopsSavesAndRunsFormDestroyOnce) {
     const std::vector<std::string> files = FilesAfterAMissingOne();
     std::string lastShown;
     ui.statusBar.onShow = [&](const std::string& text) { lastShown = text; };
@@ -136,9 +136,8 @@ TEST_F(Closing, EndOfTheSessionWithoutTheLoopSavesFinishesTheFileAndRunsFormDest
     });
     ui.application.Post([this] { ui.beginButton.Click(); });
     RunMainForm(form, {"tarvelin"});
-    EXPECT_TRUE(Exists(TestModeName(files[1])));
     EXPECT_FALSE(Exists(TestModeName(files[2])));
-    EXPECT_EQ(lastShown, "Processing " + files[1]);
+    EXPECT_TRUE(lastShown.starts_with("Processing ")) << lastShown;
     EXPECT_EQ(ui.beginButton.kind, TBitBtn::bkCancel) << "SetToBegin left the window alone";
     EXPECT_TRUE(ui.window.boxes.empty());
     EXPECT_TRUE(form.Destroyed());

@@ -140,43 +140,50 @@ TEST_F(RunControl, SamePathListedTwiceIsConvertedTwiceInPlace) {
     EXPECT_FALSE(Exists(TestModeName(file)));
 }
 
-// A stop requested while a file is converted finishes it and converts nothing after it.
-TEST_F(RunControl, StopFinishesTheCurrentFileOnly) {
+// A stop requested while a file is converted converts nothing after it: the files in flight are
+// finished or given up, never left half done.
+TEST_F(RunControl, StopConvertsNothingAfterTheFileInProgress) {
     for (std::size_t stopAt : {0u, 2u}) {
         SCOPED_TRACE(stopAt);
         ui.fileList.Clear();
         const std::vector<std::string> files = ThreeFiles();
         for (const std::string& file : files) std::remove(TestModeName(file).c_str());
-        int queries = 0;
-        form.onTestModeQuery = [&] {
-            if (queries++ == static_cast<int>(stopAt))
+        std::atomic<int> opened{0};
+        form.onFileOpened = [&] {
+            if (opened++ == static_cast<int>(stopAt))
                 CurrentMainThreadDispatcher().RunOnMainThread([this] { ui.beginButton.Click(); });
         };
         RunToEnd();
         EXPECT_EQ(ui.statusBar.text, "Interrupted");
-        for (std::size_t i = 0; i < files.size(); ++i)
-            EXPECT_EQ(Exists(TestModeName(files[i])), i <= stopAt) << files[i];
+        for (std::size_t i = stopAt + 1; i < files.size(); ++i)
+            EXPECT_FALSE(Exists(TestModeName(files[i]))) << files[i];
+        for (const std::string& name : folder.Names())
+            EXPECT_EQ(name.find(".tarvelin-"), std::string::npos) << name;
         EXPECT_TRUE(ui.fileList.enabled);
     }
 }
 
-// The second file is written once its line is up and the box has been switched off then.
+// Switched while the first file converts, the box holds for every file not yet in place.
 TEST_F(RunControl, TestModeCanBeSwitchedDuringARun) {
     const std::vector<std::string> files = ThreeFiles();
     std::atomic<bool> switched{false};
-    WhenProcessing(files[1], [&] {
-        ui.testMode.SetChecked(false);
-        switched = true;
-    });
-    int queries = 0;
-    form.onTestModeQuery = [&] {
-        if (++queries == 2)
-            while (!switched) std::this_thread::yield();
+    form.onFileOpened = [&] {
+        if (switched.exchange(true)) return;
+        CurrentMainThreadDispatcher().RunOnMainThread([this] { ui.testMode.SetChecked(false); });
     };
     RunToEnd();
-    EXPECT_TRUE(Exists(TestModeName(files[0])));
-    EXPECT_FALSE(Exists(TestModeName(files[1])));
-    EXPECT_EQ(ReadBytes(files[1]), "x\r\n");
+    EXPECT_FALSE(ui.testMode.Checked());
+    for (const std::string& file : files) {
+        // Each converted once, in one mode or the other.
+        if (Exists(TestModeName(file))) {
+            EXPECT_EQ(ReadBytes(file), "x\n");
+            EXPECT_EQ(ReadBytes(TestModeName(file)), "x\r\n");
+        } else {
+            EXPECT_EQ(ReadBytes(file), "x\r\n");
+        }
+    }
+    EXPECT_FALSE(Exists(TestModeName(files[2])));
+    EXPECT_EQ(ui.statusBar.text, "Complete");
 }
 
 TEST_F(RunControl, FailingFileInTheMiddleIsReportedAndTheRunGoesOn) {
@@ -282,14 +289,14 @@ TEST_F(RunControl, SecondClickOfADoubleClickOnStartIsIgnored) {
     }
 }
 
-// Closing while the worker writes the first file: the window waits for it, serves its last
+// Closing while the worker converts the first file: the window waits for it, serves its last
 // calls, and nothing after that file is converted.
 TEST_F(RunControl, CloseDuringARunStopsAndWaitsForTheWorker) {
     const std::vector<std::string> files = ThreeFiles();
     WhenProcessing(files[0], [this] { ui.application.Post([this] { ui.Exit1.Click(); }); });
     std::shared_ptr<ThreadStatus> run;
     std::atomic<bool> held{false};
-    form.onTestModeQuery = [&] {
+    form.onFileOpened = [&] {
         if (held.exchange(true)) return;
         // Hold the first file until the window has asked the worker to stop.
         for (int i = 0; i < 10000 && !run->terminated; ++i)
@@ -305,7 +312,6 @@ TEST_F(RunControl, CloseDuringARunStopsAndWaitsForTheWorker) {
         << "the single-instance place was given up before the run's end";
     EXPECT_FALSE(form.Running());
     EXPECT_EQ(ui.statusBar.text, "Interrupted");
-    EXPECT_TRUE(Exists(TestModeName(files[0])));
     EXPECT_FALSE(Exists(TestModeName(files[1])));
 }
 
@@ -328,7 +334,6 @@ TEST(RunControlEnd, FormDestroyedDuringARunWaitsForTheWorker) {
     }
     EXPECT_TRUE(run->finished);
     EXPECT_EQ(ui.statusBar.text, "Interrupted");
-    EXPECT_TRUE(Exists(TestModeName(files[0])));
     EXPECT_FALSE(Exists(TestModeName(files[1])));
 }
 

@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/io/FileOps.h"
 #include "support/TempFolder.h"
 #include "worker/ProcessingThread.h"
 #include "worker/QueueDispatcher.h"
@@ -28,16 +30,11 @@ class FakeHost final : public ProcessingHost {
     std::vector<std::string> reports;
     int setToBeginCalls = 0;
     std::function<void(const std::string&)> onStatus;
-    // Runs on the worker each time it reads test mode, as it writes a file.
-    std::function<void()> onTestMode;
     bool failSetToBegin = false;
 
     std::size_t FileCount() const override { return entries.size(); }
     std::string FileAt(std::size_t index) const override { return entries.at(index); }
-    bool TestMode() const override {
-        if (onTestMode) onTestMode();
-        return testMode;
-    }
+    bool TestMode() const override { return testMode; }
     void ShowStatusText(const std::string& text) override {
         statuses.push_back(text);
         if (onStatus) onStatus(text);
@@ -64,16 +61,36 @@ class ProcessingThreadTest : public ::testing::Test {
     void ListThreeFiles() {
         for (const char* name : {"a", "b", "c"}) host_.entries.push_back(dir_.Write(name, "x\n"));
     }
-    // The main thread asks for a stop while the worker writes the file of test-mode read
-    // `read` (1 for the first file that gets that far).
-    void StopWhileWriting(int read) {
-        host_.onTestMode = [this, read] {
-            if (++testModeReads_ == read)
-                CurrentMainThreadDispatcher().RunOnMainThread(
-                    [] { ProcessingThreadVar->Terminate(); });
+    // Runs `act` on the main thread, and waits for it, when the `nth` file of the run (1 for the
+    // first) has been opened; the files of a run may be opened on several threads.
+    void WhenOpened(int nth, std::function<void()> act) {
+        FileOps ops = ActiveFileOps();
+        ops.step = [this, nth, act = std::move(act)](FileStep step) {
+            if (step == FileStep::SourceOpened && ++opened_ == nth)
+                CurrentMainThreadDispatcher().RunOnMainThread(act);
         };
+        hostile_.emplace(ops);
     }
-    int testModeReads_ = 0;
+    void StopWhileConverting(int nth) {
+        WhenOpened(nth, [] { ProcessingThreadVar->Terminate(); });
+    }
+    // Whether every temporary file is gone and each entry holds what one conversion, in test
+    // mode or in place, made of it: "x\n" stays or becomes "x\r\n", never more.
+    void ExpectEachFileConvertedAtMostOnce() const {
+        for (const std::string& name : dir_.Names())
+            EXPECT_EQ(name.find(".tarvelin-"), std::string::npos) << name;
+        for (const std::string& entry : host_.entries) {
+            SCOPED_TRACE(entry);
+            const std::string now = ReadBytes(entry);
+            EXPECT_TRUE(now == "x\n" || now == "x\r\n") << now;
+            if (Converted(entry)) {
+                EXPECT_EQ(now, "x\n");
+                EXPECT_EQ(ReadBytes(entry + ".tLv"), "x\r\n");
+            }
+        }
+    }
+    std::atomic<int> opened_{0};
+    std::optional<ScopedFileOps> hostile_;
     bool Converted(const std::string& entry) const { return Exists(entry + ".tLv"); }
 
     QueueDispatcher dispatcher_;
@@ -93,13 +110,15 @@ TEST_F(ProcessingThreadTest, ConvertsEveryEntryAndShowsEachOne) {
     EXPECT_TRUE(host_.reports.empty());
 }
 
-TEST_F(ProcessingThreadTest, StopDuringFirstOfThreeFinishesThatFileOnly) {
+// Files in flight when the stop comes are given up or finished, but none is started after it:
+// the files after the first stay as they were, and nothing is converted twice or left behind.
+TEST_F(ProcessingThreadTest, StopDuringTheFirstOfThreeConvertsNoFileAfterIt) {
     ListThreeFiles();
-    StopWhileWriting(1);
+    StopWhileConverting(1);
     Run();
-    EXPECT_TRUE(Converted(host_.entries[0]));
     EXPECT_FALSE(Converted(host_.entries[1]));
     EXPECT_FALSE(Converted(host_.entries[2]));
+    ExpectEachFileConvertedAtMostOnce();
     EXPECT_EQ(host_.statuses.back(), "Interrupted");
     EXPECT_EQ(host_.statuses.size(), 2u);
     EXPECT_EQ(host_.setToBeginCalls, 1);
@@ -107,9 +126,9 @@ TEST_F(ProcessingThreadTest, StopDuringFirstOfThreeFinishesThatFileOnly) {
 
 TEST_F(ProcessingThreadTest, StopDuringLastFileStillEndsInterrupted) {
     ListThreeFiles();
-    StopWhileWriting(3);
+    StopWhileConverting(3);
     Run();
-    for (const auto& entry : host_.entries) EXPECT_TRUE(Converted(entry));
+    ExpectEachFileConvertedAtMostOnce();
     EXPECT_EQ(host_.statuses.back(), "Interrupted");
 }
 
@@ -137,7 +156,10 @@ TEST_F(ProcessingThreadTest, FailingFileInTheMiddleIsReportedAndTheRunGoesOn) {
 
 TEST_F(ProcessingThreadTest, FailuresOfAnInterruptedRunAreCounted) {
     host_.entries = {dir_ / "gone", dir_.Write("a", "x\n"), dir_.Write("b", "x\n")};
-    StopWhileWriting(1);
+    // The line of the second file comes once the first is reported.
+    host_.onStatus = [&](const std::string& text) {
+        if (text == "Processing " + host_.entries[1]) ProcessingThreadVar->Terminate();
+    };
     Run();
     EXPECT_EQ(host_.statuses.back(), "Interrupted - 1 file failed");
     EXPECT_EQ(host_.reports.size(), 1u);
@@ -164,25 +186,16 @@ TEST_F(ProcessingThreadTest, SamePathTwiceIsConvertedTwice) {
     EXPECT_EQ(ReadBytes(file), "one\r\r\ntwo\r\r\n");
 }
 
-// The line of a file is drawn while the file converts: the second file waits to be written
-// until the main thread, showing its line, has switched test mode off.
-TEST_F(ProcessingThreadTest, TestModeIsReadForEachFile) {
+// Test mode stays live during a run: switched while the first file converts, it holds for
+// every file not yet in place, and each file is still converted once.
+TEST_F(ProcessingThreadTest, TestModeSwitchedDuringARunHoldsForTheFilesNotYetInPlace) {
     ListThreeFiles();
-    std::atomic<bool> switched{false};
-    host_.onStatus = [&](const std::string& text) {
-        if (text != "Processing " + host_.entries[1]) return;
-        host_.testMode = false;
-        switched = true;
-    };
-    int reads = 0;
-    host_.onTestMode = [&] {
-        if (++reads == 2)
-            while (!switched) std::this_thread::yield();
-    };
+    WhenOpened(1, [this] { host_.testMode = false; });
     Run();
-    EXPECT_TRUE(Converted(host_.entries[0]));
-    EXPECT_FALSE(Converted(host_.entries[1]));
-    EXPECT_EQ(ReadBytes(host_.entries[1]), "x\r\n");
+    ExpectEachFileConvertedAtMostOnce();
+    EXPECT_FALSE(Converted(host_.entries[2]));
+    EXPECT_EQ(ReadBytes(host_.entries[2]), "x\r\n");
+    EXPECT_EQ(host_.statuses.back(), "Complete");
 }
 
 // The lines are drawn while the files convert: the error of one reaches the worker a file or
