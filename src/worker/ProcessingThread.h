@@ -26,12 +26,12 @@ class ProcessingHost {
     virtual void ReportFailures(const RunSummary& summary) = 0;
 };
 
-// The batch over the list: converts entries 0 to n-1 (n taken once), shows "Processing " and
-// each entry, looks at the stop request after each file, ends with "Complete" or "Interrupted"
-// (or the number of failed files) and SetToBegin, then releases itself.
-// The status line of each file is queued to the main thread, not waited for: the worker
-// converts the file while the main thread shows its line, and it waits only when the main
-// thread is a few hundred lines behind.
+// The batch over the list: converts entries 0 to n-1 (n taken once) as one batch of files
+// (ConvertFiles), shows "Processing " and each entry in order, looks at the stop request before
+// each group of files is put in place, ends with "Complete" or "Interrupted" (or the number of
+// failed files) and SetToBegin, then releases itself.
+// The status lines are queued to the main thread, not waited for: the worker goes on while the
+// main thread shows them, and it waits only when the main thread is a few hundred lines behind.
 class ProcessingThread final : public TThread {
   public:
     ProcessingThread(ProcessingHost& FileList, LineBreakStyle FromIndex, LineBreakStyle ToIndex);
