@@ -56,18 +56,30 @@ cut_power() {  # device
   dd if="$1" of="$work/copy.img" bs=4M iflag=direct status=none
 }
 
-# Mounts the copy, as the machine would after the cut, and checks the file there.
-check_copy() {  # fs, device, expected old|new, file name, label
-  local fs=$1 device=$2 expected=$3 name=$4 label=$5
+# Mounts the copy at $work/mnt-copy, as the machine would after the cut.
+mount_copy() {  # fs
+  local fs=$1 options=""
   attach "$work/copy.img"
-  local copy=$attached
+  copy_device=$attached
   mkdir -p "$work/mnt-copy"
-  local options=""
   [ "$fs" = xfs ] && options="-o nouuid"
   # btrfs must not see two devices of one file system at once.
   [ "$fs" = btrfs ] && umount "$work/mnt-$fs"
   # shellcheck disable=SC2086
-  mount -t "$fs" $options "$copy" "$work/mnt-copy"
+  mount -t "$fs" $options "$copy_device" "$work/mnt-copy"
+}
+
+unmount_copy() {  # fs, device
+  umount "$work/mnt-copy"
+  detach "$copy_device"
+  [ "$1" = btrfs ] && mount -t btrfs "$2" "$work/mnt-$1"
+  return 0
+}
+
+# Checks the file in the copy of the disk.
+check_copy() {  # fs, device, expected old|new, file name, label
+  local fs=$1 device=$2 expected=$3 name=$4 label=$5
+  mount_copy "$fs"
   local file="$work/mnt-copy/$name" state=other
   if [ ! -e "$file" ]; then
     state=missing
@@ -83,9 +95,7 @@ check_copy() {  # fs, device, expected old|new, file name, label
   [[ "$label" == *OutputChecked* ]] && allowed='\.f\.txt\.tarvelin-.*'
   extra=$(cd "$work/mnt-copy" && ls -A | grep -v -x -e f.txt -e f.txt.tLv -e lost+found \
     -e "$allowed" || true)
-  umount "$work/mnt-copy"
-  detach "$copy"
-  [ "$fs" = btrfs ] && mount -t btrfs "$device" "$work/mnt-$fs"
+  unmount_copy "$fs" "$device"
   [ "$state" = "$expected" ] || fail "$fs, $label: $name is $state, not $expected"
   [ -z "$extra" ] || fail "$fs, $label: left behind: $extra"
   echo "$fs, $label: $name is $state"
@@ -209,14 +219,7 @@ run_batch_on() {  # fs, device
 # Every file of the batch old or new in the copy, and the first `reported` of them new.
 check_batch_copy() {  # fs, device, reported, label
   local fs=$1 device=$2 reported=$3 label=$4
-  attach "$work/copy.img"
-  local copy=$attached
-  mkdir -p "$work/mnt-copy"
-  local options=""
-  [ "$fs" = xfs ] && options="-o nouuid"
-  [ "$fs" = btrfs ] && umount "$work/mnt-$fs"
-  # shellcheck disable=SC2086
-  mount -t "$fs" $options "$copy" "$work/mnt-copy"
+  mount_copy "$fs"
   local i=0 old=0 new=0 bad=() file
   for file in $(seq -w 1 "$batch_files"); do
     file="$work/mnt-copy/batch/b$file.txt"
@@ -234,9 +237,7 @@ check_batch_copy() {  # fs, device, reported, label
   local extra allowed='\.b[0-9]*\.txt\.tarvelin-.*'
   [ "$reported" -eq "$batch_files" ] && allowed='^$'
   extra=$(cd "$work/mnt-copy/batch" 2>/dev/null && ls -A | grep -v -x -e 'b[0-9]*\.txt' -e "$allowed" || true)
-  umount "$work/mnt-copy"
-  detach "$copy"
-  [ "$fs" = btrfs ] && mount -t btrfs "$device" "$work/mnt-$fs"
+  unmount_copy "$fs" "$device"
   [ ${#bad[@]} -eq 0 ] || fail "$fs, batch $label: neither old nor new (or old though reported): ${bad[*]}"
   [ -z "$extra" ] || fail "$fs, batch $label: left behind: $extra"
   echo "$fs, batch $label: $reported reported, $new new, $old old"
