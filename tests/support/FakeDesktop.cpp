@@ -11,11 +11,12 @@ namespace tarvelin::test {
 namespace {
 
 // Appends a mark that no argument here holds, then each argument, every one ending in a NUL, so
-// that any byte survives, then a mark of the end: a start is whole only once that is there.
+// that any byte survives, then a mark of the end: a start is whole only once that is there. The
+// record is written under a lock, so that programs started at once do not mix their records.
 std::string Recorder(const std::string& log) {
-    return "#!/bin/sh\n{ printf '\\001start\\0'; for a in \"$@\"; do printf '%s\\0' \"$a\"; done; "
-           "printf '\\001end\\0'; } >> '" +
-           log + "'\n";
+    return "#!/bin/sh\nexec 9>>'" + log +
+           "'\nflock 9\n{ printf '\\001start\\0'; for a in \"$@\"; do printf '%s\\0' \"$a\"; "
+           "done; printf '\\001end\\0'; } >&9\n";
 }
 
 std::vector<std::vector<std::string>> Starts(const std::string& log) {
