@@ -4,6 +4,6 @@ namespace tarvelin {
 
 // Each replacement on Windows is flushed and written through on its own, and a thread start
 // costs far more than the file system calls of a small file: one file after another.
-BatchOptions FastBatchOptions() { return {0, 1}; }
+BatchOptions FastBatchOptions() { return {.threads = 0, .filesPerFlush = 1, .stop = {}}; }
 
 }  // namespace tarvelin
