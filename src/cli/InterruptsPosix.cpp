@@ -16,10 +16,16 @@ constexpr int kInterrupts[] = {SIGINT,  SIGTERM, SIGHUP,    SIGQUIT, SIGALRM,
 
 void EndAfterCleanUp(int signal) {
     const int saved = errno;
+    // A second signal may arrive on another thread meanwhile: it runs this too, and waits for
+    // every name the first is removing, so that neither ends the program before all are gone.
     RemovePendingTemporaryFiles();
     errno = saved;
-    // The handler went back to the default action on entry: raised again, the signal waits
-    // until this returns and then ends the program, with the status a shell expects of it.
+    // Back to the default action and raised again, the signal waits until this returns and
+    // then ends the program, with the status a shell expects of it.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(signal, &fallback, nullptr);
     ::raise(signal);
 }
 
@@ -35,7 +41,7 @@ int EndForClosedOutput() {
 void RemoveTemporaryFilesOnInterrupt() {
     struct sigaction action {};
     action.sa_handler = EndAfterCleanUp;
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = 0;
     sigemptyset(&action.sa_mask);
     for (const int signal : kInterrupts) sigaddset(&action.sa_mask, signal);
     for (const int signal : kInterrupts) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/io/Exceptions.h"
@@ -51,6 +54,50 @@ TEST(PendingFilesTest, RemovedTemporaryFileNeverTakesTheTargetsPlace) {
     // The folder goes before the child ends: exit() leaves no destructor to remove it.
     EXPECT_EXIT(std::exit(RemovedWhileAnOutputIsWritten() ? 0 : 1), ::testing::ExitedWithCode(0),
                 "");
+}
+
+// An owner that gives its output up once the program is ending leaves the name to the remover;
+// a remover still waiting at an earlier entry must find that name when it comes, or it stays
+// for good. Y's rename holds the remover at Y's entry while X, whose entry comes after, goes.
+bool NothingLeftWhenAnOutputGoesBeforeTheRemoverComesToIt() {
+    using namespace std::chrono_literals;
+    TempFolder dir;
+    for (const char* name : {"x.txt", "y.txt"}) WriteBytes(dir / name, "old\n");
+    FileOps ops = ActiveFileOps();
+    ops.unnamedTemporaryFiles = false;
+    std::optional<TSafeOutput> x;
+    std::thread remover;
+    const auto rename = ops.rename;
+    ops.rename = [&](int folder, const char* from, const char* to, bool exchange) {
+        if (!remover.joinable()) {
+            remover = std::thread(RemovePendingTemporaryFiles);
+            std::this_thread::sleep_for(50ms);  // it gets to Y's entry and waits there
+            x.reset();
+        }
+        return rename(folder, from, to, exchange);
+    };
+    ScopedFileOps hooked(ops);
+    TMemoryStream content;
+    TSourceFile ySource(dir / "y.txt");
+    ySource.ReadAll(content);
+    TSafeOutput y = TSafeOutput::Replacing(ySource);
+    y.Write("new\n", 4);
+    TSourceFile xSource(dir / "x.txt");
+    xSource.ReadAll(content);
+    x.emplace(TSafeOutput::Replacing(xSource));
+    x->Write("new\n", 4);
+    try {
+        y.Commit();
+    } catch (const Exception&) {
+    }
+    remover.join();
+    return dir.Names() == std::vector<std::string>{"x.txt", "y.txt"} &&
+           ReadBytes(dir / "x.txt") == "old\n";
+}
+
+TEST(PendingFilesTest, NothingLeftWhenAnOutputGoesBeforeTheRemoverComesToIt) {
+    EXPECT_EXIT(std::exit(NothingLeftWhenAnOutputGoesBeforeTheRemoverComesToIt() ? 0 : 1),
+                ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -52,7 +52,9 @@ void RemovePendingTemporaryFiles() {
     ending.store(true);
     for (Slot& slot : slots) {
         int state = slot.state.load();
-        while (state == kChanging) {
+        // A name another remover (or its owner) is removing is waited for too, so that once
+        // this returns no temporary name is left, whichever thread took it.
+        while (state == kChanging || state == kRemoving) {
             PauseBriefly();
             state = slot.state.load();
         }
@@ -70,7 +72,24 @@ HeldInterrupts::~HeldInterrupts() { HoldInterrupts(false); }
 PendingFile::PendingFile() : slot_(-1) {}
 
 PendingFile::~PendingFile() {
-    if (slot_ >= 0) slots[slot_].state.store(kFree);
+    if (slot_ < 0) return;
+    // The owner's name and folder go with it. A name still there (its owner gave up without
+    // removing it, as it does once the program is ending) is removed now, and a remover that
+    // took it is waited for: a remover that has not come to this slot yet would find it free.
+    Slot& slot = slots[slot_];
+    // A handler on this thread would wait for the removal it interrupted.
+    HoldInterrupts(true);
+    int state = slot.state.load();
+    if (state == kNamed && slot.state.compare_exchange_strong(state, kRemoving)) {
+        RemoveTemporaryName(slot.folder, slot.name);
+        state = kGone;
+    }
+    HoldInterrupts(false);
+    while (state == kRemoving) {
+        PauseBriefly();
+        state = slot.state.load();
+    }
+    slot.state.store(kFree);
 }
 
 bool PendingFile::BeginChange(int folder, const void* name) {
