@@ -370,8 +370,10 @@ void TSafeOutput::Impl::Create(mode_t unnamedMode) {
 // What the replacement must keep and can know before anything is written: a file that would
 // silently pass to another owner or group, and with it its access, is refused now.
 void TSafeOutput::Impl::TakeOverFromSource() {
+    // Only a refusal means the owner cannot be kept; a failing disk says so itself.
     if (::fchown(fd.Get(), source->st.st_uid, source->st.st_gid) != 0)
-        throw EFCreateError(path, kOwnerCannotBeKept);
+        throw EFCreateError(path,
+                            errno == EPERM ? std::string(kOwnerCannotBeKept) : LastSystemError());
     KeepInodeFlags(source->file.Get(), fd.Get(), path);
 }
 
