@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -435,6 +436,27 @@ TEST(FastBatchOptionsTest, ALowSoftLimitOnOpenFilesIsRaisedForLargeBatches) {
     ::setrlimit(RLIMIT_NOFILE, &saved);
     EXPECT_GT(now.rlim_cur, 1024u);
     EXPECT_GE(options.filesPerFlush, 256u);
+}
+
+// A hard limit of a few dozen open files leaves no room for files in flight: every file is
+// still converted, one after another. The hard limit cannot be raised again, so a child runs it.
+bool EveryFileConvertedUnderALowHardLimitOnOpenFiles() {
+    const rlimit low{40, 40};
+    if (::setrlimit(RLIMIT_NOFILE, &low) != 0) return false;
+    const BatchOptions options = FastBatchOptions();
+    TempFolder dir;
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < 200; ++i) files.push_back(dir.Write(Name(i), Text(i)));
+    const BatchResult r = Convert(files, false, options);
+    bool converted = r.outcomes == Names(files.size(), "converted");
+    for (std::size_t i = 0; i < files.size(); ++i)
+        converted = converted && ReadBytes(files[i]) == Converted(i);
+    return options.threads == 0 && converted;
+}
+
+TEST(FastBatchOptionsTest, ALowHardLimitOnOpenFilesConvertsOneFileAfterAnother) {
+    EXPECT_EXIT(std::exit(EveryFileConvertedUnderALowHardLimitOnOpenFiles() ? 0 : 1),
+                ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -34,6 +34,8 @@ BatchOptions FastBatchOptions() {
         }
         open = limit.rlim_cur;
     }
+    // With so few descriptors a batch in flight would run out of them: one file after another.
+    if (open <= kReserved) options.threads = 0;
     options.filesPerFlush = static_cast<std::size_t>(
         std::clamp<rlim_t>(open > kReserved ? (open - kReserved) / kPerFile : 1, 1, kMostPerFlush));
     return options;
