@@ -147,11 +147,7 @@ void ConvertRun(const Options& options, std::size_t begin, std::size_t end, Repo
         const std::size_t index = begin + i;
         const std::string& path = options.files[index];
         if (outcome.error) {
-            try {
-                std::rethrow_exception(outcome.error);
-            } catch (const std::exception& e) {
-                reporter.Failed(index, e.what());
-            }
+            reporter.Failed(index, ErrorText(outcome.error));
         } else if (!outcome.converted) {
             reporter.Done(index, {"skipped " + path + kNotText, true});
         } else {

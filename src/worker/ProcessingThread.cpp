@@ -36,10 +36,8 @@ void ProcessingThread::QueueStatus(std::string text) {
         std::string error;
         try {
             FileList.ShowStatusText(text);
-        } catch (const std::exception& e) {
-            error = e.what();
         } catch (...) {
-            error = "Unknown error";
+            error = ErrorText(std::current_exception());
         }
         if (!error.empty() && !statusFailed_.load(std::memory_order_relaxed)) {
             statusError_ = std::move(error);
@@ -55,18 +53,6 @@ void ProcessingThread::CatchUpWithStatus(std::size_t shown) {
     if (statusesShown_.load(std::memory_order_acquire) < shown) Synchronize([] {});
     if (statusFailed_.load(std::memory_order_acquire)) throw Exception(statusError_);
 }
-
-namespace {
-std::string ErrorText(const std::exception_ptr& error) {
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "Unknown error";
-    }
-}
-}  // namespace
 
 void ProcessingThread::ConvertAll(const std::vector<std::string>& paths, RunSummary& summary) {
     // Several files are in flight at once and share their flushes; each is put in place and

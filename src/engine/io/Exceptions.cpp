@@ -9,4 +9,14 @@ std::string FailureLine(const std::string& path, const std::string& error) {
     return path + ": " + error;
 }
 
+std::string ErrorText(const std::exception_ptr& error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown error";
+    }
+}
+
 }  // namespace tarvelin

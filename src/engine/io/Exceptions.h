@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -62,5 +63,9 @@ inline constexpr const char* kChangedWhileConverted = "it changed while it was c
 // does not name the file itself ("notes.txt: Stream write error (No space left on device)", but
 // "Cannot open file notes.txt (No such file or directory)").
 std::string FailureLine(const std::string& path, const std::string& error);
+
+// The text of an error as the user is shown it: what() of a standard exception, and
+// "Unknown error" for anything else.
+std::string ErrorText(const std::exception_ptr& error);
 
 }  // namespace tarvelin

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "engine/io/Exceptions.h"
 #include "window/ui/MainForm.h"
 
 namespace tarvelin {
@@ -11,10 +12,8 @@ void CallHandler(TmainForm& form, const std::function<void()>& handler) {
     try {
         handler();
         return;
-    } catch (const std::exception& e) {
-        error = e.what();
     } catch (...) {
-        error = "Unknown error";
+        error = ErrorText(std::current_exception());
     }
     form.ShowErrorBox(error);
 }

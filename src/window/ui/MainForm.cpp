@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "MainFormDesign.h"
+#include "engine/io/Exceptions.h"
 #include "window/system/Paths.h"
 
 namespace tarvelin {
@@ -114,10 +115,8 @@ void TmainForm::SaveAtTheEnd() {
 void TmainForm::Guarded(const std::function<void()>& step) {
     try {
         step();
-    } catch (const std::exception& e) {
-        ShowErrorBox(e.what());
     } catch (...) {
-        ShowErrorBox("Unknown error");
+        ShowErrorBox(ErrorText(std::current_exception()));
     }
 }
 

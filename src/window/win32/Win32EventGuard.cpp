@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Win32MessageBox.h"
+#include "engine/io/Exceptions.h"
 
 namespace tarvelin {
 
@@ -14,10 +15,8 @@ void RunEvent(const std::function<void()>& handler) noexcept {
     try {
         handler();
         return;
-    } catch (const std::exception& e) {
-        error = e.what();
     } catch (...) {
-        error = "Unknown error";
+        error = ErrorText(std::current_exception());
     }
     try {
         Win32MessageBox::Show(::GetActiveWindow(), Win32MessageBox::Icon::Error, kApplicationTitle,
