@@ -11,12 +11,10 @@ driven as a user drives it: keys through xdotool, close requests through the win
 TARVELIN_BUILD_DIR (and CMAKE_COMMAND) let the manual test install the build into a folder.
 """
 
-import ctypes
 import fcntl
 import glob
 import os
 import re
-import select
 import shutil
 import signal
 import struct
@@ -25,6 +23,9 @@ import sys
 import tempfile
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from xdisplay import die_with_parent, start_x_server  # noqa: E402
 
 TIMEOUT = 30
 # The window's client area below its menu bar, and the status line at its foot (see the design).
@@ -36,13 +37,6 @@ STYLE_MASK = 0x5A17C3EA
 # The settings file's section and the prefix of the key's values in it.
 SECTION = "[HKEY_LOCAL_MACHINE]"
 PREFIX = "SOFTWARE\\Brantwick\\Tarvelin\\"
-
-
-def die_with_parent():
-    """Runs in each child before it starts: ends it when the test process ends, however that
-    ends (a test runner's timeout kills only the test process)."""
-    PR_SET_PDEATHSIG = 1
-    ctypes.CDLL(None).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
 def wait_for(condition, what, timeout=TIMEOUT, interval=0.05):
@@ -85,7 +79,7 @@ class Desktop:
         else:
             self.owns_folders = True
             self.make_folders()
-        self.xvfb = self.start_x_server()
+        self.xvfb = start_x_server(self.env, TIMEOUT)
         self.spawn(["openbox", "--sm-disable"])
         wait_for(self.window_manager_ready, "the window manager")
 
@@ -113,27 +107,6 @@ class Desktop:
         path = os.path.join(self.root, name)
         os.makedirs(path, exist_ok=True)
         return path
-
-    def start_x_server(self):
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-             "-nolisten", "tcp"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            preexec_fn=die_with_parent)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + TIMEOUT
-        while not number.endswith(b"\n"):
-            ready, _, _ = select.select([read_end], [], [], max(0, deadline - time.monotonic()))
-            chunk = os.read(read_end, 16) if ready else b""
-            if not chunk:
-                xvfb.kill()
-                raise AssertionError("Xvfb did not start")
-            number += chunk
-        os.close(read_end)
-        self.env["DISPLAY"] = ":" + number.decode().strip()
-        return xvfb
 
     def window_manager_ready(self):
         return "window id" in self.tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK")

@@ -11,28 +11,23 @@ which xdotool cannot make, comes from a helper that builds it inside the program
 Cases are test names of the Window class, or Installer; each class gets a prefix of its own.
 """
 
-import ctypes
 import os
 import re
-import select
 import shutil
-import signal
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from xdisplay import die_with_parent, start_x_server  # noqa: E402
 
 TIMEOUT = 60
 # The mask the window stores both style choices under (see the settings code).
 STYLE_MASK = 0x5A17C3EA
 MACHINE_KEY = "HKLM\\SOFTWARE\\Brantwick\\Tarvelin"
 USER_KEY = "HKCU\\SOFTWARE\\Brantwick\\Tarvelin"
-
-
-def die_with_parent():
-    """Ends each child when the test process ends, however that ends."""
-    PR_SET_PDEATHSIG = 1
-    ctypes.CDLL(None).prctl(PR_SET_PDEATHSIG, signal.SIGKILL)
 
 
 def wait_for(condition, what, timeout=TIMEOUT):
@@ -72,32 +67,11 @@ class WineDesktop:
         )
         os.makedirs(self.env["HOME"])
         self.processes = []
-        self.xvfb = self.start_x_server()
+        self.xvfb = start_x_server(self.env, TIMEOUT)
         self.spawn(["openbox", "--sm-disable"])
         wait_for(lambda: "window id" in self.tool("xprop", "-root", "_NET_SUPPORTING_WM_CHECK"),
                  "the window manager")
         self.run(["wineboot", "-i"], timeout=300)
-
-    def start_x_server(self):
-        read_end, write_end = os.pipe()
-        xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-             "-nolisten", "tcp"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-            preexec_fn=die_with_parent)
-        os.close(write_end)
-        number = b""
-        deadline = time.monotonic() + TIMEOUT
-        while not number.endswith(b"\n"):
-            ready, _, _ = select.select([read_end], [], [], max(0, deadline - time.monotonic()))
-            chunk = os.read(read_end, 16) if ready else b""
-            if not chunk:
-                xvfb.kill()
-                raise AssertionError("Xvfb did not start")
-            number += chunk
-        os.close(read_end)
-        self.env["DISPLAY"] = ":" + number.decode().strip()
-        return xvfb
 
     def spawn(self, command, **options):
         process = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL,
