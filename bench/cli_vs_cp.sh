@@ -7,31 +7,16 @@
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
+. bench/common.sh
 cli=$(realpath "${1:-build/tarvelin-cli}")
 size_mib=${SIZE_MIB:-256}
 runs=${RUNS:-10}
-for tool in hyperfine dos2unix /usr/bin/time perl; do
-  command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/dev.sh installs it)" >&2; exit 1; }
-done
+require_tools hyperfine dos2unix /usr/bin/time perl
 
-parent=${BENCH_DIR:-$(dirname "$cli")}
-work=$(mktemp -d "$parent/bench-cli.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+make_work_folder "$cli" cli
 
-# Lines of 10 to 80 printable bytes, each ending in CR LF, from a fixed seed: one MiB of them,
-# repeated (a line may run across the seam; every line break is still CR LF).
 echo "generating a ${size_mib} MiB DOS file..."
-perl -e '
-  srand(42);
-  my @chars = (" ", "a" .. "z", "A" .. "Z", "0" .. "9", ",", ".");
-  my $block = "";
-  while (length $block < 1 << 20) {
-    $block .= join("", map { $chars[rand @chars] } 1 .. 10 + int(rand(71))) . "\r\n";
-  }
-  $block = substr($block, 0, 1 << 20);
-  $block =~ s/\r$/x/;  # keep every CR paired with its LF at the seams
-  print $block x $ARGV[0];
-' "$size_mib" >"$work/source.txt"
+write_dos_text "$size_mib" "$work/source.txt"
 ls -l "$work/source.txt"
 
 # sync in --prepare so that no run pays for the previous one's write-back.

@@ -8,30 +8,15 @@
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
+. bench/common.sh
 cli=$(realpath "${1:-build-release/tarvelin-cli}")
 size_mib=${SIZE_MIB:-256}
 runs=${RUNS:-10}
-for tool in hyperfine dos2unix perl python3; do
-  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
-done
+require_tools hyperfine dos2unix perl python3
 
-parent=${BENCH_DIR:-$(dirname "$cli")}
-work=$(mktemp -d "$parent/bench-durable.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+make_work_folder "$cli" durable
 
-# Lines of 10 to 80 printable bytes, each ending in CR LF, from a fixed seed: one MiB of them,
-# repeated (a line may run across the seam; every line break is still CR LF).
-perl -e '
-  srand(42);
-  my @chars = (" ", "a" .. "z", "A" .. "Z", "0" .. "9", ",", ".");
-  my $block = "";
-  while (length $block < 1 << 20) {
-    $block .= join("", map { $chars[rand @chars] } 1 .. 10 + int(rand(71))) . "\r\n";
-  }
-  $block = substr($block, 0, 1 << 20);
-  $block =~ s/\r$/x/;
-  print $block x $ARGV[0];
-' "$size_mib" >"$work/source.txt"
+write_dos_text "$size_mib" "$work/source.txt"
 
 fresh="cp $work/source.txt $work/file.txt && rm -f $work/copy.txt && sync"
 hyperfine --warmup 1 --runs "$runs" --prepare "$fresh" \

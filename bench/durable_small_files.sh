@@ -9,16 +9,13 @@
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
+. bench/common.sh
 cli=$(realpath "${1:-build-release/tarvelin-cli}")
 files=${FILES:-10000}
 runs=${RUNS:-5}
-for tool in hyperfine dos2unix perl python3; do
-  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 1; }
-done
+require_tools hyperfine dos2unix perl python3
 
-parent=${BENCH_DIR:-$(dirname "$cli")}
-work=$(mktemp -d "$parent/bench-small.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+make_work_folder "$cli" small
 
 mkdir "$work/source"
 perl -e '

@@ -5,10 +5,9 @@
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
+. bench/common.sh
 cli=$(realpath "${1:-build/tarvelin-cli}")
-for tool in hyperfine dos2unix; do
-  command -v "$tool" >/dev/null || { echo "missing: $tool (scripts/dev.sh installs it)" >&2; exit 1; }
-done
+require_tools hyperfine dos2unix
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
