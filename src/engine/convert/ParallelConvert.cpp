@@ -18,7 +18,7 @@ namespace {
 // The threads must have enough input to make up for starting them, which costs far more under
 // Wine than natively. Measured with engine_bench's parallel_gain cases (DOS to Unix on 2, 4 and
 // 8 threads against one in the same run) and its conversions on all cores against one core
-// (figures in the README):
+// (figures in docs/benchmarks.md):
 #if defined(_WIN32)
 // under Wine a thread start costs about 1.3 ms, 25 times the native cost: 2 and 4 threads first
 // pay at 64 MiB (1.2 times one thread), 8 not yet there, and copies and substitutions, which run
