@@ -100,6 +100,34 @@ TEST_P(FastFilterCases, GivesExpectedBytesAndConsumesInput) {
     for (std::size_t before = 0; before <= 70; ++before) check(before, 100);
 }
 
+// The same table the way a file goes: read in pieces (into the reader's room, as from a file, or
+// handed out from memory), Auto Detect deciding across them, converted in ordered chunks on the
+// caller's thread and on three, cut at every offset of the case.
+TEST_P(FastFilterCases, GivesExpectedBytesReadInPieces) {
+    const FilterCase& c = std::get<FilterCase>(GetParam());
+    const LineBreakStyle from = static_cast<LineBreakStyle>(c.conversion);  // in the same order
+    LineBreakStyle to = kUnix;
+    while (to <= kDos && NewlineText(to) != c.newline) ++to;
+    if (to > kDos) GTEST_SKIP() << "no target style writes this newline";
+    for (const std::size_t before : {0, 1, 2}) {
+        const std::string input = std::string(before, 'x') + c.input;
+        const std::string expected = std::string(before, 'x') + c.expected;
+        const MemoryInput inMemory(input);
+        const CopyingInput copied(input);
+        for (const ChunkInput* pieces :
+             {static_cast<const ChunkInput*>(&inMemory), static_cast<const ChunkInput*>(&copied)}) {
+            for (std::size_t chunkSize = 1; chunkSize <= 4; ++chunkSize) {
+                for (const unsigned threads : {1u, 3u}) {
+                    EXPECT_EQ(ConvertInPieces(*pieces, from, to, chunkSize, threads), expected)
+                        << before << " plain bytes before, "
+                        << (pieces == &copied ? "copied" : "in memory") << ", chunks of "
+                        << chunkSize << " on " << threads << " threads";
+                }
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, FastFilterCases,
                          ::testing::Combine(::testing::ValuesIn(kCases), kEveryKernelSet),
                          [](const auto& info) {

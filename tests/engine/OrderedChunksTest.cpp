@@ -24,7 +24,8 @@ std::string ReferenceConversion(const std::string& input, LineBreakStyle from, L
     return out.accepted();
 }
 
-// What the sink saw: the chunks in the order given, and on which threads.
+// What the sink saw: the chunks in the order given, the buffers they came in (bytes copied from
+// the input come as they lie in it, in no buffer), and on which threads.
 struct Delivery {
     std::vector<std::string> chunks;
     std::set<const char*> buffers;
@@ -45,7 +46,9 @@ Delivery Deliver(const std::string& input, LineBreakStyle from, LineBreakStyle t
         input.data(), input.data() + input.size(), from, to, DetectLineBreak(input),
         [&](std::string_view chunk) {
             delivery.chunks.emplace_back(chunk);
-            delivery.buffers.insert(chunk.data());
+            const bool inInput = chunk.data() >= input.data() &&
+                                 chunk.data() + chunk.size() <= input.data() + input.size();
+            if (!inInput) delivery.buffers.insert(chunk.data());
             if (std::this_thread::get_id() != caller) delivery.onCallersThread = false;
         },
         options);

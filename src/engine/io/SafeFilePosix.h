@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -55,6 +56,7 @@ struct TSourceFile::Impl {
     std::string name;  // the file's own name in Folder()
     Fd file;
     struct stat st {};
+    std::atomic<bool> readingStarted{false};
 
     const OpenFolder& Folder() const { return link.fd.Valid() ? link : entry; }
 
