@@ -84,6 +84,8 @@ def main():
     size = args.size_mib * MIB
     program = os.path.abspath(args.program)
     prefix = args.runner
+    if prefix and os.sep in prefix[0]:
+        prefix[0] = os.path.abspath(prefix[0])  # the program starts in a folder of its own
 
     stats = os.statvfs(args.dir)
     if stats.f_bavail * stats.f_frsize < size + 256 * MIB:
