@@ -142,7 +142,7 @@ TEST_P(ChunkedFile, ConvertsAsTheByteRulesConvertTheWholeText) {
     const std::string a = dir / "chunked.txt";
     const fast::ParallelLimits saved = fast::GetParallelLimits();
     for (const unsigned threads : {1u, 3u}) {
-        SCOPED_TRACE(threads == 1 ? "one thread" : "three threads");
+        SCOPED_TRACE(threads == 1 ? "one thread" : "several threads");
         fast::SetParallelLimits({threads == 1 ? kCut * 16 : 0, 0, threads});
         WriteBytes(a, text);
         ConvertFile(a, c.from, c.to, [] { return true; });

@@ -1,6 +1,7 @@
 #include "ConvertFile.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include "ChunkInput.h"
 #include "Filters.h"
 #include "OrderedChunks.h"
+#include "ParallelConvert.h"
 #include "TextCheck.h"
 #include "engine/io/Exceptions.h"
 #include "engine/io/MemoryStream.h"
@@ -54,6 +56,17 @@ std::size_t ChunkSizeFor(std::uint64_t fileSize) {
     constexpr std::uint64_t kLargest = ChunkOptions{}.chunkSize;
     return static_cast<std::size_t>(
         std::clamp<std::uint64_t>(fileSize, kTextCheckLength, kLargest));
+}
+
+// One thread writes the output, at the speed of the system's page cache, which is below what one
+// thread reads and converts: two converting threads keep it busy, and more only wait for it at a
+// cost in CPU time (256 MiB in place took 1.3 times as long on eight, and 1.6 times the CPU).
+constexpr unsigned kMostFileThreads = 2;
+
+unsigned FileThreads(std::uint64_t fileSize, unsigned threads) {
+    if (threads != 0) return threads;
+    const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, SIZE_MAX));
+    return std::min(fast::ParallelThreads(length), kMostFileThreads);
 }
 
 // A source file as the chunks read it, its first chunk (and the byte after it, which the
@@ -125,7 +138,7 @@ void WriteConverted(TSourceFile& source, const SourceInput& input, LineBreakStyl
     ConvertInOrderedChunks(
         input, fromIndex, toIndex, detected,
         [&](std::string_view converted) { output.Write(converted.data(), converted.size()); },
-        {input.ChunkSize(), threads});
+        {input.ChunkSize(), FileThreads(input.ExpectedLength(), threads)});
     if (!input.Whole()) source.FinishReading();
 }
 
