@@ -106,7 +106,10 @@ struct MaskCase {
     const char* name;
     const char* mask;
     bool matches;
+    const char* label;
 };
+
+void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.label; }
 
 class MatchesMaskTest : public ::testing::TestWithParam<MaskCase> {};
 
@@ -117,14 +120,23 @@ TEST_P(MatchesMaskTest, WindowsWildcards) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MatchesMaskTest,
-    ::testing::Values(MaskCase{"noext", "*.*", true}, MaskCase{".profile", "*.*", true},
-                      MaskCase{"a.txt", "*.txt", true}, MaskCase{"a.TXT", "*.txt", false},
-                      MaskCase{"a.txt.bak", "*.txt", false}, MaskCase{"xtxt", "*.txt", false},
-                      MaskCase{"ab", "a?", true}, MaskCase{"a", "a?", false},
-                      MaskCase{"abc", "a?", false}, MaskCase{"notes", "notes.*", true},
-                      MaskCase{"notes.md", "notes.*", true}, MaskCase{"a.b.c", "*.c", true},
-                      MaskCase{"a.b", "a*b*", true}, MaskCase{"exact", "exact", true},
-                      MaskCase{"exact", "", false}, MaskCase{"\xff.txt", "?.txt", true}));
+    ::testing::Values(MaskCase{"noext", "*.*", true, "NoDotUnderStarDotStar"},
+                      MaskCase{".profile", "*.*", true, "DotFirstUnderStarDotStar"},
+                      MaskCase{"a.txt", "*.txt", true, "Extension"},
+                      MaskCase{"a.TXT", "*.txt", false, "ExtensionInOtherCase"},
+                      MaskCase{"a.txt.bak", "*.txt", false, "ExtensionNotLast"},
+                      MaskCase{"xtxt", "*.txt", false, "ExtensionWithoutItsDot"},
+                      MaskCase{"ab", "a?", true, "QuestionMarkTakesOne"},
+                      MaskCase{"a", "a?", false, "QuestionMarkNeedsOne"},
+                      MaskCase{"abc", "a?", false, "QuestionMarkTakesNoMore"},
+                      MaskCase{"notes", "notes.*", true, "FinalDotStarWhereTheNameEnds"},
+                      MaskCase{"notes.md", "notes.*", true, "FinalDotStarWithAnExtension"},
+                      MaskCase{"a.b.c", "*.c", true, "LastOfSeveralDots"},
+                      MaskCase{"a.b", "a*b*", true, "FinalStarTakesNothing"},
+                      MaskCase{"exact", "exact", true, "Literal"},
+                      MaskCase{"exact", "", false, "EmptyMask"},
+                      MaskCase{"\xff.txt", "?.txt", true, "QuestionMarkTakesAByteThatIsNotUtf8"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // A name that counts how often the matcher reads it, and stops it past a limit: a matcher that
 // backtracks at every "*" reads a long name more often than there are atoms in the world.
