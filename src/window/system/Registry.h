@@ -10,8 +10,9 @@
 
 namespace tarvelin {
 
-// Raised by TRegistry: a value read as another type than it holds ("Invalid data type for '%s'"),
-// a write that did not reach the store ("Failed to set data for '%s'"), an integer that is absent.
+// Raised by the settings stores (TRegistry, and the settings file where there is no registry): a
+// value read as another type than it holds ("Invalid data type for '%s'"), a write that did not
+// reach the store ("Failed to set data for '%s'"), an integer that is absent.
 class ERegistryException : public Exception {
   public:
     using Exception::Exception;
