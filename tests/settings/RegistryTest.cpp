@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -14,6 +15,7 @@
 
 #include "SettingsStore.h"
 #include "support/FileSizeLimit.h"
+#include "window/settings/RegistryValues.h"
 
 namespace tarvelin {
 namespace {
@@ -63,6 +65,22 @@ TEST_F(SettingsStore, ValuesComeBackTypedAndNamesKeepEveryByte) {
     EXPECT_EQ(registry->ReadInteger("convertFrom"), -5);
     EXPECT_FALSE(registry->ReadBool("testMode"));
     EXPECT_TRUE(registry->ReadBool("other"));
+}
+
+// The file as the store before QSettings wrote it, with the lock file it left behind for good (an
+// empty one, its time that of the last save): the window shows what was saved.
+TEST_F(SettingsStore, FileOfTheStoreBeforeIsReadAsItWasSaved) {
+    PutStore("; Tarvelin's settings\n[Other]\nk=v\n\n" + kSection + kPrefix +
+             "convertFrom=dword:5a17c3e9\n" + kPrefix + "convertTo=dword:5a17c3e8\n" + kPrefix +
+             "fileSpec=@ByteArray(/srv/caf\\xe9/*.txt)\n" + kPrefix + "testMode=dword:00000000\n");
+    WriteBytes(Store() + ".lock", "");
+    const auto lastSave = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(Store() + ".lock", lastSave);
+    const auto registry = Open();
+    EXPECT_EQ(GetString(*registry, "fileSpec", ""), "/srv/caf\xe9/*.txt");
+    EXPECT_EQ(GetInt(*registry, "convertFrom", -1), 3);
+    EXPECT_EQ(GetInt(*registry, "convertTo", -1), 2);
+    EXPECT_FALSE(GetBool(*registry, "testMode", true));
 }
 
 // What a hand edit can put into the file, and what each read makes of it.
