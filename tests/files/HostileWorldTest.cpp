@@ -197,8 +197,8 @@ TEST_P(HostileWorldTest, FileCutShortOrRemovedMeanwhileStaysAsTheOtherProgramLef
 }
 
 // Large files used to be mapped, and a mapped file cut short killed the process when the
-// conversion touched the missing pages. Files of 32 MiB and more are read in parts on several
-// threads; both ways must see the cut.
+// conversion touched the missing pages. Files are read a chunk at a time, from 4 MiB on several
+// threads: cut short before the first read, both sizes must see the cut.
 TEST_P(HostileWorldTest, LargeFileCutShortWhileItIsReadIsAReadErrorAndTheNextFileStillConverts) {
     for (const std::size_t size : {std::size_t{4} << 20, std::size_t{40} << 20}) {
         SCOPED_TRACE(testing::Message() << (size >> 20) << " MiB");
@@ -256,8 +256,8 @@ TEST(HostileWorld, FileCutShortAfterItsFirstChunkIsAReadErrorOnAnyThread) {
     fast::SetParallelLimits(saved);
 }
 
-// Another program's write while the file is read, in parts on several threads or in one go,
-// would give a torn mix of its old and new content: refused in both modes, and nothing written.
+// Another program's write while the file is read, a chunk at a time on several threads or in one
+// go, would give a torn mix of its old and new content: refused in both modes, and nothing written.
 struct ChangeWhileRead {
     const char* name;
     std::function<void(const World&)> change;

@@ -19,8 +19,8 @@ using test::ReadBytes;
 using test::TempFolder;
 using test::WriteBytes;
 
-// Files of several MiB, read whole into one buffer: converted like the byte rules, and a loaded
-// stream that is written to or grown never touches the file.
+// Files of several MiB: converted like the byte rules, and a stream loaded with the whole file
+// that is written to or grown never touches the file.
 std::string LargeText(const char* lineBreak) {
     std::string text;
     for (int i = 0; i < 300000; ++i) text += "line " + std::to_string(i) + lineBreak;
