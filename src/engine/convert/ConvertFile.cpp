@@ -58,9 +58,10 @@ std::size_t ChunkSizeFor(std::uint64_t fileSize) {
         std::clamp<std::uint64_t>(fileSize, kTextCheckLength, kLargest));
 }
 
-// One thread writes the output, at the speed of the system's page cache, which is below what one
-// thread reads and converts: two converting threads keep it busy, and more only wait for it at a
-// cost in CPU time (256 MiB in place took 1.3 times as long on eight, and 1.6 times the CPU).
+// The output is written one chunk at a time, at the speed of the system's page cache, which is
+// below what one thread reads and converts: with two threads one writes while the other reads
+// and converts, and more only wait for their turn to write, at a cost in CPU time (256 MiB in
+// place was no faster on three or four threads, at 1.1 and 1.2 times the CPU).
 constexpr unsigned kMostFileThreads = 2;
 
 unsigned FileThreads(std::uint64_t fileSize, unsigned threads) {

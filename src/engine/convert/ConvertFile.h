@@ -48,7 +48,7 @@ bool ConvertFile(const std::string& path, LineBreakStyle fromIndex, LineBreakSty
 // reuse from file to file), converts it and writes the result, chunk by chunk as it is
 // converted, to an output beside or in place of the source, then completes it
 // (TSafeOutput::Complete). Empty for a file skipped as no text. `threads` as in ChunkOptions,
-// except that 0 chooses at most two: one thread writes the output, and two keep it busy.
+// except that 0 chooses at most two: while one writes, the other reads and converts.
 std::optional<TSafeOutput> WriteConvertedFile(TSourceFile& source, LineBreakStyle fromIndex,
                                               LineBreakStyle toIndex, bool testMode,
                                               const ConvertOptions& options, TMemoryStream& input,

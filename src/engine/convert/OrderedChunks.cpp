@@ -19,8 +19,8 @@ namespace tarvelin {
 
 namespace {
 
-// The buffers one chunk is read and converted into, kept from chunk to chunk: only the first
-// chunks of a run cost fresh memory.
+// The buffers a thread reads and converts its chunks into, kept from chunk to chunk: only the
+// first chunk of each thread costs fresh memory.
 struct ChunkBuffers {
     std::unique_ptr<char[]> room;  // the input's bytes, where it does not hold them itself
     std::unique_ptr<char[]> output;
@@ -92,110 +92,91 @@ class Chunking {
     fast::RangeConverter convert_;
 };
 
-void ConvertOnCallersThread(const Chunking& chunks, const ChunkSink& sink) {
-    ChunkBuffers buffers;
-    for (std::size_t i = 0;; ++i) {
-        const ConvertedChunk chunk = chunks.Convert(i, buffers);
-        if (!chunk.bytes.empty()) sink(chunk.bytes);
-        if (chunk.last) return;
-    }
-}
-
-// Workers take chunks in input order and convert each into slot i % slots; the caller's thread
-// hands the slots to the sink in the same order. A worker waits before it fills a slot whose
-// previous chunk the sink has not yet taken, so at most `slots` buffers exist.
+// Every thread, the caller's too, takes the next chunk in input order, reads and converts it into
+// buffers of its own and, once the chunks before it are handed over, hands it to the sink
+// itself: the bytes go out from the core that made them, one thread at a time, and at most one
+// chunk per thread is in memory.
 class OrderedRun {
   public:
-    OrderedRun(const Chunking& chunks, unsigned threads)
-        : chunks_(chunks), slots_(2 * static_cast<std::size_t>(threads)) {
+    OrderedRun(const Chunking& chunks, unsigned threads, const ChunkSink& sink)
+        : chunks_(chunks), sink_(sink) {
         try {
-            for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
+            for (unsigned t = 1; t < threads; ++t) helpers_.emplace_back([this] { Work(); });
         } catch (const std::system_error&) {
             // Fewer threads than asked for still convert every chunk.
         }
     }
 
-    // Also when the sink throws: the workers stop before the chunks they read from go away.
+    // Also when the caller's part fails: the helpers stop before the chunks they read from go
+    // away.
     ~OrderedRun() {
-        {
-            const std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        slotFreed_.notify_all();
-        for (std::thread& worker : workers_) worker.join();
+        Stop();
+        for (std::thread& helper : helpers_) helper.join();
     }
 
     OrderedRun(const OrderedRun&) = delete;
     OrderedRun& operator=(const OrderedRun&) = delete;
 
-    bool started() const { return !workers_.empty(); }
-
-    void Deliver(const ChunkSink& sink) {
-        for (std::size_t i = 0;; ++i) {
-            Slot& slot = slots_[i % slots_.size()];
-            {
-                std::unique_lock lock(mutex_);
-                chunkReady_.wait(lock, [&] { return slot.filled || error_; });
-                if (error_) std::rethrow_exception(error_);
-            }
-            if (!slot.chunk.bytes.empty()) sink(slot.chunk.bytes);
-            const bool last = slot.chunk.last;
-            {
-                const std::lock_guard lock(mutex_);
-                slot.filled = false;
-                ++delivered_;
-            }
-            slotFreed_.notify_all();
-            if (last) return;
-        }
+    void Run() {
+        Work();
+        for (std::thread& helper : helpers_) helper.join();
+        helpers_.clear();
+        if (error_) std::rethrow_exception(error_);
     }
 
   private:
-    struct Slot {
-        ChunkBuffers buffers;
-        ConvertedChunk chunk;
-        bool filled = false;
-    };
+    void Stop() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        turn_.notify_all();
+    }
 
     void Work() {
+        ChunkBuffers buffers;
         for (;;) {
             const std::size_t i = next_.fetch_add(1);
-            Slot& slot = slots_[i % slots_.size()];
             {
-                std::unique_lock lock(mutex_);
-                slotFreed_.wait(lock, [&] {
-                    return stop_ || i > lastChunk_ || delivered_ + slots_.size() > i;
-                });
+                const std::lock_guard lock(mutex_);
                 if (stop_ || i > lastChunk_) return;
             }
             try {
-                const ConvertedChunk chunk = chunks_.Convert(i, slot.buffers);
-                const std::lock_guard lock(mutex_);
-                slot.chunk = chunk;
-                slot.filled = true;
-                if (chunk.last) lastChunk_ = std::min(lastChunk_, i);
+                const ConvertedChunk chunk = chunks_.Convert(i, buffers);
+                {
+                    std::unique_lock lock(mutex_);
+                    turn_.wait(lock, [&] { return stop_ || i > lastChunk_ || handed_ == i; });
+                    if (stop_ || i > lastChunk_) return;
+                }
+                if (!chunk.bytes.empty()) sink_(chunk.bytes);
+                {
+                    const std::lock_guard lock(mutex_);
+                    handed_ = i + 1;
+                    if (chunk.last) lastChunk_ = i;
+                }
+                turn_.notify_all();
+                if (chunk.last) return;
             } catch (...) {
-                const std::lock_guard lock(mutex_);
-                if (!error_) error_ = std::current_exception();
-                stop_ = true;
+                {
+                    const std::lock_guard lock(mutex_);
+                    if (!error_) error_ = std::current_exception();
+                }
+                Stop();
+                return;
             }
-            chunkReady_.notify_one();
-            // Also the workers that wait for chunks beyond the last: they end.
-            slotFreed_.notify_all();
         }
     }
 
     const Chunking& chunks_;
-    std::vector<Slot> slots_;
+    const ChunkSink& sink_;
     std::atomic<std::size_t> next_{0};
     std::mutex mutex_;
-    std::condition_variable chunkReady_;  // the caller waits for the next chunk in order
-    std::condition_variable slotFreed_;   // workers wait for their slot
-    std::size_t delivered_ = 0;
-    std::size_t lastChunk_ = static_cast<std::size_t>(-1);  // the input ends in it, once known
+    std::condition_variable turn_;  // a thread waits for the chunks before its own
+    std::size_t handed_ = 0;        // the chunks before it are with the sink
+    std::size_t lastChunk_ = static_cast<std::size_t>(-1);  // the input ends in it, once handed
     bool stop_ = false;
     std::exception_ptr error_;
-    std::vector<std::thread> workers_;
+    std::vector<std::thread> helpers_;
 };
 
 }  // namespace
@@ -212,14 +193,7 @@ void ConvertInOrderedChunks(const ChunkInput& input, LineBreakStyle fromIndex,
             static_cast<std::size_t>(std::min<std::uint64_t>(length, SIZE_MAX)));
     }
     threads = static_cast<unsigned>(std::min<std::size_t>(threads, chunks.ExpectedCount()));
-    if (threads > 1) {
-        OrderedRun run(chunks, threads);
-        if (run.started()) {
-            run.Deliver(sink);
-            return;
-        }
-    }
-    ConvertOnCallersThread(chunks, sink);
+    OrderedRun(chunks, threads, sink).Run();
 }
 
 void ConvertInOrderedChunks(const char* begin, const char* end, LineBreakStyle fromIndex,
