@@ -26,13 +26,20 @@ cpu() {  # label, input, output, command...: appends the command's times to $wor
   /usr/bin/time -f "$label %U %S %e %M" -a -o "$work/times" "$@" <"$in" >"$out"
 }
 
+# Each run starts from the same state: a fresh copy of the text, flushed and in the page cache,
+# and nothing else of this script's there (the source's pages are dropped), so that every run
+# finds as much free memory as the others: a run that must first reclaim memory is charged for it.
+fresh() {
+  rm -f "$work/file.txt" "$work/out.txt" && cp "$work/source.txt" "$work/file.txt" && sync
+  dd if="$work/source.txt" iflag=nocache count=0 status=none
+}
 for ((round = 1; round <= rounds; round++)); do
-  cp "$work/source.txt" "$work/file.txt" && sync
+  fresh
   cpu in-place /dev/null /dev/null "$cli" --quiet --in-place --from=dos --to=unix "$work/file.txt"
-  rm -f "$work/file.txt" && sync
-  cpu pipe-to-file <(cat "$work/source.txt") "$work/out.txt" "$cli" --from=dos --to=unix -
-  rm -f "$work/out.txt" && sync
-  cpu pipe-to-null <(cat "$work/source.txt") /dev/null "$cli" --from=dos --to=unix -
+  fresh
+  cpu pipe-to-file <(cat "$work/file.txt") "$work/out.txt" "$cli" --from=dos --to=unix -
+  fresh
+  cpu pipe-to-null <(cat "$work/file.txt") /dev/null "$cli" --from=dos --to=unix -
 done
 
 python3 - "$work/times" "$size_mib" <<'PY'

@@ -22,11 +22,12 @@ MIB = 1 << 20
 LINE_EVERY = 64 * MIB
 SKIPPED = 77
 
-# What the budget allows: 64 MiB for the program, Wine's own part of the process included, and
-# per converting thread two chunks in flight with their converted bytes (512 KiB in, at most
-# 1 MiB out, rounded up), for at most eight threads.
+# What the budget allows: 64 MiB for the program, Wine's own part of the process and the pages
+# the child shares with this script before it starts the program included, and per thread the
+# chunk it converts with its converted bytes (512 KiB in, at most 1 MiB out) and its stack,
+# rounded up, for as many threads as the process may use, up to eight.
 BASE_KIB = 64 * 1024
-PER_THREAD_KIB = 4 * 1024
+PER_THREAD_KIB = 2 * 1024
 MOST_THREADS = 8
 
 
