@@ -13,6 +13,7 @@ TARVELIN_BUILD_DIR (and CMAKE_COMMAND) let the manual test install the build int
 
 import fcntl
 import glob
+import json
 import os
 import re
 import shutil
@@ -26,6 +27,8 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 from xdisplay import die_with_parent, start_x_server  # noqa: E402
+
+PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "atspi_probe.py")
 
 TIMEOUT = 30
 # The window's client area below its menu bar, and the status line at its foot (see the design).
@@ -102,6 +105,26 @@ class Desktop:
             LC_ALL="C.UTF-8",
             QT_QPA_PLATFORM="xcb",
         )
+
+    def start_accessibility_bus(self):
+        """A session bus with the accessibility bus on it, as a desktop with a screen reader has;
+        programs started from now on talk to it."""
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
+                               env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
+        self.processes.append(bus)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
+        self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+
+    def accessible(self, process, *arguments):
+        """What atspi_probe.py says of `process`, a list of its JSON lines."""
+        result = subprocess.run(["/usr/bin/python3", PROBE, arguments[0], str(process.pid),
+                                 *arguments[1:]], env=self.env, capture_output=True, text=True,
+                                timeout=TIMEOUT)
+        if result.returncode != 0:
+            return []
+        return [json.loads(line) for line in result.stdout.splitlines()]
 
     def folder(self, name):
         path = os.path.join(self.root, name)
@@ -242,6 +265,18 @@ class Copy:
         menu_bar = self.desktop.geometry(self.window)[3] - CLIENT_HEIGHT
         self.desktop.tool("xdotool", "mousemove", "--window", self.window, str(x),
                           str(menu_bar + y), "click", "--repeat", str(count), "--delay", "60", "1")
+
+    def accessible_tree(self):
+        return self.desktop.accessible(self.process, "tree")
+
+    def status_text(self):
+        """The status line as a screen reader reads it: the text inside the status bar."""
+        objects = self.accessible_tree()
+        for i, entry in enumerate(objects):
+            if entry["role"] == "status bar":
+                inside = [o for o in objects[i + 1:i + 3] if o["depth"] > entry["depth"]]
+                return inside[0]["name"] if inside else entry["name"]
+        return None
 
     def status_line(self):
         """The pixels of the status line, the window's last rows."""
@@ -497,6 +532,30 @@ class EndToEnd(unittest.TestCase):
         first.keys("alt+s")
         self.wait_for_file("u.txt", b"a\r\r\nb\r\r\n")
         first.close()
+
+    def test_space_after_start_from_the_pattern_field_stops_the_run_and_leaves_test_mode(self):
+        """Start by Alt+S disables the pattern field that has the focus: the focus goes to Stop,
+        not on to Test mode, so the Space that follows stops the run instead of unticking the
+        box, and no file is replaced in place."""
+        d = self.desktop
+        d.start_accessibility_bus()
+        original = b"a\nb\n" * 100
+        names = ["f%05d.txt" % i for i in range(20000)]
+        for name in names:
+            d.write(name, original)
+        first = Copy(d)
+        first.find_window()
+        first.keys("Return")  # Add: the pattern of a first start lists the folder
+        first.keys("alt+s")
+        wait_for(lambda: os.path.exists(d.path(names[0] + ".tLv")), "the run to start")
+        first.keys("space")
+        wait_for(lambda: re.match("Interrupted|Complete", first.status_text() or ""),
+                 "the run to end", 120, 0.2)
+        first.close()
+        self.assertEqual([n for n in names if d.read(n) != original], [], "replaced in place")
+        converted = [n for n in names if os.path.exists(d.path(n + ".tLv"))]
+        self.assertLess(len(converted), len(names), "the run went on to the end")
+        self.assertEqual(d.stored()["testMode"], "dword:00000001")
 
     def test_menus_leave_the_status_line_as_the_program_wrote_it(self):
         d = self.desktop

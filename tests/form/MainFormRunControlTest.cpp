@@ -39,11 +39,11 @@ class RunControl : public FormTest {
     }
 };
 
-bool Enabled(const TControl* control) {
-    if (auto* edit = dynamic_cast<const Edit*>(control)) return edit->enabled;
-    if (auto* list = dynamic_cast<const ListBox*>(control)) return list->enabled;
-    if (auto* group = dynamic_cast<const RadioGroup*>(control)) return group->enabled;
-    return dynamic_cast<const Button*>(control)->enabled;
+bool Enabled(const TControl* control) { return dynamic_cast<const Focusable*>(control)->enabled; }
+
+std::string FocusName(const FocusChain& focus) {
+    const auto* component = dynamic_cast<const Component*>(focus.focused);
+    return component ? component->name : "nothing";
 }
 
 TEST_F(RunControl, RunStatesSwitchTheNineControlsTheGlyphAndTheCaption) {
@@ -59,6 +59,67 @@ TEST_F(RunControl, RunStatesSwitchTheNineControlsTheGlyphAndTheCaption) {
     EXPECT_EQ(ui.beginButton.kind, TBitBtn::bkOK);
     EXPECT_EQ(ui.beginButton.caption, "&Start Conversion");
     EXPECT_FALSE(form.Running());
+}
+
+// The control that had the focus when a run began, and where it is during the run and after.
+struct FocusCase {
+    const char* before;
+    const char* during;
+    const char* after;
+};
+
+void PrintTo(const FocusCase& c, std::ostream* out) {
+    *out << c.before << " -> " << c.during << " -> " << c.after;
+}
+
+class RunFocus : public RunControl, public testing::WithParamInterface<FocusCase> {
+  protected:
+    Focusable& Named(const std::string& name) {
+        for (Focusable* control : ui.focus.order)
+            if (dynamic_cast<Component*>(control)->name == name) return *control;
+        throw std::logic_error("no control " + name);
+    }
+};
+
+// Disabled with the focus, a control would pass it on to Test mode, where a Space meant for Stop
+// unticks the box during the run.
+TEST_P(RunFocus, DisabledControlLeavesTheFocusToStopAndHasItBackAfterTheRun) {
+    Named(GetParam().before).TakeFocus();
+    form.SetToStop();
+    EXPECT_EQ(FocusName(ui.focus), GetParam().during);
+    form.SetToBegin();
+    EXPECT_EQ(FocusName(ui.focus), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachControl, RunFocus,
+    testing::Values(FocusCase{"newFile", "beginButton", "newFile"},
+                    FocusCase{"fileList", "beginButton", "fileList"},
+                    FocusCase{"addButton", "beginButton", "addButton"},
+                    FocusCase{"browseButton", "beginButton", "browseButton"},
+                    FocusCase{"deleteButton", "beginButton", "deleteButton"},
+                    FocusCase{"viewButton", "beginButton", "viewButton"},
+                    FocusCase{"clearAllButton", "beginButton", "clearAllButton"},
+                    FocusCase{"convertFrom", "beginButton", "convertFrom"},
+                    FocusCase{"convertTo", "beginButton", "convertTo"},
+                    FocusCase{"testMode", "testMode", "testMode"},
+                    FocusCase{"beginButton", "beginButton", "beginButton"}),
+    [](const testing::TestParamInfo<FocusCase>& info) { return std::string(info.param.before); });
+
+TEST_F(RunControl, FocusMovedDuringTheRunStaysWhereTheUserPutIt) {
+    form.SetToStop();
+    ui.testMode.TakeFocus();
+    form.SetToBegin();
+    EXPECT_EQ(FocusName(ui.focus), "testMode");
+}
+
+TEST_F(RunControl, StartByItsKeyFromThePatternFieldHoldsTheFocusOnStopUntilTheRunEnds) {
+    const std::vector<std::string> files = ThreeFiles();
+    std::string during;
+    WhenProcessing(files[1], [&] { during = FocusName(ui.focus); });
+    RunToEnd();
+    EXPECT_EQ(during, "beginButton");
+    EXPECT_EQ(FocusName(ui.focus), "newFile");
 }
 
 TEST_F(RunControl, EqualStylesShowTheBoxAndStayIdle) {

@@ -2,6 +2,7 @@
 
 #include <QListWidget>
 
+#include "QtFocus.h"
 #include "window/components/ListBox.h"
 
 namespace tarvelin {
@@ -19,6 +20,8 @@ class QtListBox final : public QListWidget, public TListBox {
     void Delete(std::size_t index) override;
     void Clear() override { clear(); }
     void SetEnabled(bool enabled) override { setEnabled(enabled); }
+    bool Focused() const override { return HoldsFocus(*this); }
+    void SetFocus() override { setFocus(); }
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "QtFocus.h"
 #include "window/components/RadioGroup.h"
 
 class QButtonGroup;
@@ -18,6 +19,9 @@ class QtRadioGroup final : public QGroupBox, public TRadioGroup {
     int ItemIndex() const override;
     int ItemCount() const override { return static_cast<int>(buttons_.size()); }
     void SetEnabled(bool enabled) override { setEnabled(enabled); }
+    bool Focused() const override { return HoldsFocus(*this); }
+    // To the selected button, the group's way in.
+    void SetFocus() override { setFocus(); }
     const std::vector<QRadioButton*>& Buttons() const { return buttons_; }
 
   protected:

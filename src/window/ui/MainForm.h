@@ -172,6 +172,8 @@ class TmainForm : public TmainFormComponents, public ProcessingHost {
     // Runs `step`; its error goes where ShowErrorBox puts it.
     void Guarded(const std::function<void()>& step);
 
+    // The control that had the focus when a run disabled it, to have it back when the run ends.
+    TControl* focusBeforeRun_ = nullptr;
     // Mirrors testMode's check mark for the worker, which must not touch the component.
     std::atomic<bool> testModeChecked_{false};
     // Outlives the self-releasing worker, so that closing can wait for its end.

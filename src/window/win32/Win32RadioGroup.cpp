@@ -43,6 +43,14 @@ void Win32RadioGroup::SetEnabled(bool enabled) {
     ::EnableWindow(hwnd_, enabled ? TRUE : FALSE);
 }
 
+bool Win32RadioGroup::Focused() const {
+    return std::find(buttons_.begin(), buttons_.end(), ::GetFocus()) != buttons_.end();
+}
+
+void Win32RadioGroup::SetFocus() {
+    if (!buttons_.empty()) ::SetFocus(buttons_[static_cast<std::size_t>(std::max(ItemIndex(), 0))]);
+}
+
 void Win32RadioGroup::Command(WORD code, HWND /*from*/) {
     if (code == BN_CLICKED) UpdateTabStop();
 }
