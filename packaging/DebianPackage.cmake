@@ -115,5 +115,8 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 # The libraries the executables link are found by the system's own tool.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The manual and the files View opens find their program by type in the desktop's mime database.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS shared-mime-info)
+# The icon goes into the fallback theme, which Qt looks in whatever theme the desktop has.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS hicolor-icon-theme)
+# The manual and the files View opens find their program by type in the desktop's mime database;
+# under a Wayland compositor the window is a Wayland one, which Qt's Wayland platform makes.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, qt6-wayland")

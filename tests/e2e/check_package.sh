@@ -40,6 +40,9 @@ if grep -q "/usr/bin/.*\.txt" <<<"$listing"; then
 fi
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q "libqt6widgets6" <<<"$depends" || fail "no Qt dependency found: $depends"
+grep -qw "hicolor-icon-theme" <<<"$depends" || fail "the icon's theme is not a dependency: $depends"
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -qw "qt6-wayland" <<<"$recommends" || fail "Qt's Wayland platform is not recommended"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"

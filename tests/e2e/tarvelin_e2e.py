@@ -642,6 +642,23 @@ class EndToEnd(unittest.TestCase):
         # Qt's X platform ends the program with status 1 once the display is gone.
         self.ended_from_outside_during_a_run(lambda c: c.desktop.xvfb.kill(), 1)
 
+    def test_display_going_away_without_an_icon_theme_saves_the_settings(self):
+        """Without any icon theme (the fallback one not installed), Qt tears more of itself down
+        once the display has gone: the settings must be saved before that, whole."""
+        d = self.desktop
+        no_data = d.folder("no-data")
+        d.put_store(("%s\n%sfileSpec=/kept/*.*\n%stestMode=dword:00000001\n"
+                     % (SECTION, PREFIX, PREFIX)).encode())
+        first = Copy(d, environment={"XDG_DATA_DIRS": no_data, "XDG_DATA_HOME": no_data})
+        first.find_window()
+        first.keys(*["Tab"] * 9, "space")  # Test mode off
+        d.xvfb.kill()
+        first.expect_end(1)
+        self.assertEqual(d.stored()["testMode"], "dword:00000000")
+        self.assertEqual(d.stored()["fileSpec"], "/kept/*.*")
+        self.assertEqual(sorted(os.listdir(os.path.dirname(d.store()))),
+                         ["Tarvelin.conf", "Tarvelin.conf.lock"], "no temporary file is left")
+
     def test_second_sigterm_while_a_large_file_converts_gives_it_up(self):
         """The first SIGTERM saves the settings and waits for the file in progress; asked again
         while that file is written, the program gives it up: no temporary file stays, the file
