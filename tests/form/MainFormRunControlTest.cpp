@@ -173,8 +173,9 @@ TEST_F(RunControl, AutoDetectRunConvertsEveryFileInTestMode) {
     std::vector<std::string> shown;
     ui.statusBar.onShow = [&](const std::string& text) { shown.push_back(text); };
     RunToEnd();
-    EXPECT_EQ(shown,
-              (std::vector<std::string>{"Processing " + unix, "Processing " + mac, "Complete"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "Processing " + unix, "Processing " + mac,
+                         "Complete - results written beside each file as NAME.tLv"}));
     EXPECT_EQ(ReadBytes(TestModeName(unix)), "a\r\nb\r\n");
     EXPECT_EQ(ReadBytes(TestModeName(mac)), "a\r\nb\r\n");
     EXPECT_EQ(ReadBytes(unix), "a\nb\n");
@@ -185,7 +186,7 @@ TEST_F(RunControl, NameThatIsNotUtf8IsConvertedByItsBytes) {
     const std::string file = folder.Write("m\xe9.txt", "a\rb\r");
     ui.fileList.Add(file);
     RunToEnd();
-    EXPECT_EQ(ui.statusBar.text, "Complete");
+    EXPECT_EQ(ui.statusBar.text, "Complete - results written beside each file as NAME.tLv");
     EXPECT_EQ(ReadBytes(TestModeName(file)), "a\r\nb\r\n");
 }
 #endif
@@ -215,7 +216,7 @@ TEST_F(RunControl, StopConvertsNothingAfterTheFileInProgress) {
                 CurrentMainThreadDispatcher().RunOnMainThread([this] { ui.beginButton.Click(); });
         };
         RunToEnd();
-        EXPECT_EQ(ui.statusBar.text, "Interrupted");
+        EXPECT_EQ(ui.statusBar.text, "Interrupted after 0 of 3 files");
         for (std::size_t i = stopAt + 1; i < files.size(); ++i)
             EXPECT_FALSE(Exists(TestModeName(files[i]))) << files[i];
         for (const std::string& name : folder.Names())
@@ -255,7 +256,8 @@ TEST_F(RunControl, FailingFileInTheMiddleIsReportedAndTheRunGoesOn) {
     RunToEnd();
     EXPECT_TRUE(Exists(TestModeName(first)));
     EXPECT_TRUE(Exists(TestModeName(last)));
-    EXPECT_EQ(ui.statusBar.text, "Complete - 1 of 3 files failed");
+    EXPECT_EQ(ui.statusBar.text,
+              "Complete - 1 of 3 files failed - results written beside each file as NAME.tLv");
     ASSERT_EQ(ui.window.boxes.size(), 1u);
     EXPECT_EQ(ui.window.boxes[0].title, "Information");
     const Window::Box& box = ui.window.boxes[0];
@@ -294,7 +296,7 @@ TEST_F(RunControl, FilesDroppedDuringARunAreListedButNotConverted) {
     form.FormCreate({"tarvelin"});  // installs the drop hook
     RunToEnd();
     EXPECT_TRUE(handled);
-    EXPECT_EQ(ui.statusBar.text, "Complete");
+    EXPECT_EQ(ui.statusBar.text, "Complete - results written beside each file as NAME.tLv");
     EXPECT_EQ(ui.fileList.Count(), 4u);
     EXPECT_EQ(ui.fileList.Texts().back(), dropped);
     EXPECT_FALSE(Exists(TestModeName(dropped)));
@@ -372,7 +374,7 @@ TEST_F(RunControl, CloseDuringARunStopsAndWaitsForTheWorker) {
     EXPECT_LT(released, std::find(ui.log.begin(), ui.log.end(), "beginButton.SetKind OK"))
         << "the single-instance place was given up before the run's end";
     EXPECT_FALSE(form.Running());
-    EXPECT_EQ(ui.statusBar.text, "Interrupted");
+    EXPECT_EQ(ui.statusBar.text, "Interrupted after 0 of 3 files");
     EXPECT_FALSE(Exists(TestModeName(files[1])));
 }
 
@@ -394,7 +396,7 @@ TEST(RunControlEnd, FormDestroyedDuringARunWaitsForTheWorker) {
         run = ProcessingThreadVar->Status();
     }
     EXPECT_TRUE(run->finished);
-    EXPECT_EQ(ui.statusBar.text, "Interrupted");
+    EXPECT_EQ(ui.statusBar.text, "Interrupted after 0 of 2 files");
     EXPECT_FALSE(Exists(TestModeName(files[1])));
 }
 

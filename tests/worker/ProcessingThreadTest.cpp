@@ -102,8 +102,9 @@ TEST_F(ProcessingThreadTest, ConvertsEveryEntryAndShowsEachOne) {
     ListThreeFiles();
     Run();
     const auto& e = host_.entries;
-    EXPECT_EQ(host_.statuses, (std::vector<std::string>{"Processing " + e[0], "Processing " + e[1],
-                                                        "Processing " + e[2], "Complete"}));
+    EXPECT_EQ(host_.statuses, (std::vector<std::string>{
+                                  "Processing " + e[0], "Processing " + e[1], "Processing " + e[2],
+                                  "Complete - results written beside each file as NAME.tLv"}));
     for (const auto& entry : e) EXPECT_EQ(ReadBytes(entry + ".tLv"), "x\r\n");
     EXPECT_EQ(ReadBytes(e[0]), "x\n");
     EXPECT_EQ(host_.setToBeginCalls, 1);
@@ -119,7 +120,7 @@ TEST_F(ProcessingThreadTest, StopDuringTheFirstOfThreeConvertsNoFileAfterIt) {
     EXPECT_FALSE(Converted(host_.entries[1]));
     EXPECT_FALSE(Converted(host_.entries[2]));
     ExpectEachFileConvertedAtMostOnce();
-    EXPECT_EQ(host_.statuses.back(), "Interrupted");
+    EXPECT_EQ(host_.statuses.back(), "Interrupted after 0 of 3 files");
     EXPECT_EQ(host_.statuses.size(), 2u);
     EXPECT_EQ(host_.setToBeginCalls, 1);
 }
@@ -129,7 +130,7 @@ TEST_F(ProcessingThreadTest, StopDuringLastFileStillEndsInterrupted) {
     StopWhileConverting(3);
     Run();
     ExpectEachFileConvertedAtMostOnce();
-    EXPECT_EQ(host_.statuses.back(), "Interrupted");
+    EXPECT_EQ(host_.statuses.back(), "Interrupted after 0 of 3 files");
 }
 
 TEST_F(ProcessingThreadTest, EmptyListCompletesAtOnce) {
@@ -146,7 +147,8 @@ TEST_F(ProcessingThreadTest, FailingFileInTheMiddleIsReportedAndTheRunGoesOn) {
     EXPECT_TRUE(Converted(host_.entries[0]));
     EXPECT_TRUE(Converted(host_.entries[2]));
     EXPECT_FALSE(Exists(missing + ".tLv"));
-    EXPECT_EQ(host_.statuses.back(), "Complete - 1 of 3 files failed");
+    EXPECT_EQ(host_.statuses.back(),
+              "Complete - 1 of 3 files failed - results written beside each file as NAME.tLv");
     ASSERT_EQ(host_.reports.size(), 1u);
     // The text names the file already, and says why.
     EXPECT_NE(host_.reports[0].find("\nCannot open file " + missing + " ("), std::string::npos)
@@ -161,7 +163,9 @@ TEST_F(ProcessingThreadTest, FailuresOfAnInterruptedRunAreCounted) {
         if (text == "Processing " + host_.entries[1]) ProcessingThreadVar->Terminate();
     };
     Run();
-    EXPECT_EQ(host_.statuses.back(), "Interrupted - 1 file failed");
+    EXPECT_EQ(host_.statuses.back(),
+              "Interrupted after 3 of 3 files - 1 file failed - results written beside each file "
+              "as NAME.tLv");
     EXPECT_EQ(host_.reports.size(), 1u);
 }
 
@@ -175,7 +179,7 @@ TEST_F(ProcessingThreadTest, EntriesAppendedDuringTheRunAreNotConverted) {
     EXPECT_EQ(host_.entries.size(), 4u);
     EXPECT_FALSE(Converted(dropped));
     EXPECT_TRUE(Converted(host_.entries[2]));
-    EXPECT_EQ(host_.statuses.back(), "Complete");
+    EXPECT_EQ(host_.statuses.back(), "Complete - results written beside each file as NAME.tLv");
 }
 
 TEST_F(ProcessingThreadTest, SamePathTwiceIsConvertedTwice) {
@@ -207,7 +211,8 @@ TEST_F(ProcessingThreadTest, ErrorFromTheStatusLineStillEndsTheRunProperly) {
     };
     Run();
     EXPECT_TRUE(Converted(host_.entries[0]));
-    EXPECT_EQ(host_.statuses.back(), "Interrupted");
+    EXPECT_EQ(host_.statuses.back(),
+              "Interrupted after 1 of 3 files - results written beside each file as NAME.tLv");
     ASSERT_EQ(host_.reports.size(), 1u);
     EXPECT_NE(host_.reports[0].find("status bar gone"), std::string::npos);
     EXPECT_EQ(host_.setToBeginCalls, 1);

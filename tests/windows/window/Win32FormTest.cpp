@@ -97,7 +97,8 @@ TEST_F(Form, StartClickedConvertsTheListOnTheWorkerAndComesBackIdle) {
     Click(window.beginButton->Handle());
     ASSERT_TRUE(form.Running());
     LoopUntil([this] { return !form.Running(); });
-    EXPECT_EQ(window.statusBar->SimpleText(), "Complete");
+    EXPECT_EQ(window.statusBar->SimpleText(),
+              "Complete - results written beside each file as NAME.tLv");
     for (int i = 0; i < 3; ++i) {
         const std::string name = folder.Path("f" + std::to_string(i) + ".txt");
         EXPECT_EQ(ReadBytes(name + ".tLv"), "one\r\ntwo\r\n");
@@ -140,7 +141,8 @@ TEST_F(Form, CloseDuringARunStopsAndWaitsForTheWorkerServingItsCalls) {
     // The close returned only after the worker's last call had put the window back to idle.
     EXPECT_FALSE(form.Running());
     const std::string status = window.statusBar->SimpleText();
-    EXPECT_TRUE(status == "Interrupted" || status == "Complete") << status;
+    EXPECT_TRUE(status.starts_with("Interrupted after ") || status.starts_with("Complete"))
+        << status;
     EXPECT_FALSE(::IsWindowVisible(window.Handle()));
     Pump();
     EXPECT_TRUE(application.Terminated());
