@@ -256,8 +256,8 @@ class Copy:
         self.window = wait_for(lambda: self.visible_window("Tarvelin"), "the main window")
         return self.window
 
-    def find_box(self):
-        return wait_for(lambda: self.visible_window("Information"), "the information box")
+    def find_box(self, title="Information"):
+        return wait_for(lambda: self.visible_window(title), "the %s box" % title.lower())
 
     def click(self, x, y, count=1):
         """Clicks at x, y of the client area below the menu bar, `count` times in quick
@@ -583,7 +583,7 @@ class EndToEnd(unittest.TestCase):
         first = Copy(d, ["missing-%04d.txt" % i for i in range(3000)])
         first.find_window()
         first.keys("alt+s")
-        box = first.find_box()
+        box = first.find_box("Warning")
 
         def on_screen():
             x, y, width, height = d.geometry(box)
@@ -592,7 +592,7 @@ class EndToEnd(unittest.TestCase):
         wait_for(on_screen, "the box to fit the 1024x768 screen", 5)
         d.tool("xdotool", "windowactivate", "--sync", box)
         d.tool("xdotool", "key", "--clearmodifiers", "Return")
-        wait_for(lambda: first.visible_window("Information") is None, "the box to close")
+        wait_for(lambda: first.visible_window("Warning") is None, "the box to close")
         first.close()
 
     def test_close_requested_during_the_report_closes_once_the_box_is_answered(self):
@@ -600,11 +600,11 @@ class EndToEnd(unittest.TestCase):
         first = Copy(d, ["missing.txt"])
         first.find_window()
         first.keys("alt+s")
-        box = first.find_box()
+        box = first.find_box("Warning")
         first.request_close()
         time.sleep(1)
         self.assertIsNone(first.process.poll(), "the box was not answered yet")
-        self.assertEqual(first.visible_window("Information"), box)
+        self.assertEqual(first.visible_window("Warning"), box)
         d.tool("xdotool", "windowactivate", "--sync", box)
         d.tool("xdotool", "key", "--clearmodifiers", "Return")
         first.expect_end(0)

@@ -103,7 +103,16 @@ void Window::DragAcceptFiles(bool accept) {
 
 void Window::ShowInformation(const std::string& title, const std::string& text,
                              const std::string& details) {
-    boxes.push_back({Box::Information, title, text, details});
+    ShowBox({Box::Information, title, text, details});
+}
+
+void Window::ShowWarning(const std::string& title, const std::string& text,
+                         const std::string& details) {
+    ShowBox({Box::Warning, title, text, details});
+}
+
+void Window::ShowBox(Box box) {
+    boxes.push_back(std::move(box));
     if (whileBoxUp) whileBoxUp(boxes.back());
     // A box held up waits for CloseBoxes, as a person would.
     if (boxHeld) application_.ProcessUntil([this] { return !boxHeld; });

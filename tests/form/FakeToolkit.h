@@ -213,7 +213,7 @@ class Application;
 class Window final : public TForm, public Component {
   public:
     struct Box {
-        enum Kind { Information, Error } kind;
+        enum Kind { Information, Warning, Error } kind;
         std::string title;
         std::string text;
         std::string details;
@@ -226,6 +226,8 @@ class Window final : public TForm, public Component {
     using TForm::ShowInformation;
     void ShowInformation(const std::string& title, const std::string& text,
                          const std::string& details) override;
+    void ShowWarning(const std::string& title, const std::string& text,
+                     const std::string& details) override;
     void ShowError(const std::string& title, const std::string& text) override;
     void CloseBoxes() override;
 
@@ -239,6 +241,8 @@ class Window final : public TForm, public Component {
     int boxesClosed = 0;
 
   private:
+    void ShowBox(Box box);
+
     Application& application_;
 };
 

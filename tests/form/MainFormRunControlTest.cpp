@@ -259,7 +259,8 @@ TEST_F(RunControl, FailingFileInTheMiddleIsReportedAndTheRunGoesOn) {
     EXPECT_EQ(ui.statusBar.text,
               "Complete - 1 of 3 files failed - results written beside each file as NAME.tLv");
     ASSERT_EQ(ui.window.boxes.size(), 1u);
-    EXPECT_EQ(ui.window.boxes[0].title, "Information");
+    EXPECT_EQ(ui.window.boxes[0].kind, Window::Box::Warning);
+    EXPECT_EQ(ui.window.boxes[0].title, "Warning");
     const Window::Box& box = ui.window.boxes[0];
     EXPECT_NE(box.text.find("gone.txt"), std::string::npos);
     EXPECT_EQ(box.text.find("a.txt"), std::string::npos);

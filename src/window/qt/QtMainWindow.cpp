@@ -164,6 +164,11 @@ void QtMainWindow::ShowInformation(const std::string& title, const std::string& 
     MessageBox::Information(this, FromBytes(title), FromBytes(text), FromBytes(details));
 }
 
+void QtMainWindow::ShowWarning(const std::string& title, const std::string& text,
+                               const std::string& details) {
+    MessageBox::Warning(this, FromBytes(title), FromBytes(text), FromBytes(details));
+}
+
 void QtMainWindow::ShowError(const std::string& title, const std::string& text) {
     MessageBox::Error(this, FromBytes(title), FromBytes(text));
 }

@@ -38,6 +38,8 @@ class QtMainWindow final : public QMainWindow, public TForm {
     using TForm::ShowInformation;
     void ShowInformation(const std::string& title, const std::string& text,
                          const std::string& details) override;
+    void ShowWarning(const std::string& title, const std::string& text,
+                     const std::string& details) override;
     void ShowError(const std::string& title, const std::string& text) override;
     void CloseBoxes() override;
 

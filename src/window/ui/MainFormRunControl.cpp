@@ -93,7 +93,7 @@ void TmainForm::ReportFailures(const RunSummary& summary) {
     if (details == text) details.clear();
     Application.Post([this, alive = alive_, text = std::move(text), details = std::move(details)] {
         // A window that has closed meanwhile has no one left to tell.
-        if (*alive && !closed_) Inform(text, details);
+        if (*alive && !closed_) Modal([&] { Window.ShowWarning("Warning", text, details); });
     });
 }
 
