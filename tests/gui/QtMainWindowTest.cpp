@@ -93,6 +93,9 @@ class QtMainWindowTest : public QObject {
             if (auto* group = qobject_cast<QGroupBox*>(widget)) caption = group->title();
             QCOMPARE(caption, QString(control->caption));
         }
+        // There is no Notepad here: View opens the desktop's text editor.
+        QCOMPARE(window_->viewButton->toolTip(),
+                 QString("Use the text editor to examine each selected file in the list"));
     }
 
     void captionsFitTheirControls() {

@@ -77,9 +77,9 @@ class TmainForm : public TmainFormComponents, public ProcessingHost {
     // Makes the registry object of each load and each save.
     SettingsRegistryFactory CreateRegistry = SystemRegistry::Create;
     // Hands View's and the Help menu's requests to the shell (file, one parameter text per
-    // request, folder, show state), as ShellOpen does. View's entries go in one call, so that the
-    // shell looks the editor up once.
-    using ShellRequestFunction = void(const std::string&, const std::vector<std::string>&,
+    // request, folder, show state), as ShellOpen does, false when no program took them. View's
+    // entries go in one call, so that the shell looks the editor up once.
+    using ShellRequestFunction = bool(const std::string&, const std::vector<std::string>&,
                                       const std::string&, int);
     std::function<ShellRequestFunction> ShellRequest =
         static_cast<ShellRequestFunction*>(ShellOpen);

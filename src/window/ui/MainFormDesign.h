@@ -52,10 +52,14 @@ inline constexpr Control kBrowseButton{
     "browseButton", {264, 32, 65, 21}, "&Browse...", "Open a dialog to browse for files"};
 inline constexpr Control kDeleteButton{
     "deleteButton", {264, 56, 65, 21}, "&Delete", "Remove the selected files from the list"};
-inline constexpr Control kViewButton{"viewButton",
-                                     {264, 80, 65, 21},
-                                     "&View...",
-                                     "Use Notepad to examine each selected file in the list"};
+// View opens Notepad on Windows, and the desktop's text editor elsewhere.
+#ifdef _WIN32
+inline constexpr const char* kViewHint = "Use Notepad to examine each selected file in the list";
+#else
+inline constexpr const char* kViewHint =
+    "Use the text editor to examine each selected file in the list";
+#endif
+inline constexpr Control kViewButton{"viewButton", {264, 80, 65, 21}, "&View...", kViewHint};
 inline constexpr Control kClearAllButton{
     "clearAllButton", {264, 104, 65, 21}, "&Clear All", "Remove all files from the list"};
 inline constexpr Control kConvertFrom{

@@ -84,7 +84,8 @@ void TmainForm::viewButtonClick() {
     std::vector<std::string> selected;
     for (std::size_t i = 0; i < fileList.Count(); ++i)
         if (fileList.Selected(i)) selected.push_back(fileList.Item(i));
-    if (!selected.empty()) ShellRequest("notepad.exe", selected, "", SW_SHOW);
+    if (!selected.empty() && !ShellRequest("notepad.exe", selected, "", SW_SHOW))
+        ShowStatusText("No text editor was found to view the selected files");
 }
 
 }  // namespace tarvelin

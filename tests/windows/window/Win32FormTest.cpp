@@ -36,7 +36,7 @@ class Form : public WindowTest {
     Form() {
         form.CreateRegistry = [](TRootKey) { return std::make_unique<NoRegistry>(); };
         form.ShellRequest = [](const std::string&, const std::vector<std::string>&,
-                               const std::string&, int) {};
+                               const std::string&, int) { return true; };
     }
 
     // Runs the message loop until `done` holds, or fails after a generous while.
