@@ -557,6 +557,48 @@ class EndToEnd(unittest.TestCase):
         self.assertLess(len(converted), len(names), "the run went on to the end")
         self.assertEqual(d.stored()["testMode"], "dword:00000001")
 
+    def test_screen_reader_hears_every_control_and_each_new_status_line(self):
+        """Through the accessibility bus: every control has a role and a name, none is called
+        unavailable while the window is idle, and the line that ends a run comes as the change
+        of a name, which screen readers speak."""
+        d = self.desktop
+        d.start_accessibility_bus()
+        d.write("a.txt", b"x\n")
+        first = Copy(d, ["a.txt"])
+        first.find_window()
+        objects = wait_for(first.accessible_tree, "the window on the accessibility bus")
+        named_roles = {"text", "list", "push button", "check box", "radio button", "panel",
+                       "status bar", "label", "frame", "menu item"}
+        unnamed = [o["role"] for o in objects if o["role"] in named_roles and not o["name"]]
+        self.assertEqual(unnamed, [])
+        names = {(o["role"], o["name"]) for o in objects}
+        for expected in [("text", "File pattern"), ("list", "Files to convert"),
+                         ("status bar", "Status"), ("push button", "Start Conversion")]:
+            self.assertIn(expected, names)
+        status = [o for o in objects if o["role"] == "status bar"][0]
+        self.assertIn("enabled", status["states"])
+
+        listener = subprocess.Popen(["/usr/bin/python3", PROBE, "listen", str(first.process.pid)],
+                                    env=d.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL, text=True,
+                                    preexec_fn=die_with_parent)
+        self.addCleanup(listener.kill)
+        self.assertEqual(json.loads(listener.stdout.readline())["type"], "ready")
+        first.keys("alt+s")
+        want = "Complete - results written beside each file as NAME.tLv"
+        deadline = time.monotonic() + TIMEOUT
+        heard = []
+        while time.monotonic() < deadline:
+            event = json.loads(listener.stdout.readline() or "{}")
+            heard.append(event)
+            if (event.get("type") == "object:property-change:accessible-name"
+                    and event.get("name") == want):
+                break
+        else:
+            self.fail("not announced: %s" % heard)
+        self.assertEqual(event["role"], "label")
+        first.close()
+
     def test_menus_leave_the_status_line_as_the_program_wrote_it(self):
         d = self.desktop
         first = Copy(d)

@@ -1,5 +1,6 @@
 // The Qt window and its components as a user meets them: size, font, places, captions that fit,
 // tab order, Enter and Esc, the list, the menus, the boxes.
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 
@@ -259,7 +261,51 @@ class QtMainWindowTest : public QObject {
         window_->statusBar->SetSimpleText("Complete");
         QCOMPARE(window_->statusBar->Text(), QString("Complete"));
         QVERIFY(!window_->statusBar->isSizeGripEnabled());
-        QVERIFY(!window_->statusBar->isEnabled());
+        // It ignores the mouse, but a screen reader must not hear it as unavailable.
+        QVERIFY(window_->statusBar->isEnabled());
+        QVERIFY(window_->statusBar->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
+    // What a screen reader is told: every control has a role and a name, the controls without
+    // a caption too.
+    void everyControlHasARoleAndANameForAScreenReader() {
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        const struct {
+            QWidget* widget;
+            QAccessible::Role role;
+            QString name;
+        } expected[] = {
+            {window_->newFile, QAccessible::EditableText, "File pattern"},
+            {window_->fileList, QAccessible::List, "Files to convert"},
+            {window_->statusBar, QAccessible::StatusBar, "Status"},
+            {window_->addButton, QAccessible::Button, "Add"},
+            {window_->convertFrom, QAccessible::Grouping, " Convert From "},
+            {window_->testMode, QAccessible::CheckBox, "Test mode"},
+            {window_->beginButton, QAccessible::Button, "Start Conversion"},
+        };
+        for (const auto& e : expected) {
+            QAccessibleInterface* control = QAccessible::queryAccessibleInterface(e.widget);
+            QVERIFY2(control != nullptr, qPrintable(e.widget->objectName()));
+            QCOMPARE(control->role(), e.role);
+            QCOMPARE(control->text(QAccessible::Name), e.name);
+            QVERIFY(!control->state().disabled);
+        }
+    }
+
+    // A screen reader hears the status line as the name of the bar's label: the whole line,
+    // however the bar cuts it, and the latest of a run's thousand lines. (That the name's change
+    // is announced on the accessibility bus: the end-to-end tests.)
+    void statusLineReachesAScreenReaderWhole() {
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        auto* label = window_->statusBar->findChild<QLabel*>();
+        const QString last = "Interrupted after 192 of 3,000 files - " + QString(300, 'x');
+        for (int i = 0; i < 1000; ++i)
+            window_->statusBar->SetSimpleText("Processing /data/file" + std::to_string(i));
+        window_->statusBar->SetSimpleText(last.toStdString());
+        QVERIFY(QTest::qWaitFor([&] { return label->accessibleName() == last; }, 5000));
+        QVERIFY(label->text() != last);
     }
 
     // A menu sends the window a status tip for each item it passes over (empty here, which the
@@ -316,12 +362,53 @@ class QtMainWindowTest : public QObject {
         QCOMPARE(window_->size(), size);
     }
 
+    // A path of long folder names keeps its file name in sight: the entry is as wide as the
+    // list and loses its middle, with no scroll bar to hide its end behind, also once the list
+    // is long enough to scroll and narrows for its vertical scroll bar.
     void listCutsLongEntriesInTheMiddleAndShowsThemWholeAsTips() {
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
         QtListBox& list = *window_->fileList;
         QCOMPARE(list.textElideMode(), Qt::ElideMiddle);
-        const std::string entry = "/srv/" + std::string(80, 'd') + "/notes-0417.txt";
+        std::string folder;
+        for (int i = 1; i <= 6; ++i) folder += "/a-rather-long-folder-name-0" + std::to_string(i);
+        const std::string entry = folder + "/notes-0417.txt";
         list.Add(entry);
+        for (int i = 0; i < 30; ++i) list.Add(folder + "/notes-" + std::to_string(i) + ".txt");
+        QTest::qWait(50);
+        QVERIFY(list.verticalScrollBar()->isVisible());
         QCOMPARE(list.item(0)->toolTip(), QString::fromStdString(entry));
+        QCOMPARE(list.horizontalScrollBar()->maximum(), 0);
+        QVERIFY(!list.horizontalScrollBar()->isVisible());
+        const QRect shown = list.visualItemRect(list.item(0));
+        QVERIFY2(shown.right() <= list.viewport()->width(),
+                 qPrintable(QString("the entry is %1 wide in a list of %2")
+                                .arg(shown.width())
+                                .arg(list.viewport()->width())));
+        QCOMPARE(shown.height(), design::kFileListItemHeight);
+    }
+
+    // "Processing " and a long path: the status line loses the middle of the path, never the
+    // file name at its end, and still holds the whole text.
+    void statusLineCutsALongPathInTheMiddle() {
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        std::string text = "Processing ";
+        for (int i = 1; i <= 6; ++i) text += "/a-rather-long-folder-name-0" + std::to_string(i);
+        text += "/notes-0417.txt";
+        window_->statusBar->SetSimpleText(text);
+        auto* label = window_->statusBar->findChild<QLabel*>();
+        QVERIFY(QTest::qWaitFor([&] { return label->text() != QString(); }, 1000));
+        QVERIFY2(label->text().startsWith("Processing /a-rather") &&
+                     label->text().endsWith("/notes-0417.txt") &&
+                     label->text().contains(QChar(0x2026)),
+                 qPrintable(label->text()));
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <=
+                label->contentsRect().width());
+        QCOMPARE(window_->statusBar->Text(), QString::fromStdString(text));
+        // A short text is shown as it is.
+        window_->statusBar->SetSimpleText("Complete");
+        QVERIFY(QTest::qWaitFor([&] { return label->text() == "Complete"; }, 1000));
     }
 
     // Only a click of the mouse carries a time, that of its press; keys, the mnemonic and the

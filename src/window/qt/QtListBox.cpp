@@ -10,12 +10,15 @@ namespace tarvelin {
 
 namespace {
 
+// Of no width of their own: the list makes each entry as wide as itself, so that a long name is
+// cut to fit rather than widening the list behind a scroll bar.
 class FixedHeightDelegate : public QStyledItemDelegate {
   public:
     FixedHeightDelegate(int height, QObject* parent)
         : QStyledItemDelegate(parent), height_(height) {}
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+    QSize sizeHint(const QStyleOptionViewItem& /*option*/,
+                   const QModelIndex& /*index*/) const override {
+        return {0, height_};
     }
 
   private:
@@ -29,8 +32,11 @@ QtListBox::QtListBox(int itemHeight, QWidget* parent) : QListWidget(parent) {
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
     setSortingEnabled(false);
-    // The file name at the end tells entries apart: a long path loses its middle instead.
+    // The file name at the end tells entries apart: a long path loses its middle instead, also
+    // when the list narrows for its vertical scroll bar.
     setTextElideMode(Qt::ElideMiddle);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setResizeMode(QListView::Adjust);
 }
 
 std::string QtListBox::Item(std::size_t index) const {

@@ -28,6 +28,7 @@ Widget* Place(Widget* widget, const design::Control& control) {
     const design::Bounds& b = control.bounds;
     widget->setGeometry(b.left, b.top, b.width, b.height);
     widget->setToolTip(control.hint);
+    if (*control.accessibleName != '\0') widget->setAccessibleName(control.accessibleName);
     return widget;
 }
 
@@ -98,6 +99,7 @@ void QtMainWindow::CreateControls() {
 
     statusBar = new QtStatusBar(this);
     statusBar->setObjectName(design::kStatusBar.name);
+    statusBar->setAccessibleName(design::kStatusBar.accessibleName);
     statusBar->setFixedSize(design::kStatusBar.bounds.width, statusHeight);
     setStatusBar(statusBar);
 

@@ -24,6 +24,9 @@ struct Control {
     Bounds bounds;
     const char* caption;  // "" where the control has none
     const char* hint;     // "" where the control has none
+    // What a screen reader calls a control that has no caption to tell it by; "" where the
+    // caption serves.
+    const char* accessibleName = "";
 };
 
 struct MenuItem {
@@ -42,8 +45,8 @@ inline constexpr int kClientHeight = 187;
 inline constexpr const char* kFontName = "MS Sans Serif";
 inline constexpr int kFontPoints = 8;
 
-inline constexpr Control kNewFile{"newFile", {8, 5, 249, 21}, "", ""};
-inline constexpr Control kFileList{"fileList", {8, 27, 249, 134}, "", ""};
+inline constexpr Control kNewFile{"newFile", {8, 5, 249, 21}, "", "", "File pattern"};
+inline constexpr Control kFileList{"fileList", {8, 27, 249, 134}, "", "", "Files to convert"};
 inline constexpr int kFileListItemHeight = 13;
 // Enter presses the default button unless another button has the focus.
 inline constexpr Control kAddButton{
@@ -74,8 +77,9 @@ inline constexpr Control kTestMode{
     "&Test mode",
     "Append '.tLv' to filename of output file instead of overwriting the original file"};
 inline constexpr Control kBeginButton{"beginButton", {336, 136, 201, 25}, "&Start Conversion", ""};
-// Simple text only, no size grip; disabled, so that it ignores the mouse, yet drawn as enabled.
-inline constexpr Control kStatusBar{"statusBar", {0, 168, 543, 19}, "", ""};
+// Simple text only, no size grip; it ignores the mouse. It stays enabled, for a screen reader
+// tells a disabled control as unavailable, and says each change of its text.
+inline constexpr Control kStatusBar{"statusBar", {0, 168, 543, 19}, "", "", "Status"};
 
 inline constexpr const Control* kDefaultButton = &kAddButton;
 inline constexpr std::array<const Control*, 11> kTabOrder{
