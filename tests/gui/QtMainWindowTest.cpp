@@ -226,22 +226,48 @@ class QtMainWindowTest : public QObject {
         list.Add(odd);
         list.Add("/b.txt");
         QCOMPARE(list.Item(0), odd);
-        QCOMPARE(list.visualItemRect(list.item(0)).height(), design::kFileListItemHeight);
+        QCOMPARE(list.EntryRect(0).height(), design::kFileListItemHeight);
         std::vector<std::pair<TKey, TShiftState>> offered;
         list.OnKeyDown = [&](TKey key, TShiftState shift) {
             offered.push_back({key, shift});
             return key == kKeyDelete;
         };
-        list.setCurrentRow(0);
+        list.setCurrentIndex(list.model()->index(0, 0));
         QTest::keyClick(&list, Qt::Key_Delete, Qt::ShiftModifier);
         QTest::keyClick(&list, Qt::Key_Down);
         QCOMPARE(offered,
                  (std::vector<std::pair<TKey, TShiftState>>{{kKeyDelete, ssShift}, {TKey{40}, 0}}));
-        QCOMPARE(list.currentRow(), 1);  // the key the handler left moved the list
-        list.item(0)->setSelected(true);
+        QCOMPARE(list.currentIndex().row(), 1);  // the key the handler left moved the list
+        list.selectionModel()->select(list.model()->index(0, 0), QItemSelectionModel::Select);
         QVERIFY(list.Selected(0));
         list.Delete(0);
         QCOMPARE(list.Count(), std::size_t{1});
+    }
+
+    // Many entries come and go as one change each; the rest keep their order, and the keys'
+    // place stays with the entry it was on.
+    void listAddsAndDeletesManyEntriesAtOnce() {
+        QtListBox& list = *window_->fileList;
+        int changes = 0;
+        const auto count = [&] { ++changes; };
+        connect(list.model(), &QAbstractItemModel::rowsInserted, this, count);
+        connect(list.model(), &QAbstractItemModel::rowsRemoved, this, count);
+        connect(list.model(), &QAbstractItemModel::modelReset, this, count);
+        std::vector<std::string> names;
+        for (int i = 0; i < 10; ++i) names.push_back("/" + std::to_string(i));
+        list.AddStrings(names);
+        QCOMPARE(changes, 1);
+        for (int row : {1, 2, 5, 9})
+            list.selectionModel()->select(list.model()->index(row, 0), QItemSelectionModel::Select);
+        list.selectionModel()->setCurrentIndex(list.model()->index(6, 0),
+                                               QItemSelectionModel::NoUpdate);
+        list.DeleteSelected();
+        QCOMPARE(changes, 2);
+        std::vector<std::string> left;
+        for (std::size_t i = 0; i < list.Count(); ++i) left.push_back(list.Item(i));
+        QCOMPARE(left, (std::vector<std::string>{"/0", "/3", "/4", "/6", "/7", "/8"}));
+        QCOMPARE(list.currentIndex().row(), 3);
+        QVERIFY(!list.Selected(0));
     }
 
     void checkBoxReportsEveryChangeOfItsMark() {
@@ -377,10 +403,10 @@ class QtMainWindowTest : public QObject {
         for (int i = 0; i < 30; ++i) list.Add(folder + "/notes-" + std::to_string(i) + ".txt");
         QTest::qWait(50);
         QVERIFY(list.verticalScrollBar()->isVisible());
-        QCOMPARE(list.item(0)->toolTip(), QString::fromStdString(entry));
+        QCOMPARE(list.ToolTip(0), QString::fromStdString(entry));
         QCOMPARE(list.horizontalScrollBar()->maximum(), 0);
         QVERIFY(!list.horizontalScrollBar()->isVisible());
-        const QRect shown = list.visualItemRect(list.item(0));
+        const QRect shown = list.EntryRect(0);
         QVERIFY2(shown.right() <= list.viewport()->width(),
                  qPrintable(QString("the entry is %1 wide in a list of %2")
                                 .arg(shown.width())

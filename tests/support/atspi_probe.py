@@ -7,7 +7,8 @@ names; the end-to-end tests start it as a child with their desktop's environment
     atspi_probe.py tree PID      prints the program's objects, one JSON object a line:
                                  {"role", "name", "text", "states", "depth"}
     atspi_probe.py listen PID    prints the program's events as they come, one JSON object a
-                                 line: {"type", "role", "name", "detail"}; "ready" first
+                                 line: {"type", "role", "name", "detail"}; "ready" first. PID 0
+                                 listens to every program, as a screen reader does
 """
 
 import json
@@ -66,7 +67,7 @@ def tree(pid):
 def listen(pid):
     def heard(event):
         try:
-            if event.source.get_process_id() != pid:
+            if pid and event.source.get_process_id() != pid:
                 return
             entry = {"type": event.type, "role": event.source.getRoleName(),
                      "name": event.source.name, "detail": event.any_data

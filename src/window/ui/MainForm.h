@@ -163,6 +163,8 @@ class TmainForm : public TmainFormComponents, public ProcessingHost {
 
   private:
     std::array<TControl*, 9> RunStateControls() const;
+    // Appends the files, each made absolute, as one change of the list.
+    void AddFiles(const std::vector<std::string>& files);
     void StopRun();
     void WaitForRunToEnd();
     // Every box and dialog goes through here: none once the session ends, and a close asked
