@@ -88,6 +88,26 @@ TEST_F(Form, RunStatesSwitchTheNineControlsTheGlyphAndTheCaption) {
     EXPECT_EQ(window.beginButton->Kind(), TBitBtn::bkOK);
 }
 
+// The system's controls: a run disables the field that has the focus, which would pass it on
+// to Test mode; Stop takes it instead, and the field has it back when the run is over.
+TEST_F(Form, RunGivesTheFocusOfADisabledControlToStopAndBack) {
+    form.SetToBegin();
+    window.newFile->SetFocus();
+    ASSERT_TRUE(window.newFile->Focused());
+    form.SetToStop();
+    EXPECT_EQ(::GetFocus(), window.beginButton->Handle());
+    form.SetToBegin();
+    EXPECT_EQ(::GetFocus(), window.newFile->Handle());
+    // A group has the focus at its selected button.
+    window.convertTo->SetItemIndex(kMacintosh);
+    window.convertTo->SetFocus();
+    EXPECT_EQ(::GetFocus(), window.convertTo->Buttons()[kMacintosh]);
+    form.SetToStop();
+    EXPECT_TRUE(window.beginButton->Focused());
+    form.SetToBegin();
+    EXPECT_TRUE(window.convertTo->Focused());
+}
+
 TEST_F(Form, StartClickedConvertsTheListOnTheWorkerAndComesBackIdle) {
     form.SetToBegin();
     ListFiles(3);
