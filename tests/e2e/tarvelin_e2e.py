@@ -711,8 +711,8 @@ class EndToEnd(unittest.TestCase):
         first.expect_end(1)
         self.assertEqual(d.stored()["testMode"], "dword:00000000")
         self.assertEqual(d.stored()["fileSpec"], "/kept/*.*")
-        self.assertEqual(sorted(os.listdir(os.path.dirname(d.store()))),
-                         ["Tarvelin.conf", "Tarvelin.conf.lock"], "no temporary file is left")
+        left = set(os.listdir(os.path.dirname(d.store()))) - {"Tarvelin.conf.lock"}
+        self.assertEqual(left, {"Tarvelin.conf"}, "no temporary file is left")
 
     def test_second_sigterm_while_a_large_file_converts_gives_it_up(self):
         """The first SIGTERM saves the settings and waits for the file in progress; asked again
