@@ -60,7 +60,10 @@ class QtMainWindowTest : public QObject {
 
   private slots:
     void init() { window_ = std::make_unique<QtMainWindow>(); }
-    void cleanup() { window_.reset(); }
+    void cleanup() {
+        window_.reset();
+        QApplication::setFont(desktopFont_);
+    }
 
     void windowIsFixedWithTheDesignedClientAreaBelowTheMenuBar() {
         window_->show();
@@ -100,9 +103,31 @@ class QtMainWindowTest : public QObject {
                  QString("Use the text editor to examine each selected file in the list"));
     }
 
+    // The design is drawn for a desktop of 9-point text; larger text makes the whole window
+    // larger by as much, the font and the places alike, so that every caption still fits.
+    void captionsFitTheirControls_data() {
+        QTest::addColumn<double>("desktopPoints");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("desktop text of 9 points") << 9.0 << 1.0;
+        QTest::newRow("of 8 points: never smaller") << 8.0 << 1.0;
+        QTest::newRow("of 12 points") << 12.0 << 12.0 / 9;
+        QTest::newRow("of 18 points") << 18.0 << 2.0;
+    }
     void captionsFitTheirControls() {
+        QFETCH(double, desktopPoints);
+        QFETCH(double, scale);
+        QFont desktop = desktopFont_;
+        desktop.setPointSizeF(desktopPoints);
+        QApplication::setFont(desktop);
+        window_ = std::make_unique<QtMainWindow>();
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QCOMPARE(window_->font().pointSizeF(), 8 * scale);
+        QCOMPARE(window_->centralWidget()->width(), qRound(543 * scale));
+        QCOMPARE(window_->height(), window_->menuBar()->height() + qRound(187 * scale));
+        const design::Bounds begin = design::Scaled(design::kBeginButton.bounds, scale);
+        QCOMPARE(window_->beginButton->geometry(),
+                 QRect(begin.left, begin.top, begin.width, begin.height));
         const QList<QAbstractButton*> buttons = {window_->addButton,      window_->browseButton,
                                                  window_->deleteButton,   window_->viewButton,
                                                  window_->clearAllButton, window_->beginButton,
@@ -536,6 +561,7 @@ class QtMainWindowTest : public QObject {
 
   private:
     std::unique_ptr<QtMainWindow> window_;
+    const QFont desktopFont_ = QApplication::font();
 };
 
 QTEST_MAIN(QtMainWindowTest)

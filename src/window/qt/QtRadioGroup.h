@@ -15,7 +15,8 @@ namespace tarvelin {
 // Tab enters the group once, at the selected button; the arrows move inside it.
 class QtRadioGroup final : public QGroupBox, public TRadioGroup {
   public:
-    QtRadioGroup(const QString& caption, const QStringList& items, QWidget* parent);
+    // Each item is `itemHeight` pixels high.
+    QtRadioGroup(const QString& caption, const QStringList& items, int itemHeight, QWidget* parent);
     int ItemIndex() const override;
     int ItemCount() const override { return static_cast<int>(buttons_.size()); }
     void SetEnabled(bool enabled) override { setEnabled(enabled); }
@@ -33,6 +34,7 @@ class QtRadioGroup final : public QGroupBox, public TRadioGroup {
 
     QButtonGroup* group_;
     std::vector<QRadioButton*> buttons_;
+    int itemHeight_;
 };
 
 }  // namespace tarvelin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "engine/convert/LineBreakStyle.h"
@@ -44,6 +45,22 @@ inline constexpr int kClientHeight = 187;
 // 8 points, 11 pixels high at 96 pixels per inch.
 inline constexpr const char* kFontName = "MS Sans Serif";
 inline constexpr int kFontPoints = 8;
+// The size of the desktop's own text that the design is drawn for: Qt's and most desktops' first
+// choice. Where the user has chosen larger text, the whole design grows by as much.
+inline constexpr double kDesktopFontPoints = 9;
+
+// A length of the design at `factor` times its size, in whole pixels.
+inline int Scaled(int length, double factor) {
+    return static_cast<int>(std::lround(length * factor));
+}
+// A place of the design at `factor` times its size. Its edges are rounded, not its size, so that
+// controls that meet in the design still meet.
+inline Bounds Scaled(const Bounds& b, double factor) {
+    const int left = Scaled(b.left, factor);
+    const int top = Scaled(b.top, factor);
+    return {left, top, Scaled(b.left + b.width, factor) - left,
+            Scaled(b.top + b.height, factor) - top};
+}
 
 inline constexpr Control kNewFile{"newFile", {8, 5, 249, 21}, "", "", "File pattern"};
 inline constexpr Control kFileList{"fileList", {8, 27, 249, 134}, "", "", "Files to convert"};
@@ -71,6 +88,8 @@ inline constexpr std::array<const char*, 4> kConvertFromItems{"Unix", "Macintosh
                                                               "Auto Detect"};
 inline constexpr Control kConvertTo{"convertTo", {440, 0, 97, 103}, " To ", "Output file format"};
 inline constexpr std::array<const char*, 3> kConvertToItems{"Unix", "Macintosh", "DOS (PC)"};
+// The height of each radio button in the two groups.
+inline constexpr int kRadioItemHeight = 17;
 inline constexpr Control kTestMode{
     "testMode",
     {448, 112, 89, 17},

@@ -5,7 +5,6 @@
 namespace tarvelin {
 
 namespace {
-constexpr int kItemHeight = 17;
 constexpr int kItemMargin = 8;
 }  // namespace
 
@@ -19,7 +18,7 @@ Win32RadioGroup::Win32RadioGroup(const Win32Parent& parent, int id, const design
     const int bottom = box.bottom - layout.Scale(4);
     const int count = static_cast<int>(items.size());
     const int step = count > 0 ? (bottom - top) / count : 0;
-    const int height = std::min(step, layout.Scale(kItemHeight));
+    const int height = std::min(step, layout.Scale(design::kRadioItemHeight));
     for (int i = 0; i < count; ++i) {
         const int y = top + i * step + (step - height) / 2;
         const RECT place{box.left + layout.Scale(kItemMargin), y,
