@@ -165,8 +165,9 @@ class Desktop:
             if process.poll() is None:
                 process.kill()
             process.wait()
-        self.xvfb.kill()
-        self.xvfb.wait()
+        if self.xvfb:
+            self.xvfb.kill()
+            self.xvfb.wait()
         if self.owns_folders:
             shutil.rmtree(self.root, ignore_errors=True)
 
@@ -245,6 +246,60 @@ class Desktop:
                     "MimeType=text/plain;\n" % editor)
         with open(os.path.join(self.config, "mimeapps.list"), "w") as f:
             f.write("[Default Applications]\ntext/plain=tarvelin-test-editor.desktop\n")
+
+
+class SwayDesktop(Desktop):
+    """A Wayland desktop: headless sway, which offers xdg-activation, and one user's folders.
+    Sway will not run as root, so it runs as nobody, in a runtime folder of its own; the programs
+    reach it by the absolute path of its socket. A window that asks to be activated is focused
+    (sway's own default only marks it urgent)."""
+
+    NOBODY = 65534
+
+    def __init__(self):
+        self.processes = []
+        self.owns_folders = True
+        self.xvfb = None
+        self.make_folders()
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK"):
+            self.env.pop(name, None)
+        self.env["QT_QPA_PLATFORM"] = "wayland"
+        runtime = self.folder("sway-runtime")
+        os.chown(runtime, self.NOBODY, self.NOBODY)
+        os.chmod(runtime, 0o700)
+        config = os.path.join(self.root, "sway.config")
+        with open(config, "w") as f:
+            f.write("focus_on_window_activation smart\n")
+        os.chmod(self.root, 0o755)
+        self.spawn(["setpriv", "--reuid=%d" % self.NOBODY, "--regid=%d" % self.NOBODY,
+                    "--clear-groups", "sway", "-c", config],
+                   environment={"XDG_RUNTIME_DIR": runtime, "HOME": runtime,
+                                "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1",
+                                "WLR_RENDERER": "pixman", "QT_QPA_PLATFORM": ""})
+
+        def sockets():
+            names = os.listdir(runtime)
+            display = [n for n in names if re.fullmatch(r"wayland-\d+", n)]
+            ipc = [n for n in names if n.startswith("sway-ipc.")]
+            return display and ipc and (display[0], ipc[0])
+
+        display, ipc = wait_for(sockets, "sway")
+        self.env["WAYLAND_DISPLAY"] = os.path.join(runtime, display)
+        self.env["SWAYSOCK"] = os.path.join(runtime, ipc)
+
+    def focused_pid(self):
+        """The process whose window has the focus, as sway's tree says."""
+        try:
+            tree = json.loads(self.tool("swaymsg", "-t", "get_tree") or "{}")
+        except ValueError:
+            return None
+        nodes = [tree]
+        while nodes:
+            node = nodes.pop()
+            if node.get("focused") and node.get("pid"):
+                return node["pid"]
+            nodes += node.get("nodes", []) + node.get("floating_nodes", [])
+        return None
 
 
 class Copy:
@@ -780,6 +835,26 @@ class EndToEnd(unittest.TestCase):
             with open(converted, "rb") as f:
                 self.assertEqual(f.read(), b"x\r\ny\r\n")
             os.remove(converted)
+
+
+class Wayland(unittest.TestCase):
+    def setUp(self):
+        self.desktop = SwayDesktop()
+        self.addCleanup(self.desktop.close)
+
+    def test_second_start_focuses_the_first_window(self):
+        d = self.desktop
+        first = Copy(d)
+        wait_for(lambda: d.focused_pid() == first.process.pid, "the first window")
+        # Another program's window takes the focus: a copy under another default title.
+        renamed = os.path.join(d.bin, "Tarvelin")
+        shutil.copy(os.environ["TARVELIN"], renamed)
+        other = Copy(d, executable=renamed)
+        wait_for(lambda: d.focused_pid() == other.process.pid, "the other window")
+        second = Copy(d)
+        second.expect_end(0)
+        wait_for(lambda: d.focused_pid() == first.process.pid, "the first window to be focused")
+        self.assertIsNone(first.process.poll())
 
 
 if __name__ == "__main__":
