@@ -27,7 +27,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdisplay import die_with_parent, start_x_server  # noqa: E402
+from xdisplay import StartupMessages, die_with_parent, start_x_server  # noqa: E402
 
 PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "atspi_probe.py")
 
@@ -467,6 +467,21 @@ class EndToEnd(unittest.TestCase):
         self.wait_for_file("first.txt.tLv", b"1\r\n")
         first.close()
         self.assertFalse(os.path.exists(d.path("second.txt.tLv")))
+
+    def test_second_copy_ends_its_launchers_start_up_notification(self):
+        """A launcher shows that a program starts until the program's window appears; a second
+        copy shows none, so the first copy ends the notification for it."""
+        d = self.desktop
+        launcher = StartupMessages(d.env["DISPLAY"])
+        self.addCleanup(launcher.close)
+        first = Copy(d)
+        first.find_window()
+        startup_id = "launcher-1-host-tarvelin-2_TIME1234"
+        second = Copy(d, environment={"DESKTOP_STARTUP_ID": startup_id})
+        second.expect_end(0)
+        wait_for(lambda: 'remove: ID="%s"' % startup_id in launcher.received(),
+                 "the start-up notification to end")
+        first.close()
 
     def test_start_while_the_first_copy_closes_becomes_the_first_copy(self):
         d = self.desktop
