@@ -11,8 +11,8 @@ namespace tarvelin {
 
 namespace {
 
-// A token comes a round trip or two after it is asked for; a compositor that never answers must
-// not hold the start up.
+// A token comes a round trip or two after it is asked for; a compositor that keeps answering
+// without one must not hold the start up.
 constexpr int kMostRoundTrips = 8;
 
 void Global(void* data, wl_registry* registry, uint32_t name, const char* interface,
