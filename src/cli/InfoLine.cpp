@@ -20,6 +20,7 @@ const char* StyleName(DetectedBreak detected) {
         case DetectedBreak::CRLF:
             return "dos";
         case DetectedBreak::None:
+        case DetectedBreak::Any:
             break;
     }
     return "none";

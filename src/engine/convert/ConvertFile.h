@@ -18,8 +18,8 @@ using TestModeQuery = std::function<bool()>;
 inline constexpr const char* kTestModeSuffix = ".tLv";
 std::string TestModeName(const std::string& path);
 
-// Raises EArgumentError unless `fromIndex` is a source style (0 to 3) and `toIndex` a target
-// style (0 to 2).
+// Raises EArgumentError unless `fromIndex` is a source style (0 to 3, or kAnyBreak) and `toIndex`
+// a target style (0 to 2).
 void CheckStyles(LineBreakStyle fromIndex, LineBreakStyle toIndex);
 
 // Runs the conversion from `fromIndex` (0 to 3, 3 = detect) to `toIndex` (0 to 2) from `in` into

@@ -54,4 +54,29 @@ void ConvertFromCRLF(TStream& in, TStream& out, std::string_view newlineText) {
     if (heldCR) WriteByte(out, kCR);
 }
 
+// A held CR is a break whatever follows it; the LF right after it is part of it.
+void ConvertFromAny(TStream& in, TStream& out, std::string_view newlineText) {
+    bool heldCR = false;
+    char b;
+    while (in.Read(&b, 1) == 1) {
+        if (heldCR && b == kLF) {
+            if (!WriteNewline(out, newlineText)) break;
+            heldCR = false;
+        } else if (heldCR) {
+            if (!WriteNewline(out, newlineText)) break;
+            if (b != kCR) {
+                if (!WriteByte(out, b)) break;
+                heldCR = false;
+            }
+        } else if (b == kCR) {
+            heldCR = true;
+        } else if (b == kLF) {
+            if (!WriteNewline(out, newlineText)) break;
+        } else if (!WriteByte(out, b)) {
+            break;
+        }
+    }
+    if (heldCR) WriteNewline(out, newlineText);
+}
+
 }  // namespace tarvelin::reference

@@ -91,6 +91,47 @@ struct LFAfterCR {
     }
 };
 
+// A lone CR or a lone LF, each made a pair when any break becomes CR LF (a pair stays as it is).
+// Reads one byte before and one past the vector, so, like LFAfterCR, the loops never start at
+// the first input byte.
+struct LoneBreak {
+    static constexpr std::size_t kLength = 1;
+    static constexpr bool kVector = true;
+    static bool Candidate(char c) { return c == kCR || c == kLF; }
+    bool Hit(const char* p, const char* begin, const char* end) const {
+        return *p == kLF ? !(p > begin && p[-1] == kCR) : !(end - p >= 2 && p[1] == kLF);
+    }
+    template <class Lanes>
+    [[gnu::always_inline]] std::uint32_t Hits(const char* p) const {
+        const std::uint32_t cr = Lanes::Equal(p, kCR);
+        const std::uint32_t lf = Lanes::Equal(p, kLF);
+        const std::uint32_t crBefore = cr << 1 | std::uint32_t{p[-1] == kCR};
+        const std::uint32_t lfNext = lf >> 1 | std::uint32_t{p[Lanes::kWidth] == kLF}
+                                                   << (Lanes::kWidth - 1);
+        return (lf & ~crBefore) | (cr & ~lfNext);
+    }
+};
+
+// Where the next byte that may start a target is, at or after p, or nullptr. Targets start with
+// `first`, except LoneBreak's, which start with either break byte.
+template <class Target>
+const char* NextCandidate(const Target& target, const char* p, const char* end) {
+    return static_cast<const char*>(
+        std::memchr(p, target.first, static_cast<std::size_t>(end - p)));
+}
+inline const char* NextCandidate(const LoneBreak&, const char* p, const char* end) {
+    const char* found = scan::FindBreakByte(p, end);
+    return found == end ? nullptr : found;
+}
+template <class Target>
+bool IsCandidate(const Target& target, char c) {
+    if constexpr (requires { Target::Candidate(c); }) {
+        return Target::Candidate(c);
+    } else {
+        return c == target.first;
+    }
+}
+
 // A whole CR LF pair, for the newline texts that are neither LF nor CR.
 struct WholePair {
     static constexpr std::size_t kLength = 2;
