@@ -24,7 +24,8 @@ using test::WriteBytes;
 using Args = std::vector<std::string>;
 using Names = std::vector<std::string>;
 
-constexpr const char* kEqualStyles = "No conversion necessary - Convert From equals Convert To\n";
+constexpr const char* kEqualStyles =
+    "tarvelin-cli: No conversion necessary - Convert From equals Convert To\n";
 
 // The system's reason for a name that does not exist, as the error texts carry it.
 #ifdef _WIN32
@@ -66,8 +67,7 @@ TEST_F(CliTest, UsageErrorsExitTwoWithShortUsageAndTouchNothing) {
         Args args;
         std::string named;
     };
-    const Case cases[] = {{{}, "no FILE given"},
-                          {{"--from=foo", "a.txt"}, "'--from'"},
+    const Case cases[] = {{{"--from=foo", "a.txt"}, "'--from'"},
                           {{"--to=auto", "a.txt"}, "'--to'"},
                           {{"--from=", "a.txt"}, "'--from'"},
                           {{"--to=", "a.txt"}, "'--to'"},
@@ -93,6 +93,9 @@ TEST_F(CliTest, EqualStylesConvertNothingAndExitTwo) {
     const CliResult r = Run({"--from=dos", "--to", "dos", "--in-place", "a.txt"});
     EXPECT_EQ(r.exitStatus, 2);
     EXPECT_EQ(r.err, kEqualStyles);
+    const CliResult quiet = Run({"-q", "--from=lf", "--to=unix", "a.txt"});
+    EXPECT_EQ(quiet.exitStatus, 2);
+    EXPECT_EQ(quiet.err, "");
     EXPECT_EQ(dir.Names(), (Names{"a.txt"}));
 }
 
@@ -163,7 +166,7 @@ TEST_F(CliTest, InfoPrintsCountsDetectedStyleAndPathAndWritesNothing) {
 
 TEST_F(CliTest, DashConvertsStandardInputToStandardOutputByteForByte) {
     const std::string input("a\0\r\nb\xff\r\n\r", 9);
-    const CliResult r = Run({"--from=dos", "--to=unix", "--in-place", "-"}, input);
+    const CliResult r = Run({"--force", "--from=dos", "--to=unix", "--in-place", "-"}, input);
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.out, std::string("a\0\nb\xff\n\r", 7));
     EXPECT_EQ(r.err, "");
@@ -234,8 +237,9 @@ TEST_F(CliTest, InfoKeepsOneLinePerFileForNamesWithBreaksAndControls) {
 #endif
 }
 
-// Converting the bytes of a file that is not text corrupts it; --skip-binary leaves it be.
-TEST_F(CliTest, SkipBinaryLeavesFilesThatAreNotTextUntouchedAndSaysSo) {
+// Converting the bytes of a file that is not text corrupts it: by default (and with
+// --skip-binary, which scripts may still give) it is left be.
+TEST_F(CliTest, FilesThatAreNotTextAreSkippedByDefaultAndSaySo) {
     struct Case {
         std::string name;
         std::string bytes;
@@ -261,7 +265,7 @@ TEST_F(CliTest, SkipBinaryLeavesFilesThatAreNotTextUntouchedAndSaysSo) {
         {"utf8bom.txt", "\xef\xbb\xbf" + text, false},
         {"text.txt", text, false},
     };
-    Args args = {"--skip-binary", "--from=dos", "--to=unix", "--in-place"};
+    Args args = {"--from=dos", "--to=unix", "--in-place"};
     std::string skippedLines;
     for (const Case& c : cases) {
         WriteBytes(dir / c.name, c.bytes);
@@ -286,9 +290,14 @@ TEST_F(CliTest, SkipBinaryLeavesFilesThatAreNotTextUntouchedAndSaysSo) {
     EXPECT_FALSE(test::Exists(dir / "zero.bin.tLv"));
     EXPECT_TRUE(test::Exists(dir / "text.txt.tLv"));
 
-    // Without the option such a file is converted as the byte rules say.
-    EXPECT_EQ(Run({"--from=dos", "--to=unix", "-i", "zero.bin"}).exitStatus, 0);
+    // --force converts such a file as the byte rules say.
+    EXPECT_EQ(Run({"--force", "--from=dos", "--to=unix", "-i", "zero.bin"}).exitStatus, 0);
     EXPECT_EQ(ReadBytes(dir / "zero.bin"), std::string("a\n\0b\n", 5));
+    // A BOM-less UTF-16 text has NUL bytes: the default no longer corrupts it.
+    const std::string utf16("a\0\n\0", 4);
+    WriteBytes(dir / "bare16.txt", utf16);
+    EXPECT_EQ(Run({"-i", "-t", "dos", "bare16.txt"}).exitStatus, 0);
+    EXPECT_EQ(ReadBytes(dir / "bare16.txt"), utf16);
 }
 
 TEST_F(CliTest, SkipBinaryCopiesStandardInputThatIsNotTextUnchanged) {
@@ -312,7 +321,7 @@ TEST_F(CliTest, SkipBinaryCopiesStandardInputThatIsNotTextUnchanged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.input.substr(0, 8)));
-        const CliResult r = Run({"--skip-binary", "--to=unix", "-"}, c.input);
+        const CliResult r = Run({"--to=unix", "-"}, c.input);
         EXPECT_EQ(r.exitStatus, 0);
         EXPECT_TRUE(r.out == c.out) << testing::PrintToString(r.out.substr(0, 16));
         EXPECT_EQ(r.err, c.err);

@@ -32,6 +32,9 @@ struct ConvertOptions {
     bool keepDate = false;
     // A file that is plainly not text (PlainlyNotText) is left untouched and nothing is written.
     bool skipNotText = false;
+    // In place only: the old content stays under the file's name followed by this suffix, with
+    // the guarantees of the replacement itself (see TSafeOutput::KeepBackup).
+    std::optional<std::string> backupSuffix;
 };
 
 // Converts one file: loads it whole, converts it, and writes the result safely in place of the
