@@ -184,6 +184,21 @@ TEST_F(CliModesTest, FolderIsSkippedWithoutRecursive) {
     EXPECT_EQ(Run({"-q", "-i", "sub"}).err, "");
 }
 
+TEST_F(CliModesTest, BackupKeepsTheOldContentOfEachFileReplaced) {
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) WriteBytes(dir / name, "x\r\n");
+    WriteBytes(dir / "c.txt.orig", "an older backup\n");
+    const CliResult r = Run({"-i", "-t", "unix", "--backup", "a.txt", "b.txt"});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), "x\n");
+    EXPECT_EQ(ReadBytes(dir / "a.txt~"), "x\r\n");
+    EXPECT_EQ(ReadBytes(dir / "b.txt~"), "x\r\n");
+    EXPECT_EQ(Run({"-i", "-t", "unix", "--backup=.orig", "c.txt"}).exitStatus, 0);
+    EXPECT_EQ(ReadBytes(dir / "c.txt.orig"), "x\r\n");
+    // Beside the file nothing is replaced, so nothing is kept.
+    EXPECT_EQ(Run({"-t", "mac", "--backup", "c.txt"}).exitStatus, 0);
+    EXPECT_FALSE(test::Exists(dir / "c.txt~"));
+}
+
 #ifndef _WIN32
 // A tree with links both ways, a repository's own folder and a binary file: the order is by name
 // in each folder, and nothing outside the tree is touched.

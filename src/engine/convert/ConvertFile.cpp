@@ -78,6 +78,7 @@ TSafeOutput WriteOutput(const TSourceFile& source, std::string_view input, LineB
     TSafeOutput output =
         testMode ? TSafeOutput::Beside(source, kTestModeSuffix) : TSafeOutput::Replacing(source);
     if (options.keepDate) output.KeepModificationTime(source.Modified());
+    if (options.backupSuffix && !testMode) output.KeepBackup(*options.backupSuffix);
     WriteConverted(input, fromIndex, toIndex, output, threads);
     return output;
 }
