@@ -91,7 +91,8 @@ class Reporter {
           items_(items),
           style_(options.quiet ? ProgressStyle::None : progressStyle),
           sizes_(Sizes(items, style_)),
-          progress_(style_, items.size(), bytesTotal_, PrintToStderr) {}
+          progress_(style_, items.size(), bytesTotal_, PrintToStderr, ProgressBar::Clock::now,
+                    ErrorTerminalColumns) {}
 
     ProgressBar& Progress() { return progress_; }
     bool AnyFailed() const { return anyFailed_; }

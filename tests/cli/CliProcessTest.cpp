@@ -485,6 +485,54 @@ TEST_P(CliProgressTest, BarOnlyOnATerminalAndNeverWhenQuiet) {
     }
 }
 
+#ifndef _WIN32
+// At 40 columns each redraw used to wrap and leave a stale line behind: every text drawn fits in
+// one line of the terminal, also after it is made narrower while the run goes. A terminal that
+// cannot move the cursor back gets no bar at all.
+TEST(CliProgress, BarFitsTheTerminalAndFollowsItsWidth) {
+    struct Case {
+        const char* name;
+        std::string term;
+        unsigned short columns, resizeTo;
+        bool expectBar;
+    };
+    const Case cases[] = {{"40 columns", "xterm", 40, 0, true},
+                          {"resized from 80 to 40", "xterm", 80, 40, true},
+                          {"resized from 80 to 20", "xterm", 80, 20, true},
+                          {"dumb terminal", "dumb", 40, 0, false},
+                          {"no TERM", "", 40, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        WriteBytes(dir / "a.txt", "one\n");
+        CliRun run;
+        run.args = {"-", "a.txt"};
+        run.input = "x\n";
+        run.inputDelay = std::chrono::milliseconds(800);
+        run.stderrOnTerminal = true;
+        run.term = c.term;
+        run.columns = c.columns;
+        run.resizeTo = c.resizeTo;
+        const CliResult r = test::RunCli(run, dir.Path());
+        EXPECT_EQ(r.exitStatus, 0);
+        if (!c.expectBar) {
+            EXPECT_EQ(r.err, "");
+            continue;
+        }
+        EXPECT_NE(r.err.find("2/2 files"), std::string::npos) << r.err;
+        const std::size_t width = (c.resizeTo != 0 ? c.resizeTo : c.columns) - 1;
+        for (std::size_t at = 0; at < r.err.size();) {
+            const std::size_t next = r.err.find("\r\033[K", at);
+            const std::string line = r.err.substr(at, next - at);
+            EXPECT_LE(line.size(), width) << line;
+            EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+            if (next == std::string::npos) break;
+            at = next + 4;
+        }
+    }
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Progress, CliProgressTest,
                          ::testing::Values(ProgressCase{"Terminal", true, false, true},
                                            ProgressCase{"TerminalQuiet", true, true, false},
