@@ -230,9 +230,13 @@ char* RemoveThenSubstitute(const char* begin, const char* end, char* dst, char t
         const char* stop =
             CutBetweenPairs(begin + std::min<std::size_t>(kPiece, end - begin), begin, end);
         char* const written = dst;
-        dst = text == kLF ? ReplaceTargetsInRange(CRBeforeLF{}, ShortText(""), begin, stop, dst)
-                          : ReplaceTargetsInRange(LFAfterCR{}, ShortText(""), begin, stop, dst);
-        SubstituteInRange(written, dst, written, text == kLF ? kCR : kLF, text);
+        dst = text == kLF
+                  ? ReplaceTargetsInRange(Sparse<CRBeforeLF>{}, ShortText(""), begin, stop, dst)
+                  : ReplaceTargetsInRange(Sparse<LFAfterCR>{}, ShortText(""), begin, stop, dst);
+        // Most pieces have no lone break of the other kind left: a search skips the pass.
+        const char other = text == kLF ? kCR : kLF;
+        auto* lone = static_cast<char*>(std::memchr(written, other, dst - written));
+        if (lone != nullptr) SubstituteInRange(lone, dst, lone, other, text);
         begin = stop;
     }
     return dst;
@@ -241,7 +245,8 @@ char* RemoveThenSubstitute(const char* begin, const char* end, char* dst, char t
 // Every break of [begin, end) as `text`, writing nothing past the output's end. No cut may fall
 // between a CR and its LF: a CR at the end is a lone one.
 char* ReplaceAnyInRange(std::string_view text, const char* begin, const char* end, char* dst) {
-    if (text == "\r\n") return ReplaceTargetsInRange(LoneBreak{}, ShortText(text), begin, end, dst);
+    if (text == "\r\n")
+        return ReplaceTargetsInRange(Sparse<LoneBreak>{}, ShortText(text), begin, end, dst);
     if (text == "\n" || text == "\r") return RemoveThenSubstitute(begin, end, dst, text[0]);
     // Texts the program never writes, only the filters' interface allows.
     for (const char* p = begin; p < end; ++p) {
