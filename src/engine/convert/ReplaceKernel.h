@@ -253,7 +253,15 @@ template <class Lanes, std::size_t kSize, class Target>
         const std::uint32_t h1 = target.template Hits<Lanes>(in + kWidth);
         const std::uint32_t h2 = target.template Hits<Lanes>(in + 2 * kWidth);
         const std::uint32_t h3 = target.template Hits<Lanes>(in + 3 * kWidth);
-        if ((h0 | h1 | h2 | h3) == 0) {
+        bool quiet = (h0 | h1 | h2 | h3) == 0;
+        if constexpr (!requires { Target::Candidate('\n'); }) {
+            // A group without the targets' first byte, cheaper to see, holds none either.
+            quiet =
+                quiet || (Lanes::Equal(in, target.first) | Lanes::Equal(in + kWidth, target.first) |
+                          Lanes::Equal(in + 2 * kWidth, target.first) |
+                          Lanes::Equal(in + 3 * kWidth, target.first)) == 0;
+        }
+        if (quiet) {
             for (std::size_t i = 0; i < 4; ++i) Lanes::Copy(out + i * kWidth, in + i * kWidth);
             out += kGroup;
         } else {
