@@ -24,6 +24,15 @@ using test::WriteBytes;
 using Args = std::vector<std::string>;
 namespace fs = std::filesystem;
 
+// A name a line-based reader would take for two: Windows names cannot hold a line break.
+#ifdef _WIN32
+const std::string kOddName = "a;b.txt";
+const std::string kOddNameQuoted = kOddName;
+#else
+const std::string kOddName = "a\nb.txt";
+const std::string kOddNameQuoted = "$'a\\nb.txt'";
+#endif
+
 class CliModesTest : public ::testing::Test {
   protected:
     CliResult Run(Args args, std::string input = "") {
@@ -81,21 +90,21 @@ TEST_F(CliModesTest, CheckNamesEachFileNotWhollyInTheTargetStyle) {
 }
 
 TEST_F(CliModesTest, CheckReportsUnreadableFilesAndEndsNamesWithNulOnRequest) {
-    WriteBytes(dir / "a\nb.txt", "x\r\n");
+    WriteBytes(dir / kOddName, "x\r\n");
     WriteBytes(dir / "ok.txt", "x\n");
-    const CliResult r = Run({"--check", "--to=unix", "missing", "a\nb.txt", "ok.txt"});
+    const CliResult r = Run({"--check", "--to=unix", "missing", kOddName, "ok.txt"});
     EXPECT_EQ(r.exitStatus, 1);
-    EXPECT_EQ(r.out, "$'a\\nb.txt'\n");
+    EXPECT_EQ(r.out, kOddNameQuoted + "\n");
     EXPECT_NE(r.err.find("Cannot open file missing"), std::string::npos) << r.err;
 
-    const CliResult nul = Run({"-c0", "-tunix", "a\nb.txt", "ok.txt"});
+    const CliResult nul = Run({"-c0", "-tunix", kOddName, "ok.txt"});
     EXPECT_EQ(nul.exitStatus, 1);
-    EXPECT_EQ(nul.out, std::string("a\nb.txt\0", 8));
+    EXPECT_EQ(nul.out, kOddName + '\0');
     // An unreadable file alone still fails the check.
     EXPECT_EQ(Run({"--check", "missing"}).exitStatus, 1);
 
-    const CliResult info = Run({"--info", "--null", "a\nb.txt"});
-    EXPECT_EQ(info.out, std::string("1 0 0 dos a\nb.txt\0", 18));
+    const CliResult info = Run({"--info", "--null", kOddName});
+    EXPECT_EQ(info.out, "1 0 0 dos " + kOddName + '\0');
 }
 
 TEST_F(CliModesTest, CheckSkipsWhatIsNotTextUnlessForcedAndReadsStandardInput) {
@@ -151,12 +160,12 @@ TEST_F(CliModesTest, AnyOnStandardInputKeepsAPairSplitAcrossReads) {
 
 TEST_F(CliModesTest, FilesFromANulSeparatedList) {
     WriteBytes(dir / "a b.txt", "1\r\n");
-    WriteBytes(dir / "c\nd.txt", "2\r\n");
-    WriteBytes(dir / "list", std::string("a b.txt\0c\nd.txt", 15));
+    WriteBytes(dir / kOddName, "2\r\n");
+    WriteBytes(dir / "list", "a b.txt" + std::string(1, '\0') + kOddName);
     const CliResult r = Run({"--files0-from=list", "-i", "-t", "unix"});
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(ReadBytes(dir / "a b.txt"), "1\n");
-    EXPECT_EQ(ReadBytes(dir / "c\nd.txt"), "2\n");
+    EXPECT_EQ(ReadBytes(dir / kOddName), "2\n");
 
     // From standard input; an empty name and a "-" there are errors, the others still run.
     WriteBytes(dir / "a b.txt", "1\r\n");
