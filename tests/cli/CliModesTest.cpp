@@ -7,21 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "CliFixture.h"
 #include "RunCli.h"
 #include "support/TempFolder.h"
 #ifndef _WIN32
 #include <unistd.h>
 #endif
 
-namespace tarvelin {
+namespace tarvelin::test {
 namespace {
 
-using test::CliResult;
-using test::CliRun;
-using test::ReadBytes;
-using test::TempFolder;
-using test::WriteBytes;
-using Args = std::vector<std::string>;
 namespace fs = std::filesystem;
 
 // A name a line-based reader would take for two: Windows names cannot hold a line break.
@@ -33,16 +28,7 @@ const std::string kOddName = "a\nb.txt";
 const std::string kOddNameQuoted = "$'a\\nb.txt'";
 #endif
 
-class CliModesTest : public ::testing::Test {
-  protected:
-    CliResult Run(Args args, std::string input = "") {
-        CliRun run;
-        run.args = std::move(args);
-        run.input = std::move(input);
-        return test::RunCli(run, dir.Path());
-    }
-    TempFolder dir;
-};
+class CliModesTest : public CliInFolder {};
 
 // One file per kind of text, and whether it passes a check for each target.
 TEST_F(CliModesTest, CheckNamesEachFileNotWhollyInTheTargetStyle) {
@@ -60,7 +46,7 @@ TEST_F(CliModesTest, CheckNamesEachFileNotWhollyInTheTargetStyle) {
         {"no-break.txt", "abc", true, true, true},
         {"empty.txt", "", true, true, true},
     };
-    Args names;
+    std::vector<std::string> names;
     for (const Case& c : cases) {
         WriteBytes(dir / c.name, c.bytes);
         names.push_back(c.name);
@@ -74,7 +60,7 @@ TEST_F(CliModesTest, CheckNamesEachFileNotWhollyInTheTargetStyle) {
                                                            : c.mac;
             if (!passes) expected += std::string(c.name) + "\n";
         }
-        Args args = {"--check", std::string("--to=") + to};
+        std::vector<std::string> args = {"--check", std::string("--to=") + to};
         args.insert(args.end(), names.begin(), names.end());
         const CliResult r = Run(args);
         EXPECT_EQ(r.out, expected);
@@ -123,7 +109,7 @@ TEST_F(CliModesTest, CheckSkipsWhatIsNotTextUnlessForcedAndReadsStandardInput) {
 // --from=any for a text that mixes them.
 TEST_F(CliModesTest, WorksAsAFilter) {
     struct Case {
-        Args args;
+        std::vector<std::string> args;
         std::string input;
         std::string output;
     };
@@ -153,7 +139,7 @@ TEST_F(CliModesTest, AnyOnStandardInputKeepsAPairSplitAcrossReads) {
     CliRun run;
     run.args = {"--from=any", "--to=dos"};
     run.input = head + "\r\n" + head + "\n";
-    const CliResult r = test::RunCli(run, dir.Path());
+    const CliResult r = RunCli(run, dir.Path());
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_TRUE(r.out == head + "\r\n" + head + "\r\n");
 }
@@ -205,7 +191,7 @@ TEST_F(CliModesTest, BackupKeepsTheOldContentOfEachFileReplaced) {
     EXPECT_EQ(ReadBytes(dir / "c.txt.orig"), "x\r\n");
     // Beside the file nothing is replaced, so nothing is kept.
     EXPECT_EQ(Run({"-t", "mac", "--backup", "c.txt"}).exitStatus, 0);
-    EXPECT_FALSE(test::Exists(dir / "c.txt~"));
+    EXPECT_FALSE(Exists(dir / "c.txt~"));
 }
 
 #ifndef _WIN32
@@ -296,4 +282,4 @@ TEST_F(CliModesTest, EditorConfigGivesEachFileItsTarget) {
 #endif
 
 }  // namespace
-}  // namespace tarvelin
+}  // namespace tarvelin::test

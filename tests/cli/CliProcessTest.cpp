@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CliFixture.h"
 #include "RunCli.h"
 #include "Version.h"
 #include "support/TempFolder.h"
@@ -34,16 +35,7 @@ const std::string kNoSuchFile = "(" + SystemErrorText(ERROR_FILE_NOT_FOUND) + ")
 const std::string kNoSuchFile = "(No such file or directory)";
 #endif
 
-class CliTest : public ::testing::Test {
-  protected:
-    CliResult Run(Args args, std::string input = "") {
-        CliRun run;
-        run.args = std::move(args);
-        run.input = std::move(input);
-        return test::RunCli(run, dir.Path());
-    }
-    TempFolder dir;
-};
+class CliTest : public test::CliInFolder {};
 
 TEST_F(CliTest, HelpAndVersionGoToStdoutAndSucceed) {
     const CliResult help = Run({"--help"});
