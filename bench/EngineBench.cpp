@@ -200,8 +200,7 @@ void RegisterAll() {
     for (const Style& text : kStyles) {
         for (const Style& target : kStyles) {
             const std::string name = std::string("any(") + text.name + ")_to_" + target.name;
-            benchmark::RegisterBenchmark(name.c_str(), Convert, text.index, kAnyBreak,
-                                         target.index)
+            benchmark::RegisterBenchmark(name.c_str(), Convert, text.index, kAnyBreak, target.index)
                 ->UseRealTime()
                 ->Unit(benchmark::kMillisecond);
         }
