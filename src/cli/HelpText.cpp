@@ -29,9 +29,9 @@ converted to standard output.
   -r, --recursive    convert every file under each FILE that is a folder
       --cross-file-systems  with --recursive, also enter folders of other
                        file systems
-      --editorconfig take each file's --to style from the end_of_line of the
-                       .editorconfig files that govern it; files it names no
-                       end_of_line for are left alone
+      --editorconfig  take each file's --to style from the end_of_line
+                       that its .editorconfig files give; files they give
+                       none are left alone
       --files0-from=F  read the FILEs from F (- for standard input), each name
                        ending with a NUL byte, as find -print0 writes them
   -k, --keep-date    give the result the modification time of its FILE
