@@ -161,7 +161,9 @@ set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 # The libraries each package's executable links are found by the system's own tool: that is all
 # it depends on. The window does not run tarvelin-cli, so it does not depend on it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# The manual and the files View opens find their program by type in the desktop's mime database.
+# What one package needs beyond what it links goes in its own CPACK_DEBIAN_CLI_PACKAGE_* or
+# CPACK_DEBIAN_WINDOW_PACKAGE_* (DEPENDS is added to what shlibdeps finds). The manual and the
+# files View opens find their program by type in the desktop's mime database.
 set(CPACK_DEBIAN_WINDOW_PACKAGE_RECOMMENDS shared-mime-info)
 # Every file's time in the packages is the changelog's date (see above).
 set(CPACK_PROJECT_CONFIG_FILE ${generated}/CPackProjectConfig.cmake)
