@@ -97,7 +97,7 @@ inline constexpr Control kTestMode{
     "Append '.tLv' to filename of output file instead of overwriting the original file"};
 inline constexpr Control kBeginButton{"beginButton", {336, 136, 201, 25}, "&Start Conversion", ""};
 // Simple text only, no size grip; it ignores the mouse. It stays enabled, for a screen reader
-// tells a disabled control as unavailable, and says each change of its text.
+// tells a disabled control as unavailable.
 inline constexpr Control kStatusBar{"statusBar", {0, 168, 543, 19}, "", "", "Status"};
 
 inline constexpr const Control* kDefaultButton = &kAddButton;
