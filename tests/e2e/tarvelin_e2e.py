@@ -16,6 +16,7 @@ import fcntl
 import glob
 import json
 import os
+import queue
 import re
 import shutil
 import signal
@@ -23,6 +24,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -669,10 +671,16 @@ class EndToEnd(unittest.TestCase):
         self.assertEqual(json.loads(listener.stdout.readline())["type"], "ready")
         first.keys("alt+s")
         want = "Complete - results written beside each file as NAME.tLv"
+        events = queue.Queue()
+        threading.Thread(target=lambda: [events.put(json.loads(line)) for line in listener.stdout],
+                         daemon=True).start()
         deadline = time.monotonic() + TIMEOUT
         heard = []
         while time.monotonic() < deadline:
-            event = json.loads(listener.stdout.readline() or "{}")
+            try:
+                event = events.get(timeout=max(0.0, deadline - time.monotonic()))
+            except queue.Empty:
+                continue
             heard.append(event)
             if (event.get("type") == "object:property-change:accessible-name"
                     and event.get("name") == want):
