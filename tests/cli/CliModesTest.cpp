@@ -11,6 +11,7 @@
 #include "RunCli.h"
 #include "support/TempFolder.h"
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -278,6 +279,44 @@ TEST_F(CliModesTest, EditorConfigGivesEachFileItsTarget) {
     EXPECT_EQ(ReadBytes(dir / "outer/proj/readme.md"), "a\r\n");
     EXPECT_EQ(ReadBytes(dir / "outer/proj/sub/c.txt"), "c\r\n");
     EXPECT_EQ(Run({"--editorconfig", "--check", "-r", "outer"}).exitStatus, 0);
+}
+
+// The library opens every .editorconfig from the root down and takes one it cannot open for
+// none: a pipe there would hold the run forever, and an unreadable one would pass a check.
+TEST_F(CliModesTest, EditorConfigThatCannotBeReadFailsTheFilesItGoverns) {
+    struct Case {
+        const char* name;
+        void (*plant)(const std::string& path);
+    };
+    const Case cases[] = {
+        {"a pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+        {"a link to a device",
+         [](const std::string& path) { fs::create_symlink("/dev/zero", path); }},
+        {"a link to itself",
+         [](const std::string& path) { fs::create_symlink(".editorconfig", path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "outer");
+        fs::create_directories(dir / "outer/proj");
+        c.plant(dir / "outer/.editorconfig");
+        WriteBytes(dir / "outer/proj/.editorconfig", "root = true\n[*]\nend_of_line = lf\n");
+        WriteBytes(dir / "outer/proj/a.txt", "a\r\n");
+        for (const char* mode : {"--check", "-i"}) {
+            const CliResult r = Run({"--editorconfig", mode, "outer/proj/a.txt"});
+            EXPECT_EQ(r.exitStatus, 1) << mode;
+            EXPECT_NE(r.err.find("Cannot open file " + dir / "outer/.editorconfig"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_EQ(r.out, "");
+        }
+        EXPECT_EQ(ReadBytes(dir / "outer/proj/a.txt"), "a\r\n");
+    }
+    // A folder of that name holds no sections, as the library reads it.
+    fs::remove_all(dir / "outer");
+    fs::create_directories(dir / "outer/.editorconfig");
+    WriteBytes(dir / "outer/a.txt", "a\r\n");
+    EXPECT_EQ(Run({"--editorconfig", "--check", "outer/a.txt"}).exitStatus, 0);
 }
 #endif
 
