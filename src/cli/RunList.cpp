@@ -22,7 +22,8 @@ bool IsFolder(const std::string& path) {
 std::vector<std::string> Names(const Options& options) {
     if (!options.files0From) return options.files;
     if (*options.files0From == kStandardStreams) return ReadNulSeparatedNames(0);
-    return ReadNulSeparatedNames(InputFile(*options.files0From).Descriptor());
+    return ReadNulSeparatedNames(
+        InputFile(*options.files0From, InputFile::Accept::RegularFileOrPipe).Descriptor());
 }
 
 RunItem Item(RunItem::Kind kind, const std::string& path, LineBreakStyle to,

@@ -230,6 +230,19 @@ TEST_F(CliModesTest, RecursiveConvertsTheTreeInNameOrderAndLeavesLinksAndGitAlon
     EXPECT_EQ(check.out, "");
 }
 
+// "--files0-from=<(find . -print0)" names a pipe, as does a FIFO: read as a list, like du does.
+TEST_F(CliModesTest, FilesFromAPipe) {
+    WriteBytes(dir / "a.txt", "1\r\n");
+    const CliResult r =
+        Run({"--files0-from=/dev/stdin", "-i", "-t", "unix"}, std::string("a.txt\0", 6));
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), "1\n");
+
+    const CliResult folder = Run({"--files0-from=.", "-i", "-t", "unix"});
+    EXPECT_EQ(folder.exitStatus, 1);
+    EXPECT_EQ(folder.err, "tarvelin-cli: Cannot open file . (not a regular file or a pipe)\n");
+}
+
 // A tmpfs mounted inside the tree is another file system: left alone unless asked.
 TEST_F(CliModesTest, RecursiveStaysOnTheFileSystemOfTheFolderNamed) {
     fs::create_directories(dir / "tree/mnt");
