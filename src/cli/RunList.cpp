@@ -2,9 +2,11 @@
 
 #include <exception>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "EditorConfig.h"
+#include "FileIdentity.h"
 #include "InputFile.h"
 #include "NameList.h"
 #include "TreeWalk.h"
@@ -76,6 +78,17 @@ void TakeTargetFromEditorConfig(RunItem& item) {
     }
 }
 
+// A file named again, under any name, is converted again from what the run made of it: a
+// backup then would replace the one that holds the file as it was before the run.
+void KeepOneBackupPerFile(std::vector<RunItem>& items) {
+    std::set<FileIdentity> seen;
+    for (RunItem& item : items) {
+        if (item.kind != RunItem::Kind::File) continue;
+        if (const auto identity = IdentityOf(item.path))
+            item.keepsBackup = seen.insert(*identity).second;
+    }
+}
+
 }  // namespace
 
 std::vector<RunItem> ListRunItems(const Options& options) {
@@ -83,6 +96,7 @@ std::vector<RunItem> ListRunItems(const Options& options) {
     for (const std::string& name : Names(options)) AddName(options, name, items);
     if (options.editorconfig)
         for (RunItem& item : items) TakeTargetFromEditorConfig(item);
+    if (options.inPlace && options.backupSuffix) KeepOneBackupPerFile(items);
     return items;
 }
 

@@ -196,6 +196,25 @@ TEST_F(CliModesTest, BackupKeepsTheOldContentOfEachFileReplaced) {
 }
 
 #ifndef _WIN32
+// A file named twice, as itself or through a link, is converted twice; its backup is what it was
+// before the run, not what the first conversion made of it.
+TEST_F(CliModesTest, BackupOfAFileNamedTwiceKeepsItsContentBeforeTheRun) {
+    fs::create_symlink("a.txt", dir / "link");
+    const std::vector<std::string> names[] = {{"a.txt", "a.txt"}, {"a.txt", "link"}};
+    for (const auto& twice : names) {
+        SCOPED_TRACE(testing::PrintToString(twice));
+        WriteBytes(dir / "a.txt", "x\n");
+        fs::remove(dir / "a.txt~");
+        std::vector<std::string> args = {"-i", "-f", "unix", "-t", "mac", "--backup"};
+        args.insert(args.end(), twice.begin(), twice.end());
+        const CliResult r = Run(args);
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        EXPECT_EQ(ReadBytes(dir / "a.txt"), "x\r");
+        EXPECT_EQ(ReadBytes(dir / "a.txt~"), "x\n");
+        EXPECT_EQ(dir.Names().size(), 3u);
+    }
+}
+
 // A tree with links both ways, a repository's own folder and a binary file: the order is by name
 // in each folder, and nothing outside the tree is touched.
 TEST_F(CliModesTest, RecursiveConvertsTheTreeInNameOrderAndLeavesLinksAndGitAlone) {
