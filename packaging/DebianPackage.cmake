@@ -158,6 +158,8 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://tarvelin.example.com/)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The folders above the installed files are cpack's own, made with the umask.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/StagedFolderModes.cmake)
 # The libraries each package's executable links are found by the system's own tool: that is all
 # it depends on. The window does not run tarvelin-cli, so it does not depend on it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -16,7 +16,8 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$cpack" --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 ||
+# Built by someone whose umask keeps everything private: the package still has Debian's modes.
+(umask 077 && "$cpack" --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1) ||
   { cat "$work/cpack.log"; exit 1; }
 fail() { echo "$*"; exit 1; }
 cli_deb=$(echo "$work"/tarvelin-cli_*.deb)
