@@ -5,7 +5,8 @@
                         path/to/tarvelin-cli
 
 The file is sparse: a DOS line every 64 MiB and NUL bytes between them, so that it costs no disk
-to make and little time to read, while every byte of it is still read, converted and written.
+to make and little time to read, while every byte of it is still read, converted and written
+(--force, since the NUL bytes would have it skipped as no text).
 The run must convert it exactly and stay within 64 MiB plus a fixed amount per converting
 thread, whatever the size. --runner starts the program through another one (the Wine wrapper
 for the 32-bit Windows program, which then gets the file's bare name in its working folder).
@@ -103,7 +104,8 @@ def main():
         name = "large.txt"
         make_file(os.path.join(folder, name), size)
         status, peak_kib = run(
-            prefix + [program, "--quiet", "--in-place", "--from=dos", "--to=unix", name], folder)
+            prefix + [program, "--quiet", "--force", "--in-place", "--from=dos", "--to=unix", name],
+            folder)
         threads = min(len(os.sched_getaffinity(0)), MOST_THREADS)
         budget_kib = BASE_KIB + PER_THREAD_KIB * threads
         print("%d MiB in place: peak %d KiB, budget %d KiB (%d threads)" %

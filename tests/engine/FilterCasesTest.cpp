@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "TestStreams.h"
 
@@ -23,6 +25,7 @@ constexpr auto LF = Conversion::FromLF;
 constexpr auto CR = Conversion::FromCR;
 constexpr auto CRLF = Conversion::FromCRLF;
 constexpr auto Auto = Conversion::AutoDetect;
+constexpr auto Any = Conversion::FromAny;
 
 const FilterCase kCases[] = {
     {"EmptyFromLF", LF, "", "\r\n", ""},
@@ -60,6 +63,19 @@ const FilterCase kCases[] = {
     {"AutoLeadingPair", Auto, "\r\na\n", "\n", "\na\n"},
     {"AutoMixedFollowsFirstBreak", Auto, "a\nb\r\nc\rd", "\r", "a\rb\r\rc\rd"},
     {"AutoMacToDos", Auto, "a\rb\r", "\r\n", "a\r\nb\r\n"},
+    {"EmptyFromAny", Any, "", "\r\n", ""},
+    {"AnyMixedToDosGainsNoDoubledCR", Any, "x\ny\r\nz\n", "\r\n", "x\r\ny\r\nz\r\n"},
+    {"AnyMixedToUnix", Any, "a\r\nb\rc\nd", "\n", "a\nb\nc\nd"},
+    {"AnyMixedToMac", Any, "a\r\nb\rc\nd", "\r", "a\rb\rc\rd"},
+    {"AnyLFCRIsTwoBreaks", Any, "\n\r", "\r\n", "\r\n\r\n"},
+    {"AnyCRCRLFIsTwoBreaks", Any, "\r\r\n", "\n", "\n\n"},
+    {"AnyLoneCRAtEnd", Any, "a\r", "\r\n", "a\r\n"},
+    {"AnyLeadingLFToDos", Any, "\nx", "\r\n", "\r\nx"},
+    {"AnyDosToDosIsCopy", Any, "a\r\nb\r\n", "\r\n", "a\r\nb\r\n"},
+    {"AnyRunsOfCR", Any, "\r\r\r\n\n", "\n", "\n\n\n\n"},
+    {"AnyNulAndHighBytes", Any, "\0\r\xff\n\x80"s, "\r\n", "\0\r\n\xff\r\n\x80"s},
+    {"AnyToLongText", Any, "a\rb\r\nc\n", "<br>", "a<br>b<br>c<br>"},
+    {"AnyToEmptyText", Any, "a\r\nb\r\n\r", "", "ab"},
 };
 
 // Test names and failure messages show the case name, not the struct's bytes.
@@ -100,15 +116,36 @@ TEST_P(FastFilterCases, GivesExpectedBytesAndConsumesInput) {
     for (std::size_t before = 0; before <= 70; ++before) check(before, 100);
 }
 
+INSTANTIATE_TEST_SUITE_P(Table, FastFilterCases,
+                         ::testing::Combine(::testing::ValuesIn(kCases), kEveryKernelSet),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::string(fast::KernelSetName(std::get<1>(info.param)));
+                         });
+
 // The same table the way a file goes: read in pieces (into the reader's room, as from a file, or
 // handed out from memory), Auto Detect deciding across them, converted in ordered chunks on the
 // caller's thread and on three, cut at every offset of the case.
-TEST_P(FastFilterCases, GivesExpectedBytesReadInPieces) {
+// Only the cases whose newline is a target style's: a file is converted to one of those.
+std::optional<LineBreakStyle> TargetStyleOf(const FilterCase& c) {
+    for (LineBreakStyle to = kUnix; to <= kDos; ++to)
+        if (NewlineText(to) == c.newline) return to;
+    return std::nullopt;
+}
+
+std::vector<FilterCase> CasesWithATargetStyle() {
+    std::vector<FilterCase> cases;
+    for (const FilterCase& c : kCases)
+        if (TargetStyleOf(c)) cases.push_back(c);
+    return cases;
+}
+
+class PieceFilterCases : public OnEveryKernelSet<std::tuple<FilterCase, fast::KernelSet>> {};
+
+TEST_P(PieceFilterCases, GivesExpectedBytesReadInPieces) {
     const FilterCase& c = std::get<FilterCase>(GetParam());
     const LineBreakStyle from = static_cast<LineBreakStyle>(c.conversion);  // in the same order
-    LineBreakStyle to = kUnix;
-    while (to <= kDos && NewlineText(to) != c.newline) ++to;
-    if (to > kDos) GTEST_SKIP() << "no target style writes this newline";
+    const LineBreakStyle to = *TargetStyleOf(c);
     for (const std::size_t before : {0, 1, 2}) {
         const std::string input = std::string(before, 'x') + c.input;
         const std::string expected = std::string(before, 'x') + c.expected;
@@ -128,8 +165,9 @@ TEST_P(FastFilterCases, GivesExpectedBytesReadInPieces) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, FastFilterCases,
-                         ::testing::Combine(::testing::ValuesIn(kCases), kEveryKernelSet),
+INSTANTIATE_TEST_SUITE_P(Table, PieceFilterCases,
+                         ::testing::Combine(::testing::ValuesIn(CasesWithATargetStyle()),
+                                            kEveryKernelSet),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     std::string(fast::KernelSetName(std::get<1>(info.param)));

@@ -19,9 +19,9 @@
 namespace tarvelin {
 
 void CheckStyles(LineBreakStyle fromIndex, LineBreakStyle toIndex) {
-    if (!IsSourceStyle(fromIndex))
+    if (!IsConversionSource(fromIndex))
         throw EArgumentError("Invalid source style " + std::to_string(fromIndex) +
-                             ": choose Unix, Macintosh, DOS (PC) or Auto Detect");
+                             ": choose Unix, Macintosh, DOS (PC), Auto Detect or any");
     if (!IsTargetStyle(toIndex))
         throw EArgumentError("Invalid target style " + std::to_string(toIndex) +
                              ": choose Unix, Macintosh or DOS (PC)");
@@ -44,6 +44,9 @@ void ConvertStream(TStream& in, TStream& out, LineBreakStyle fromIndex, LineBrea
             break;
         case kAutoDetect:
             ConvertAutoDetect(in, out, newlineText);
+            break;
+        case kAnyBreak:
+            ConvertFromAny(in, out, newlineText);
             break;
     }
 }
@@ -127,6 +130,7 @@ TSafeOutput MakeOutput(const TSourceFile& source, bool testMode, const ConvertOp
     TSafeOutput output =
         testMode ? TSafeOutput::Beside(source, kTestModeSuffix) : TSafeOutput::Replacing(source);
     if (options.keepDate) output.KeepModificationTime(source.Modified());
+    if (options.backupSuffix && !testMode) output.KeepBackup(*options.backupSuffix);
     return output;
 }
 

@@ -41,7 +41,8 @@ class Chunking {
         : input_(input),
           chunkSize_(std::max<std::size_t>(chunkSize, 1)),
           // Only a single break byte that becomes two makes the output longer than the input.
-          growth_((source == DetectedBreak::LF || source == DetectedBreak::CR) &&
+          growth_((source == DetectedBreak::LF || source == DetectedBreak::CR ||
+                   source == DetectedBreak::Any) &&
                           newlineText.size() == 2
                       ? 2
                       : 1),
