@@ -84,7 +84,8 @@ void PrintTo(const ChunkCase& c, std::ostream* os) { *os << c.name; }
 std::string ByTheByteRules(const std::string& text, LineBreakStyle from, LineBreakStyle to) {
     using Filter = void (*)(TStream&, TStream&, std::string_view);
     const Filter filters[] = {reference::ConvertFromLF, reference::ConvertFromCR,
-                              reference::ConvertFromCRLF, reference::ConvertAutoDetect};
+                              reference::ConvertFromCRLF, reference::ConvertAutoDetect,
+                              reference::ConvertFromAny};
     TMemoryStream in, out;
     in.Write(text.data(), text.size());
     in.SetPosition(0);
@@ -130,6 +131,8 @@ const ChunkCase kChunkCases[] = {
      {{0, "\r"}, {kCut + 1, "\n"}, {kCut + 3, "\r\n"}}},
     {"OneCRNeverDecided", kAutoDetect, kUnix, "text ", 2 * kCut + 1, {{5, "\r"}}},
     {"AlreadyInTheTargetStyle", kAutoDetect, kDos, "ab\r\n", 2 * kCut + 1, {{kCut - 1, "\r\n"}}},
+    {"AnyBreakPairOnTheCut", kAnyBreak, kMacintosh, "a\nb\r", 3 * kCut, {{kCut - 1, "\r\n"}}},
+    {"AnyBreakLoneCRAtTheCut", kAnyBreak, kDos, "a\nb\r", 3 * kCut, {{kCut - 1, "\rx"}}},
 };
 
 class ChunkedFile : public ::testing::TestWithParam<ChunkCase> {};
