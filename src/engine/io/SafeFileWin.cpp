@@ -457,7 +457,8 @@ void TSafeOutput::Complete() {
     if (o.modified) {
         const FILETIME time{static_cast<DWORD>(o.modified->ticks),
                             static_cast<DWORD>(o.modified->ticks >> 32)};
-        if (!::SetFileTime(HandleOf(o.fd), nullptr, nullptr, &time))
+        if (!::SetFileTime(reinterpret_cast<HANDLE>(::_get_osfhandle(o.fd)), nullptr, nullptr,
+                           &time))
             throw EFCreateError(o.path, "cannot keep the modification time: " + LastSystemError());
     }
 }
@@ -468,7 +469,7 @@ void TSafeOutput::Commit() {
     Complete();
     if (ops.sync(o.fd) != 0) throw EWriteError(LastSystemError());
     // Kept from here on: it is complete, and only its name is still to change.
-    if (o.deleteOnClose && !DeleteOnClose(HandleOf(o.fd), false))
+    if (o.deleteOnClose && !DeleteOnClose(reinterpret_cast<HANDLE>(::_get_osfhandle(o.fd)), false))
         throw EWriteError(LastSystemError());
     Step(FileStep::OutputComplete);
     const int fd = o.fd;
