@@ -6,13 +6,12 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "BlockConverter.h"
 #include "FastFilters.h"
 #include "ParallelConvert.h"
+#include "engine/io/ThreadPool.h"
 
 namespace tarvelin {
 
@@ -78,11 +77,8 @@ class OrderedRun {
   public:
     OrderedRun(const Chunking& chunks, unsigned threads)
         : chunks_(chunks), slots_(2 * static_cast<std::size_t>(threads)) {
-        try {
-            for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
-        } catch (const std::system_error&) {
-            // Fewer threads than asked for still convert every chunk.
-        }
+        // Fewer threads than asked for still convert every chunk.
+        for (unsigned t = 0; t < threads && workers_.Start([this] { Work(); }); ++t) ++started_;
     }
 
     // Also when the sink throws: the workers stop before the chunks they read from go away.
@@ -92,13 +88,13 @@ class OrderedRun {
             stop_ = true;
         }
         slotFreed_.notify_all();
-        for (std::thread& worker : workers_) worker.join();
+        workers_.Wait();
     }
 
     OrderedRun(const OrderedRun&) = delete;
     OrderedRun& operator=(const OrderedRun&) = delete;
 
-    bool started() const { return !workers_.empty(); }
+    bool started() const { return started_ > 0; }
 
     void Deliver(const ChunkSink& sink) {
         for (std::size_t i = 0; i < chunks_.count(); ++i) {
@@ -160,7 +156,8 @@ class OrderedRun {
     std::size_t delivered_ = 0;
     bool stop_ = false;
     std::exception_ptr error_;
-    std::vector<std::thread> workers_;
+    unsigned started_ = 0;
+    TaskGroup workers_;
 };
 
 }  // namespace

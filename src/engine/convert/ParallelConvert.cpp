@@ -4,11 +4,10 @@
 #include <condition_variable>
 #include <mutex>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "ByteScan.h"
+#include "engine/io/ThreadPool.h"
 #include "engine/io/UsableCpus.h"
 
 namespace tarvelin::fast {
@@ -140,19 +139,16 @@ bool ConvertInParallel(TMemoryStream& in, TMemoryStream& out, const BreakChange&
         if (dst != nullptr) convert(split[i], split[i + 1], dst + offset[i]);
     };
 
-    std::vector<std::jthread> helpers;
-    helpers.reserve(count);
+    // The chunks that get no thread are done on the caller's, with the first.
+    TaskGroup helpers;
     std::size_t started = 1;
-    try {
-        for (; started < count; ++started) {
-            helpers.emplace_back([&, i = started] {
-                countChunk(i);
-                placed.Wait();
-                convertChunk(i);
-            });
-        }
-    } catch (const std::system_error&) {
-        // The chunks that got no thread are done on the caller's, with the first.
+    for (; started < count; ++started) {
+        const bool running = helpers.Start([&, i = started] {
+            countChunk(i);
+            placed.Wait();
+            convertChunk(i);
+        });
+        if (!running) break;
     }
     for (std::size_t i = started; i < count; ++i) countChunk(i);
     countChunk(0);
@@ -169,7 +165,7 @@ bool ConvertInParallel(TMemoryStream& in, TMemoryStream& out, const BreakChange&
     placed.CountDown();
     convertChunk(0);
     for (std::size_t i = started; i < count; ++i) convertChunk(i);
-    helpers.clear();
+    helpers.Wait();
 
     out.SetSize(outEnd);
     out.SetPosition(outEnd);

@@ -16,15 +16,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "Exceptions.h"
 #include "FileAttributes.h"
 #include "FileLoops.h"
 #include "FileOps.h"
 #include "MemoryStream.h"
+#include "ThreadPool.h"
 #include "UsableCpus.h"
 
 namespace tarvelin {
@@ -190,16 +188,13 @@ void ReadInParts(int fd, char* data, std::size_t size) {
     const std::size_t part = size / parts;
     const auto endOf = [&](std::size_t i) { return i + 1 == parts ? size : (i + 1) * part; };
     // Parts that get no thread of their own (the system has none to spare) are read here.
-    std::vector<std::thread> threads;
+    TaskGroup threads;
     std::size_t handedOut = 1;
-    try {
-        for (; handedOut < parts; ++handedOut)
-            threads.emplace_back(readPart, handedOut * part, endOf(handedOut));
-    } catch (const std::system_error&) {
-    }
+    for (; handedOut < parts; ++handedOut)
+        if (!threads.Start([&, i = handedOut] { readPart(i * part, endOf(i)); })) break;
     readPart(0, endOf(0));
     for (std::size_t i = handedOut; i < parts; ++i) readPart(i * part, endOf(i));
-    for (std::thread& thread : threads) thread.join();
+    threads.Wait();
     if (const int code = error.load()) {
         errno = code;
         throw EReadError(LastSystemError());
