@@ -11,6 +11,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/convert/FileBatch.h"
@@ -291,7 +292,9 @@ INSTANTIATE_TEST_SUITE_P(Modes, FileBatchTest,
 
 // What a power cut must find, file by file in a batch: its data on the disk before its name
 // points at it, and its name on the disk before it is reported done. The calls that write,
-// flush and name are logged in the order they happen, whatever thread makes them.
+// flush and name are logged in the order they happen, whatever thread makes them. Only each
+// file's and each folder's own flush count: a flush of the whole file system succeeds without
+// flushing anything on FUSE file systems.
 class FlushOrderTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(FlushOrderTest, EachOutputIsFlushedBeforeItIsNamedAndItsNameBeforeItIsReported) {
@@ -301,10 +304,15 @@ TEST_P(FlushOrderTest, EachOutputIsFlushedBeforeItIsNamedAndItsNameBeforeItIsRep
     for (std::size_t i = 0; i < 20; ++i) files.push_back(dir.Write(Name(i), Text(i)));
 
     struct Event {
-        char kind;  // 'w' write, 'f' flush of one file, 'F' of a file system, 'n' name, 'r' report
+        char kind;  // 'w' write, 'f' flush, 'n' name, 'r' report
         int fd = -1;
         std::string name;  // the name given ('n'), or the file reported ('r')
         std::string from;  // the temporary name a rename starts from
+        ino_t inode = 0;   // of the file flushed ('f'), or of the folder a name was given in
+    };
+    const auto inodeOf = [](int fd) {
+        struct stat st {};
+        return ::fstat(fd, &st) == 0 ? st.st_ino : 0;
     };
     std::mutex mutex;
     std::vector<Event> log;
@@ -314,26 +322,22 @@ TEST_P(FlushOrderTest, EachOutputIsFlushedBeforeItIsNamedAndItsNameBeforeItIsRep
     };
     FileOps ops = ActiveFileOps();
     ops.write = [&, write = ops.write](int fd, const void* data, std::size_t size) {
-        note({'w', fd, "", ""});
+        note({'w', fd, "", "", 0});
         return write(fd, data, size);
     };
     ops.sync = [&, sync = ops.sync](int fd) {
-        note({'f', fd, "", ""});
+        note({'f', fd, "", "", inodeOf(fd)});
         return sync(fd);
-    };
-    ops.syncFileSystem = [&, syncFileSystem = ops.syncFileSystem](int fd) {
-        note({'F', fd, "", ""});
-        return syncFileSystem(fd);
     };
     ops.link = [&, link = ops.link](int fd, int folder, const char* name) {
         const int result = link(fd, folder, name);
-        if (result == 0) note({'n', fd, name, ""});
+        if (result == 0) note({'n', fd, name, "", inodeOf(folder)});
         return result;
     };
     ops.rename = [&, rename = ops.rename](int folder, const char* from, const char* to,
                                           bool exchange) {
         const int result = rename(folder, from, to, exchange);
-        if (result == 0) note({'n', -1, to, from});
+        if (result == 0) note({'n', -1, to, from, inodeOf(folder)});
         return result;
     };
     {
@@ -342,7 +346,7 @@ TEST_P(FlushOrderTest, EachOutputIsFlushedBeforeItIsNamedAndItsNameBeforeItIsRep
             files, kUnix, kDos, testMode, {},
             [&](std::size_t i, const FileOutcome& outcome) {
                 EXPECT_TRUE(outcome.converted && !outcome.error) << i;
-                note({'r', -1, files[i], ""});
+                note({'r', -1, files[i], "", 0});
             },
             kSmallBatches);
     }
@@ -368,42 +372,60 @@ TEST_P(FlushOrderTest, EachOutputIsFlushedBeforeItIsNamedAndItsNameBeforeItIsRep
         for (std::size_t e = named; e < log.size(); ++e)
             if (log[e].kind == 'r' && log[e].name == files[i]) reported = e;
         ASSERT_LT(reported, log.size());
-        const auto flushedBetween = [&](std::size_t after, std::size_t before, bool ofFd) {
+        const auto flushedBetween = [&](std::size_t after, std::size_t before, auto flushed) {
             for (std::size_t e = after + 1; e < before; ++e)
-                if (log[e].kind == 'F' || (log[e].kind == 'f' && (!ofFd || log[e].fd == fd)))
-                    return true;
+                if (log[e].kind == 'f' && flushed(log[e])) return true;
             return false;
         };
-        EXPECT_TRUE(flushedBetween(written, linked, true)) << "named before it was flushed";
-        EXPECT_TRUE(flushedBetween(named, reported, false)) << "reported before its name was";
+        EXPECT_TRUE(flushedBetween(written, linked, [&](const Event& e) { return e.fd == fd; }))
+            << "named before it was flushed";
+        // Through any descriptor of that folder.
+        EXPECT_TRUE(flushedBetween(named, reported, [&](const Event& e) {
+            return e.inode == log[named].inode;
+        })) << "reported before its name was flushed";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FlushOrderTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "TestMode" : "InPlace"; });
 
-// The disk refuses flushes: a flush of the whole file system that fails is retried file by
-// file, and only the files whose own flush fails are reported, with the system's reason.
-TEST(FileBatchFlushTest, AFailedFlushOfTheFileSystemFallsBackToEachFile) {
+// The disk refuses some flushes: each file whose own flush fails is reported with the system's
+// reason and keeps its old content; the others of the same batches are converted.
+TEST(FileBatchFlushTest, AFailedFlushFailsThatFileAlone) {
     TempFolder dir;
     std::vector<std::string> files;
     for (std::size_t i = 0; i < 10; ++i) files.push_back(dir.Write(Name(i), Text(i)));
-    for (const bool filesFail : {false, true}) {
-        SCOPED_TRACE(filesFail ? "and each file's flush" : "the file system's flush");
+    struct Case {
+        const char* name;
+        bool (*fails)(std::size_t file);
+    };
+    for (const Case& c : {Case{"none", [](std::size_t) { return false; }},
+                          Case{"every third", [](std::size_t i) { return i % 3 == 0; }},
+                          Case{"all", [](std::size_t) { return true; }}}) {
+        SCOPED_TRACE(c.name);
         for (std::size_t i = 0; i < files.size(); ++i) WriteBytes(files[i], Text(i));
         std::mutex mutex;
-        std::vector<int> written;  // the outputs' descriptors
+        std::unordered_map<int, std::size_t> outputs;  // descriptor: file, from its first write
         FileOps ops = ActiveFileOps();
         ops.write = [&, write = ops.write](int fd, const void* data, std::size_t size) {
             const std::lock_guard lock(mutex);
-            written.push_back(fd);
+            // Each file writes its own first line, which tells which file the output is for.
+            const std::string text(static_cast<const char*>(data), size);
+            for (std::size_t i = 0; i < files.size(); ++i)
+                if (text.starts_with("file " + std::to_string(i) + "\r")) outputs[fd] = i;
             return write(fd, data, size);
         };
-        ops.syncFileSystem = [](int) { return errno = EIO, -1; };
         ops.sync = [&, sync = ops.sync](int fd) {
-            const std::lock_guard lock(mutex);
-            const bool output = std::find(written.begin(), written.end(), fd) != written.end();
-            return filesFail && output ? (errno = EIO, -1) : sync(fd);
+            {
+                const std::lock_guard lock(mutex);
+                const auto output = outputs.find(fd);
+                if (output != outputs.end() && c.fails(output->second)) {
+                    outputs.erase(output);
+                    return errno = EIO, -1;
+                }
+                outputs.erase(fd);
+            }
+            return sync(fd);
         };
         BatchResult r;
         {
@@ -411,11 +433,13 @@ TEST(FileBatchFlushTest, AFailedFlushOfTheFileSystemFallsBackToEachFile) {
             r = Convert(files, false);
         }
         EXPECT_TRUE(r.inOrder);
-        EXPECT_EQ(r.outcomes, Names(files.size(), filesFail ? "Stream write error (Input/output "
-                                                              "error)"
-                                                            : "converted"));
-        for (std::size_t i = 0; i < files.size(); ++i)
-            EXPECT_EQ(ReadBytes(files[i]), filesFail ? Text(i) : Converted(i)) << i;
+        ASSERT_EQ(r.outcomes.size(), files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            EXPECT_EQ(r.outcomes[i],
+                      c.fails(i) ? "Stream write error (Input/output error)" : "converted")
+                << i;
+            EXPECT_EQ(ReadBytes(files[i]), c.fails(i) ? Text(i) : Converted(i)) << i;
+        }
         EXPECT_EQ(Leftovers(dir), Names{});
     }
 }

@@ -113,7 +113,7 @@ class TSafeOutput {
     void Write(const char* data, std::size_t size);
     // Ends the writing: gives the output its modification time, owner, attributes and mode, and
     // sends what is still in memory on its way to the disk. Commit does it where it was not done
-    // before; a batch does it for each output as it is finished (TOutputBatch).
+    // before; a batch does it for each output as it is finished (OutputBatch.h).
     void Complete();
     // Flushes the output to the disk, puts it in its place and flushes the folder.
     void Commit();
@@ -124,7 +124,7 @@ class TSafeOutput {
 
   private:
     explicit TSafeOutput(std::unique_ptr<Impl> impl);
-    friend class TOutputBatch;
+    friend struct OutputStage;
     std::unique_ptr<Impl> impl_;
 };
 

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +49,8 @@ std::string BaseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
+
 // One that may be entered and written but not listed opens all the same, as a plain reference.
 bool Open(OpenFolder& folder, int at, const std::string& path) {
     int fd = ::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -55,6 +58,8 @@ bool Open(OpenFolder& folder, int at, const std::string& path) {
     if (fd < 0 && errno == EACCES)
         fd = ::openat(at, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     folder.fd.Reset(fd);
+    struct statfs fs {};
+    folder.fuse = fd >= 0 && ::fstatfs(fd, &fs) == 0 && fs.f_type == kFuseMagic;
     return fd >= 0 && ::fstat(fd, &folder.st) == 0;
 }
 
@@ -503,16 +508,17 @@ void TSafeOutput::Commit() {
     if (!o.completed) o.Finish();
     if (ActiveFileOps().sync(o.fd.Get()) != 0) throw EWriteError(LastSystemError());
     Step(FileStep::OutputComplete);
-    // The output's own descriptor is closed before it takes its name.
-    Fd anyFileThere(o.folder->listable ? -1 : ::dup(o.fd.Get()));
     o.Place();
-    o.FlushFolder(anyFileThere.Get());
+    o.FlushName();
 }
 
 void TSafeOutput::Impl::Place() {
     const FileOps& ops = ActiveFileOps();
     // A replacement is checked against the source first, in PutInPlaceOfSource.
     if (!replacing) Step(FileStep::OutputChecked);
+    // Its own descriptor is closed before it takes the name; one more stays where the name is
+    // made durable through the file.
+    if (folder->NamesByFiles()) kept.Reset(::dup(fd.Get()));
     if (unnamed && !replacing && LinkAsTarget()) return;
     if (unnamed) {
         NameTemporary([&](const char* temporary) {
@@ -563,6 +569,9 @@ void TSafeOutput::Impl::PutInPlaceOfSource() {
     const FileOps& ops = ActiveFileOps();
     const int at = folder->fd.Get();
     const struct stat& read = source->st;
+    // Where an open file whose name goes lives on under a hidden name, which a cut would leave
+    // behind, the old content is closed first; it is read and its attributes are taken.
+    if (folder->fuse) source->file.Reset();
     struct stat now;
     if (::fstatat(at, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now, read) ||
         !Untouched(now, read, true) || now.st_nlink != read.st_nlink)
@@ -591,11 +600,13 @@ void TSafeOutput::Impl::PutInPlaceOfSource() {
         throw EFCreateError(path, LastSystemError());
 }
 
-// After the rename, so that the new name survives a power cut too.
-void TSafeOutput::Impl::FlushFolder(int anyFileThere) const {
+// After the rename, so that the new name survives a power cut too. On ext4 and XFS a file's
+// flush commits the rename that named it, and through FUSE it reaches the disk below, which
+// the folder's flush may not.
+void TSafeOutput::Impl::FlushName() {
     const FileOps& ops = ActiveFileOps();
-    const int result =
-        folder->listable ? ops.sync(folder->fd.Get()) : ops.syncFileSystem(anyFileThere);
+    const Fd file = std::move(kept);
+    const int result = folder->NamesByFiles() ? ops.sync(file.Get()) : ops.sync(folder->fd.Get());
     if (result != 0) throw EWriteError(kReplacedNotDurable + LastSystemError());
 }
 

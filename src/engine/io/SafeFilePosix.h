@@ -44,7 +44,14 @@ class Fd {
 struct OpenFolder {
     Fd fd;
     bool listable = false;  // else opened as a plain reference, which cannot be flushed by itself
+    // A FUSE file system: its folders' flush may not reach the disk, and a file still open when
+    // its name is removed lives on under a hidden name (.fuse_hidden...).
+    bool fuse = false;
     struct stat st {};
+
+    // Whether a name given here is made durable by flushing the file again after the rename,
+    // since flushing the folder does not reach the disk.
+    bool NamesByFiles() const { return !listable || fuse; }
 };
 
 struct TSourceFile::Impl {
@@ -53,7 +60,8 @@ struct TSourceFile::Impl {
     std::string entryName;
     OpenFolder link;   // the folder the links lead to, where that is another one
     std::string name;  // the file's own name in Folder()
-    Fd file;
+    // Closed early by a replacement where the file system keeps open files under hidden names.
+    mutable Fd file;
     struct stat st {};
 
     const OpenFolder& Folder() const { return link.fd.Valid() ? link : entry; }
@@ -77,6 +85,9 @@ struct TSafeOutput::Impl {
     std::string path;
 
     Fd fd;
+    // The output open once more after its own descriptor was closed to take the name, where the
+    // name is made durable by flushing the file (OpenFolder::NamesByFiles).
+    Fd kept;
     bool unnamed = false;
     bool completed = false;
     // The name the output has in the folder before it takes `name`; while it is not empty the
@@ -100,9 +111,9 @@ struct TSafeOutput::Impl {
     void Place();
     bool LinkAsTarget();
     void PutInPlaceOfSource();
-    // Makes the folder's new name durable. A folder that cannot be flushed by itself is flushed
-    // with its whole file system, through `anyFileThere` (a descriptor of a file in it).
-    void FlushFolder(int anyFileThere) const;
+    // Makes the new name durable: flushes the folder, or the file after its rename where the
+    // folder's flush does not reach the disk.
+    void FlushName();
     [[noreturn]] void Changed() const;
 };
 

@@ -1,5 +1,7 @@
 #include "ThreadPool.h"
 
+#include <algorithm>
+#include <atomic>
 #include <system_error>
 #include <utility>
 
@@ -90,6 +92,19 @@ bool TaskGroup::Start(std::function<void()> work) {
 void TaskGroup::Wait() {
     std::unique_lock lock(mutex_);
     done_.wait(lock, [this] { return running_ == 0; });
+}
+
+void ForEachAtOnce(std::size_t count, unsigned most, const std::function<void(std::size_t)>& each) {
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i; (i = next.fetch_add(1)) < count;) each(i);
+    };
+    TaskGroup helpers;
+    const std::size_t wanted = std::min<std::size_t>(count, std::max(most, 1u)) - (count > 0);
+    for (std::size_t started = 0; started < wanted && helpers.Start(work); ++started) {
+    }
+    work();
+    helpers.Wait();
 }
 
 }  // namespace tarvelin

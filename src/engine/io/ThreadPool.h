@@ -76,4 +76,8 @@ class TaskGroup {
     std::size_t running_ = 0;
 };
 
+// Calls `each(i)` for every i in [0, count), on up to `most` threads at once, the caller's among
+// them, and returns once every call has. `each` must not throw.
+void ForEachAtOnce(std::size_t count, unsigned most, const std::function<void(std::size_t)>& each);
+
 }  // namespace tarvelin
