@@ -105,10 +105,13 @@ TEST_P(FileBatchTest, EveryFileIsConvertedAndReportedInTheOrderGiven) {
     EXPECT_EQ(Leftovers(dir), Names{});
 }
 
+// The cases of one mode only, with and without temporary files that have no name.
+class InPlaceBatchTest : public FileBatchTest {};
+class TestModeBatchTest : public FileBatchTest {};
+
 // The second time a file comes, whatever name leads to it, it is read as the first time left
 // it: in place LF becomes CR LF, and that LF again CR LF.
-TEST_P(FileBatchTest, AFileListedTwiceIsConvertedTwiceInOrderUnderAnyName) {
-    if (GetParam().testMode) GTEST_SKIP() << "in place only; the test-mode case is below";
+TEST_P(InPlaceBatchTest, AFileListedTwiceIsConvertedTwiceInOrderUnderAnyName) {
     const std::string a = dir.Write("a.txt", "x\n");
     ASSERT_EQ(::symlink("a.txt", (dir / "link").c_str()), 0);
     ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
@@ -129,8 +132,7 @@ TEST_P(FileBatchTest, AFileListedTwiceIsConvertedTwiceInOrderUnderAnyName) {
 }
 
 // A result named as a later file is that file: it is read once it has been written.
-TEST_P(FileBatchTest, AResultListedAsALaterFileIsReadOnceWritten) {
-    if (!GetParam().testMode) GTEST_SKIP() << "results have their own names in test mode only";
+TEST_P(TestModeBatchTest, AResultListedAsALaterFileIsReadOnceWritten) {
     const std::string a = dir.Write("a.txt", "x\n");
     const std::string b = dir.Write("b.txt", "y\n");
     const BatchResult r = Convert({a, b, a + ".tLv", a + ".tLv.tLv"}, true);
@@ -283,12 +285,14 @@ TEST_P(FileBatchTest, AnErrorFromTheReportEndsTheRunCleanly) {
     EXPECT_EQ(Leftovers(dir), Names{});
 }
 
+const Mode kInPlace[] = {{"InPlaceUnnamed", false, true}, {"InPlaceNamed", false, false}};
+const Mode kTestMode[] = {{"TestModeUnnamed", true, true}, {"TestModeNamed", true, false}};
+const auto kModeName = [](const auto& info) { return std::string(info.param.name); };
 INSTANTIATE_TEST_SUITE_P(Modes, FileBatchTest,
-                         ::testing::Values(Mode{"InPlaceUnnamed", false, true},
-                                           Mode{"InPlaceNamed", false, false},
-                                           Mode{"TestModeUnnamed", true, true},
-                                           Mode{"TestModeNamed", true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(kInPlace[0], kInPlace[1], kTestMode[0], kTestMode[1]),
+                         kModeName);
+INSTANTIATE_TEST_SUITE_P(Modes, InPlaceBatchTest, ::testing::ValuesIn(kInPlace), kModeName);
+INSTANTIATE_TEST_SUITE_P(Modes, TestModeBatchTest, ::testing::ValuesIn(kTestMode), kModeName);
 
 // What a power cut must find, file by file in a batch: its data on the disk before its name
 // points at it, and its name on the disk before it is reported done. The calls that write,
