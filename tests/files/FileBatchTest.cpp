@@ -18,6 +18,7 @@
 #include "engine/convert/ParallelConvert.h"
 #include "engine/io/Exceptions.h"
 #include "engine/io/FileOps.h"
+#include "engine/io/OpenFileLimit.h"
 #include "support/TempFolder.h"
 
 namespace tarvelin {
@@ -449,21 +450,32 @@ TEST(FileBatchFlushTest, AFailedFlushFailsThatFileAlone) {
 }
 
 // The usual soft limit of 1024 open files would cut batches to a few dozen files, each paying a
-// flush: the batch raises its own soft limit where the hard one allows.
-TEST(FastBatchOptionsTest, ALowSoftLimitOnOpenFilesIsRaisedForLargeBatches) {
+// flush: the programs raise it once, in main, and what they start gets the user's limit back.
+// Building batch options raises nothing. The raise is once per process, so a child runs it.
+int OpenFileLimitRaisedOnlyByItsCall() {
+    rlimit low{};
+    ::getrlimit(RLIMIT_NOFILE, &low);
+    low.rlim_cur = 1024;
+    if (::setrlimit(RLIMIT_NOFILE, &low) != 0) return 1;
+    const auto soft = [] {
+        rlimit now{};
+        ::getrlimit(RLIMIT_NOFILE, &now);
+        return now.rlim_cur;
+    };
+    const std::size_t before = FastBatchOptions().filesPerFlush;
+    if (soft() != 1024 || before >= 256) return 2;  // a side effect of the options
+    RaiseOpenFileLimit();
+    if (soft() <= 1024 || FastBatchOptions().filesPerFlush < 256) return 3;
+    RestoreOpenFileLimit();  // as in a child process before its exec
+    return soft() == 1024 ? 0 : 4;
+}
+
+TEST(OpenFileLimitTest, RaisedOnceForLargeBatchesAndPutBackForProgramsStarted) {
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < 8192)
         GTEST_SKIP() << "the hard limit on open files is too low to raise the soft one";
-    rlimit low = saved;
-    low.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-    const BatchOptions options = FastBatchOptions();
-    rlimit now{};
-    ::getrlimit(RLIMIT_NOFILE, &now);
-    ::setrlimit(RLIMIT_NOFILE, &saved);
-    EXPECT_GT(now.rlim_cur, 1024u);
-    EXPECT_GE(options.filesPerFlush, 256u);
+    EXPECT_EXIT(std::exit(OpenFileLimitRaisedOnlyByItsCall()), ::testing::ExitedWithCode(0), "");
 }
 
 // A hard limit of a few dozen open files leaves no room for files in flight: every file is

@@ -151,17 +151,24 @@ class BatchRun {
     bool Started() const { return started_ > 0; }
 
     void Run() {
-        // In place, and reported once its names are durable, after the next is in place.
+        // In place, and reported once its names are durable, while the next one's data is
+        // flushed.
         std::optional<Batch> unreported;
         while (Handed() < jobs_.size() && !StopWanted()) {
             Batch next = NextBatch();
+            // The names of the batch before are flushed with this one's data, and reported
+            // before this one takes its names: no flush of this run then commits a folder while
+            // its names are being given.
             FlushData(*next.outputs);
+            if (unreported) {
+                Report(*unreported);
+                unreported.reset();
+            }
             // The files converted meanwhile go unused: nothing is in place that is not reported.
             if (StopWanted()) break;
             PutInPlace(*next.outputs);
             Placed(next);
             next.names = std::make_unique<NamesFlush>(*next.outputs);
-            if (unreported) Report(*unreported);
             unreported = std::move(next);
         }
         if (unreported) Report(*unreported);
