@@ -226,7 +226,7 @@ class BatchRun {
         const BusyName busy = [this](const NameInFolder& name) { return busy_.Busy(name); };
         for (;;) {
             try {
-                job.source = TSourceFile::OpenUnlessBusy(files_[i], busy);
+                job.source = TSourceFile::OpenUnlessBusy(files_[i], busy, &folders_);
             } catch (...) {
                 job.error = std::current_exception();
                 return true;
@@ -352,6 +352,7 @@ class BatchRun {
     const OutcomeSink& done_;
     const std::function<bool()> stopWanted_;
     const std::size_t perFlush_;
+    TFolderCache folders_;
     std::vector<Job> jobs_;
     BusyNames busy_;
 

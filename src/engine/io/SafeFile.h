@@ -37,6 +37,23 @@ struct NameInFolderHash {
 // Answers whether a name is about to be changed by an output that has not yet taken its place.
 using BusyName = std::function<bool(const NameInFolder&)>;
 
+// The folders a run's files lie in, each opened once for all its files: the folder part of a
+// file's path leads to what it led to the first time. The last few folders are kept. Safe from
+// any thread.
+class TFolderCache {
+  public:
+    TFolderCache();
+    ~TFolderCache();
+    TFolderCache(const TFolderCache&) = delete;
+    TFolderCache& operator=(const TFolderCache&) = delete;
+
+    struct Impl;
+
+  private:
+    friend class TSourceFile;
+    std::unique_ptr<Impl> impl_;
+};
+
 // A file opened to be converted. The links of its name are resolved once, here: reading it, the
 // output beside it and the replacement of it all work on what was opened then, never on the
 // path again, so that nobody can redirect them by renaming or linking in between.
@@ -48,7 +65,9 @@ class TSourceFile {
     // The same, unless one of the names on the way to the file (the entry itself, each link,
     // the file's own name) is `busy`: then nothing stays open and the result is empty, so that
     // a batch can first put its pending outputs in place and then open the file as it is then.
-    static std::optional<TSourceFile> OpenUnlessBusy(const std::string& path, const BusyName& busy);
+    // With `folders`, the folder of the path is taken from there.
+    static std::optional<TSourceFile> OpenUnlessBusy(const std::string& path, const BusyName& busy,
+                                                     TFolderCache* folders = nullptr);
     ~TSourceFile();
     TSourceFile(TSourceFile&&) noexcept;
     TSourceFile& operator=(TSourceFile&&) noexcept;

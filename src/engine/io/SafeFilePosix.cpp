@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
 
 #include "Exceptions.h"
@@ -209,6 +211,27 @@ void ReadInParts(int fd, char* data, std::size_t size) {
 
 }  // namespace
 
+struct TFolderCache::Impl {
+    static constexpr std::size_t kKept = 8;
+    std::mutex mutex;
+    std::deque<std::pair<std::string, std::shared_ptr<const OpenFolder>>> recent;  // newest first
+
+    // Empty, with errno set, where the folder cannot be opened.
+    std::shared_ptr<const OpenFolder> Get(const std::string& path) {
+        const std::lock_guard lock(mutex);
+        for (const auto& [known, folder] : recent)
+            if (known == path) return folder;
+        auto folder = std::make_shared<OpenFolder>();
+        if (!Open(*folder, AT_FDCWD, path)) return nullptr;
+        recent.emplace_front(path, folder);
+        if (recent.size() > kKept) recent.pop_back();
+        return folder;
+    }
+};
+
+TFolderCache::TFolderCache() : impl_(std::make_unique<Impl>()) {}
+TFolderCache::~TFolderCache() = default;
+
 std::size_t NameInFolderHash::operator()(const NameInFolder& entry) const {
     const std::size_t h = std::hash<std::string>()(entry.name);
     return h ^ (entry.folder * 0x9e3779b97f4a7c15ULL) ^ (entry.device << 17);
@@ -219,8 +242,15 @@ void Step(FileStep step) {
 }
 
 template <typename Fail>
-bool TSourceFile::Impl::Locate(bool allowMissing, Fail fail, const BusyName* busy) {
-    if (!Open(entry, AT_FDCWD, DirectoryOf(path))) fail(LastSystemError());
+bool TSourceFile::Impl::Locate(bool allowMissing, Fail fail, const BusyName* busy,
+                               TFolderCache* folders) {
+    if (folders != nullptr) {
+        entry = folders->impl_->Get(DirectoryOf(path));
+    } else {
+        auto own = std::make_shared<OpenFolder>();
+        if (Open(*own, AT_FDCWD, DirectoryOf(path))) entry = std::move(own);
+    }
+    if (!entry) fail(LastSystemError());
     entryName = name = BaseNameOf(path);
     for (int hops = 0;; ++hops) {
         if (busy != nullptr && (*busy)(Entry(Folder(), name))) return false;
@@ -267,11 +297,12 @@ TSourceFile::TSourceFile(const std::string& path) : impl_(std::make_unique<Impl>
 TSourceFile::TSourceFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 std::optional<TSourceFile> TSourceFile::OpenUnlessBusy(const std::string& path,
-                                                       const BusyName& busy) {
+                                                       const BusyName& busy,
+                                                       TFolderCache* folders) {
     auto impl = std::make_unique<Impl>();
     impl->path = path;
     const auto fail = [&](const std::string& reason) { throw EFOpenError(path, reason); };
-    if (!impl->Locate(false, fail, &busy)) return std::nullopt;
+    if (!impl->Locate(false, fail, &busy, folders)) return std::nullopt;
     return TSourceFile(std::move(impl));
 }
 
@@ -290,7 +321,7 @@ std::uint64_t TSourceFile::Size() const { return static_cast<std::uint64_t>(impl
 NameInFolder TSourceFile::ReplacedName() const { return Entry(impl_->Folder(), impl_->name); }
 
 NameInFolder TSourceFile::NameBeside(const std::string& suffix) const {
-    return Entry(impl_->entry, impl_->entryName + suffix);
+    return Entry(*impl_->entry, impl_->entryName + suffix);
 }
 
 void TSourceFile::ReadAll(TMemoryStream& out) {
@@ -397,7 +428,7 @@ TSafeOutput TSafeOutput::Beside(const TSourceFile& source, const std::string& su
     const TSourceFile::Impl& s = *source.impl_;
     auto o = std::make_unique<Impl>();
     o->source = &s;
-    o->folder = &s.entry;
+    o->folder = s.entry.get();
     o->name = s.entryName + suffix;
     o->path = s.path + suffix;
     const int at = o->folder->fd.Get();
@@ -407,10 +438,11 @@ TSafeOutput TSafeOutput::Beside(const TSourceFile& source, const std::string& su
             if (!S_ISREG(there.st_mode)) throw EFCreateError(o->path, "not a regular file");
             if (ReadOnly(at, o->name, there)) throw EFCreateError(o->path, "read-only");
             if (there.st_nlink > 1) throw EFCreateError(o->path, kSeveralLinks);
-            const Fd existing(::openat(at, o->name.c_str(),
+            o->replaced.Reset(::openat(at, o->name.c_str(),
                                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-            if (existing.Valid()) RefuseAppendOnly(existing.Get(), o->path);
+            if (o->replaced.Valid()) RefuseAppendOnly(o->replaced.Get(), o->path);
         }
+        o->nameTaken = true;
     } else if (errno != ENOENT) {
         throw EFCreateError(o->path, LastSystemError());
     }
@@ -519,7 +551,7 @@ void TSafeOutput::Impl::Place() {
     // Its own descriptor is closed before it takes the name; one more stays where the name is
     // made durable through the file.
     if (folder->NamesByFiles()) kept.Reset(::dup(fd.Get()));
-    if (unnamed && !replacing && LinkAsTarget()) return;
+    if (unnamed && !replacing && !nameTaken && LinkAsTarget()) return;
     if (unnamed) {
         NameTemporary([&](const char* temporary) {
             return ops.link(fd.Get(), folder->fd.Get(), temporary) == 0;
@@ -538,6 +570,7 @@ void TSafeOutput::Impl::Place() {
     if (replacing) {
         PutInPlaceOfSource();
     } else {
+        if (folder->fuse) replaced.Reset();
         if (ops.rename(folder->fd.Get(), temporaryName.c_str(), name.c_str(), false) != 0)
             throw EFCreateError(path, LastSystemError());
     }

@@ -56,7 +56,7 @@ struct OpenFolder {
 
 struct TSourceFile::Impl {
     std::string path;
-    OpenFolder entry;  // the folder of the path as given
+    std::shared_ptr<const OpenFolder> entry;  // the folder of the path as given
     std::string entryName;
     OpenFolder link;   // the folder the links lead to, where that is another one
     std::string name;  // the file's own name in Folder()
@@ -64,7 +64,7 @@ struct TSourceFile::Impl {
     mutable Fd file;
     struct stat st {};
 
-    const OpenFolder& Folder() const { return link.fd.Valid() ? link : entry; }
+    const OpenFolder& Folder() const { return link.fd.Valid() ? link : *entry; }
 
     // Follows the links of the last name, each relative to the folder it lies in, to the file
     // they finally name, and opens that without following anything further. With
@@ -72,7 +72,8 @@ struct TSourceFile::Impl {
     // through `fail`, which raises the caller's error with the system's reason. Returns false,
     // having opened no file, when it meets a name that `busy` reports.
     template <typename Fail>
-    bool Locate(bool allowMissing, Fail fail, const BusyName* busy = nullptr);
+    bool Locate(bool allowMissing, Fail fail, const BusyName* busy = nullptr,
+                TFolderCache* folders = nullptr);
 };
 
 struct TSafeOutput::Impl {
@@ -89,7 +90,12 @@ struct TSafeOutput::Impl {
     // name is made durable by flushing the file (OpenFolder::NamesByFiles).
     Fd kept;
     bool unnamed = false;
+    bool nameTaken = false;  // something was at `name` when the output was made
     bool completed = false;
+    // What held `name` when the output was made, kept open until the output goes, so that its
+    // blocks are freed by whoever closes the output and not by the rename that drops its name.
+    // Closed before the rename on FUSE, which would keep it under a hidden name.
+    Fd replaced;
     // The name the output has in the folder before it takes `name`; while it is not empty the
     // file exists under it, and it is removed unless it was renamed.
     std::string temporaryName;

@@ -204,8 +204,13 @@ TSourceFile::TSourceFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 // Only the final name is looked at: a batch on Windows puts each output in place before it
 // opens the next file.
+// Each file's folder is looked up with its path; nothing to keep.
+struct TFolderCache::Impl {};
+TFolderCache::TFolderCache() = default;
+TFolderCache::~TFolderCache() = default;
+
 std::optional<TSourceFile> TSourceFile::OpenUnlessBusy(const std::string& path,
-                                                       const BusyName& busy) {
+                                                       const BusyName& busy, TFolderCache*) {
     TSourceFile source(path);
     if (busy && busy(NameInFolder{0, 0, WideToUtf8(source.impl_->target)})) return std::nullopt;
     return source;
