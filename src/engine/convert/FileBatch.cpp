@@ -397,7 +397,8 @@ void ConvertFiles(const std::vector<std::string>& files, LineBreakStyle fromInde
                   const OutcomeSink& done, const BatchOptions& batch) {
     CheckStyles(fromIndex, toIndex);
     if (files.empty()) return;
-    if (batch.threads > 0) {
+    // One file has nothing to share its flushes with: no thread is started for it.
+    if (batch.threads > 0 && files.size() > 1) {
         BatchRun run(files, fromIndex, toIndex, testMode, options, done, batch);
         if (run.Started()) {
             run.Run();
