@@ -98,7 +98,8 @@ struct Batch {
     std::size_t from;
     std::size_t to;
     std::unique_ptr<OutputList> outputs;  // where the stages find it while the batch moves
-    std::unique_ptr<NamesFlush> names;
+    // The stage running in the background: the data's flush, then the names'.
+    std::unique_ptr<BackgroundTask> flush;
 };
 
 // The stages of a run, each file through them in turn:
@@ -106,12 +107,14 @@ struct Batch {
 //            an earlier output will take (BusyNames) makes it wait until that one is in place
 //   convert  read, convert and write the output, on that worker, while the next file opens
 //   hand on  a run of finished files in order (InOrderWindow) becomes a batch
-//   flush    each output's data durable by its own flush, many at once (FlushData)
+//   flush    each output's data durable by its own flush, many at once (FlushData), while the
+//            batch before takes its names
 //   place    the outputs take their names, in order (PutInPlace)
-//   names    the names made durable (NamesFlush), while the next batch is flushed
+//   names    the names made durable (FlushNames), while the next batch's data is flushed
 //   report   in order, once its names are durable
-// The caller's thread takes each batch from the hand-on through the reporting; a large file is
-// converted there alone, with all the threads its conversion pays for.
+// The caller's thread takes each batch from the hand-on through the reporting, the flushes
+// running in the background; a large file is converted there alone, with all the threads its
+// conversion pays for.
 class BatchRun {
   public:
     BatchRun(const std::vector<std::string>& files, LineBreakStyle fromIndex,
@@ -151,25 +154,30 @@ class BatchRun {
     bool Started() const { return started_ > 0; }
 
     void Run() {
-        // In place, and reported once its names are durable, while the next one's data is
-        // flushed.
-        std::optional<Batch> unreported;
-        while (Handed() < jobs_.size() && !StopWanted()) {
-            Batch next = NextBatch();
-            // The names of the batch before are flushed with this one's data, and reported
-            // before this one takes its names: no flush of this run then commits a folder while
-            // its names are being given.
-            FlushData(*next.outputs);
+        std::optional<Batch> unreported;  // in place, its names being flushed
+        std::optional<Batch> next;        // its data being flushed
+        while (!StopWanted()) {
+            if (!next) {
+                if (Handed() == jobs_.size()) break;
+                next = NextBatch();
+                FlushInBackground(*next, FlushData);
+            }
+            next->flush->Wait();
             if (unreported) {
                 Report(*unreported);
                 unreported.reset();
             }
             // The files converted meanwhile go unused: nothing is in place that is not reported.
             if (StopWanted()) break;
-            PutInPlace(*next.outputs);
-            Placed(next);
-            next.names = std::make_unique<NamesFlush>(*next.outputs);
-            unreported = std::move(next);
+            Batch placing = std::move(*next);
+            // The next batch's data is flushed while this one takes its names. Only a batch that
+            // is ready: one that waits for these names would wait for ever.
+            next = ReadyBatch();
+            if (next) FlushInBackground(*next, FlushData);
+            PutInPlace(*placing.outputs);
+            Placed(placing);
+            FlushInBackground(placing, FlushNames);
+            unreported = std::move(placing);
         }
         if (unreported) Report(*unreported);
     }
@@ -286,6 +294,32 @@ class BatchRun {
         if (LargeIsNext() || ReadyEnd() != 0) batchReady_.notify_one();
     }
 
+    static void FlushInBackground(Batch& batch, void (*stage)(OutputList&)) {
+        batch.flush.reset();
+        // The list, which stays where it is when the batch moves.
+        batch.flush =
+            std::make_unique<BackgroundTask>([list = batch.outputs.get(), stage] { stage(*list); });
+    }
+
+    // With the lock held: hands on the files up to `end` as a batch.
+    Batch HandOn(std::size_t end) {
+        const std::size_t from = window_.Handed();
+        window_.Hand(end);
+        ++batches_;
+        std::vector<TSafeOutput*> outputs;
+        for (std::size_t i = from; i < end; ++i)
+            if (jobs_[i].output) outputs.push_back(&*jobs_[i].output);
+        return {from, end, std::make_unique<OutputList>(std::move(outputs)), nullptr};
+    }
+
+    // The next batch where one is ready now.
+    std::optional<Batch> ReadyBatch() {
+        const std::lock_guard lock(mutex_);
+        const std::size_t end = ReadyEnd();
+        if (end == 0) return std::nullopt;
+        return HandOn(end);
+    }
+
     // The next batch, once it is ready. A large file is converted here, alone, once everything
     // before it is handed on.
     Batch NextBatch() {
@@ -293,23 +327,13 @@ class BatchRun {
         for (;;) {
             std::size_t end = 0;
             batchReady_.wait(lock, [&] { return (end = ReadyEnd()) != 0 || LargeIsNext(); });
-            if (end == 0) {
-                const std::size_t i = window_.Handed();
-                lock.unlock();
-                TMemoryStream input;
-                Convert(jobs_[i], input, 0);
-                lock.lock();
-                window_.Finish(i);
-                continue;
-            }
-            const std::size_t from = window_.Handed();
-            window_.Hand(end);
-            ++batches_;
+            if (end != 0) return HandOn(end);
+            const std::size_t i = window_.Handed();
             lock.unlock();
-            std::vector<TSafeOutput*> outputs;
-            for (std::size_t i = from; i < end; ++i)
-                if (jobs_[i].output) outputs.push_back(&*jobs_[i].output);
-            return {from, end, std::make_unique<OutputList>(std::move(outputs)), nullptr};
+            TMemoryStream input;
+            Convert(jobs_[i], input, 0);
+            lock.lock();
+            window_.Finish(i);
         }
     }
 
@@ -327,7 +351,7 @@ class BatchRun {
 
     // Waits until the batch's names are durable, reports its jobs and hands them to the releaser.
     void Report(Batch& batch) {
-        batch.names->Wait();
+        batch.flush->Wait();
         auto error = batch.outputs->errors.begin();
         for (std::size_t i = batch.from; i < batch.to; ++i) {
             Job& job = jobs_[i];

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <exception>
-#include <memory>
+#include <utility>
 #include <vector>
 
 namespace tarvelin {
@@ -37,19 +37,7 @@ void PutInPlace(OutputList& list);
 // Makes the names that PutInPlace gave durable: each folder flushed once, after every name in it
 // was given; where a folder's flush cannot reach the disk (a folder that cannot be opened to be
 // read, a FUSE file system), each file is flushed again after its rename instead, which commits
-// the rename with it. Runs on the pool from construction until Wait (the destructor waits too).
-class NamesFlush {
-  public:
-    explicit NamesFlush(OutputList& list);
-    ~NamesFlush();
-    NamesFlush(const NamesFlush&) = delete;
-    NamesFlush& operator=(const NamesFlush&) = delete;
-    void Wait();
-
-    struct Run;
-
-  private:
-    std::unique_ptr<Run> run_;
-};
+// the rename with it.
+void FlushNames(OutputList& list);
 
 }  // namespace tarvelin

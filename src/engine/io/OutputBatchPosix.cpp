@@ -69,47 +69,30 @@ void PutInPlace(OutputList& list) {
             Attempt(list.errors[i], [&] { OutputStage::Of(list.outputs[i]).Place(); });
 }
 
-// What is to be flushed: each folder once, for all the outputs that took a name in it, and
-// each output on its own whose folder's flush does not reach the disk.
-struct NamesFlush::Run {
-    OutputList& list;
+// Each folder once, for all the outputs that took a name in it, and each output on its own whose
+// folder's flush does not reach the disk.
+void FlushNames(OutputList& list) {
     std::vector<std::vector<std::size_t>> flushes;  // the outputs each flush makes durable
-    TaskGroup tasks;
-
-    explicit Run(OutputList& l) : list(l) {
-        std::unordered_map<FolderId, std::size_t, FolderIdHash> folders;
-        for (std::size_t i = 0; i < list.outputs.size(); ++i) {
-            if (list.errors[i]) continue;
-            const OpenFolder& folder = *OutputStage::Of(list.outputs[i]).folder;
-            if (folder.NamesByFiles()) {
-                flushes.push_back({i});
-                continue;
-            }
-            const auto [at, added] =
-                folders.try_emplace(FolderId{folder.st.st_dev, folder.st.st_ino}, flushes.size());
-            if (added) flushes.emplace_back();
-            flushes[at->second].push_back(i);
+    std::unordered_map<FolderId, std::size_t, FolderIdHash> folders;
+    for (std::size_t i = 0; i < list.outputs.size(); ++i) {
+        if (list.errors[i]) continue;
+        const OpenFolder& folder = *OutputStage::Of(list.outputs[i]).folder;
+        if (folder.NamesByFiles()) {
+            flushes.push_back({i});
+            continue;
         }
+        const auto [at, added] =
+            folders.try_emplace(FolderId{folder.st.st_dev, folder.st.st_ino}, flushes.size());
+        if (added) flushes.emplace_back();
+        flushes[at->second].push_back(i);
     }
-
-    void Flush() {
-        ForEachAtOnce(flushes.size(), kFlushesAtOnce, [&](std::size_t f) {
-            const std::vector<std::size_t>& members = flushes[f];
-            std::exception_ptr error;
-            Attempt(error, [&] { OutputStage::Of(list.outputs[members.front()]).FlushName(); });
-            if (error)
-                for (const std::size_t m : members) list.errors[m] = error;
-        });
-    }
-};
-
-NamesFlush::NamesFlush(OutputList& list) : run_(std::make_unique<Run>(list)) {
-    if (run_->flushes.empty()) return;
-    if (!run_->tasks.Start([run = run_.get()] { run->Flush(); })) run_->Flush();
+    ForEachAtOnce(flushes.size(), kFlushesAtOnce, [&](std::size_t f) {
+        const std::vector<std::size_t>& members = flushes[f];
+        std::exception_ptr error;
+        Attempt(error, [&] { OutputStage::Of(list.outputs[members.front()]).FlushName(); });
+        if (error)
+            for (const std::size_t m : members) list.errors[m] = error;
+    });
 }
-
-NamesFlush::~NamesFlush() { Wait(); }
-
-void NamesFlush::Wait() { run_->tasks.Wait(); }
 
 }  // namespace tarvelin

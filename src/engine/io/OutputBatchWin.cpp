@@ -18,10 +18,6 @@ void FlushData(OutputList& list) {
 
 void PutInPlace(OutputList&) {}
 
-struct NamesFlush::Run {};
-
-NamesFlush::NamesFlush(OutputList&) {}
-NamesFlush::~NamesFlush() = default;
-void NamesFlush::Wait() {}
+void FlushNames(OutputList&) {}
 
 }  // namespace tarvelin

@@ -94,6 +94,10 @@ void TaskGroup::Wait() {
     done_.wait(lock, [this] { return running_ == 0; });
 }
 
+BackgroundTask::BackgroundTask(std::function<void()> work) {
+    if (!task_.Start(work)) work();
+}
+
 void ForEachAtOnce(std::size_t count, unsigned most, const std::function<void(std::size_t)>& each) {
     std::atomic<std::size_t> next{0};
     const auto work = [&] {

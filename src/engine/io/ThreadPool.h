@@ -76,6 +76,20 @@ class TaskGroup {
     std::size_t running_ = 0;
 };
 
+// Runs `work` on the pool from construction until Wait, which the destructor does too; on the
+// constructing thread, at once, where no thread can be had.
+class BackgroundTask {
+  public:
+    explicit BackgroundTask(std::function<void()> work);
+    ~BackgroundTask() { Wait(); }
+    BackgroundTask(const BackgroundTask&) = delete;
+    BackgroundTask& operator=(const BackgroundTask&) = delete;
+    void Wait() { task_.Wait(); }
+
+  private:
+    TaskGroup task_;
+};
+
 // Calls `each(i)` for every i in [0, count), on up to `most` threads at once, the caller's among
 // them, and returns once every call has. `each` must not throw.
 void ForEachAtOnce(std::size_t count, unsigned most, const std::function<void(std::size_t)>& each);
