@@ -453,6 +453,8 @@ struct ProgressCase {
     bool expectBar;
 };
 
+void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.name; }
+
 class CliProgressTest : public ::testing::TestWithParam<ProgressCase> {};
 
 TEST_P(CliProgressTest, BarOnlyOnATerminalAndNeverWhenQuiet) {

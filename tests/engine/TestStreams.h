@@ -193,6 +193,17 @@ class OnEveryKernelSet : public ::testing::TestWithParam<Param> {
 
 inline const auto kEveryKernelSet = ::testing::ValuesIn(fast::kKernelSets);
 
+}  // namespace tarvelin::testing
+
+namespace tarvelin::fast {
+
+// A case's kernel set by its name, as failures and the suites' lists show it.
+inline void PrintTo(KernelSet set, std::ostream* out) { *out << KernelSetName(set); }
+
+}  // namespace tarvelin::fast
+
+namespace tarvelin::testing {
+
 inline std::string KernelSetTestName(const ::testing::TestParamInfo<fast::KernelSet>& info) {
     return std::string(fast::KernelSetName(info.param));
 }
