@@ -18,19 +18,7 @@ require_tools hyperfine dos2unix perl python3
 make_work_folder "$cli" small
 
 mkdir "$work/source"
-perl -e '
-  srand(7);
-  my @chars = (" ", "a" .. "z", "0" .. "9");
-  for my $i (1 .. $ARGV[1]) {
-    my $size = 1024 + int(rand(7 * 1024));
-    my $text = "";
-    $text .= join("", map { $chars[rand @chars] } 1 .. 10 + int(rand(71))) . "\r\n"
-      while length $text < $size;
-    open(my $out, ">", sprintf("%s/f%05d.txt", $ARGV[0], $i)) or die;
-    binmode $out;
-    print $out $text;
-  }
-' "$work/source" "$files"
+write_small_dos_files "$work/source" "$files"
 
 # Names relative to the folder, so that 100,000 of them fit on one command line. dos2unix -n
 # takes an input and an output name per file: xargs hands them over 1,000 pairs at a time.

@@ -41,19 +41,7 @@ echo "$numbers $(( limit * 1000 * 1000 ))" >"$throttle"
 
 work="$scratch/mnt"
 mkdir "$work/source"
-perl -e '
-  srand(7);
-  my @chars = (" ", "a" .. "z", "0" .. "9");
-  for my $i (1 .. $ARGV[1]) {
-    my $size = 1024 + int(rand(7 * 1024));
-    my $text = "";
-    $text .= join("", map { $chars[rand @chars] } 1 .. 10 + int(rand(71))) . "\r\n"
-      while length $text < $size;
-    open(my $out, ">", sprintf("%s/f%05d.txt", $ARGV[0], $i)) or die;
-    binmode $out;
-    print $out $text;
-  }
-' "$work/source" "$files"
+write_small_dos_files "$work/source" "$files"
 
 fresh="rm -rf $work/files $work/other && cp -r $work/source $work/files && sync"
 # The other program's data: written, in memory, not yet on the disk.

@@ -191,15 +191,20 @@ run_on() {  # fs, image size, mkfs command..., --, mount options
 # still find each file old or new, and new once reported done (--verbose names each file on
 # standard error as it is reported).
 batch_files=300
+
+# The batch's folder ($folder) made anew with the old content in each of its files ($names), as
+# the callers below name them.
+fresh_batch() {
+  rm -rf "$folder"
+  mkdir "$folder"
+  local name
+  for name in "${names[@]}"; do head -c 4096 "$work/old.txt" >"$name"; done
+  sync
+}
+
 run_batch_on() {  # fs, device, mount point, label prefix
   local fs=$1 device=$2 folder="$3/batch" prefix=$4 names=() i
   for i in $(seq -w 1 "$batch_files"); do names+=("$folder/b$i.txt"); done
-  fresh_batch() {
-    rm -rf "$folder"
-    mkdir "$folder"
-    for name in "${names[@]}"; do head -c 4096 "$work/old.txt" >"$name"; done
-    sync
-  }
   head -c 4096 "$work/old.txt" | tr -d '\r' >"$work/small-new.txt"
   head -c 4096 "$work/old.txt" >"$work/small-old.txt"
 
@@ -268,12 +273,6 @@ run_random_cuts() {  # fs, device, mount point
   local fs=$1 device=$2 folder="$3/batch" saved=$batch_files names=() i
   batch_files=1000
   for i in $(seq -w 1 "$batch_files"); do names+=("$folder/b$i.txt"); done
-  fresh_batch() {
-    rm -rf "$folder"
-    mkdir "$folder"
-    for name in "${names[@]}"; do head -c 4096 "$work/old.txt" >"$name"; done
-    sync
-  }
   fresh_batch
   local started ended took
   started=$(date +%s%N)
