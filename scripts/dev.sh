@@ -33,7 +33,7 @@ packages=(
   dpkg-dev desktop-file-utils file libxml2-utils
   lintian help2man pandoc man-db appstream bash-completion
   hyperfine dos2unix time
-  libacl1-dev libattr1-dev xfsprogs btrfs-progs e2fsprogs util-linux mount
+  libacl1-dev libattr1-dev libeditorconfig-dev xfsprogs btrfs-progs e2fsprogs util-linux mount
   g++-mingw-w64-i686-posix wine wine32:i386 librsvg2-bin icoutils nsis zip
 )
 

@@ -66,11 +66,10 @@ std::string Escaped(unsigned char c) {
     }
 }
 
-}  // namespace
-
-std::string QuotedName(std::string_view name) {
-    if (!NeedsQuoting(name)) return std::string(name);
-    std::string quoted = "$'";
+// Every byte of `name` as it stands between $' and ', but quotes and backslashes as they are
+// unless `quoting`.
+std::string Escapes(std::string_view name, bool quoting) {
+    std::string quoted;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const auto c = static_cast<unsigned char>(name[i]);
         const std::size_t length = c >= 0x80 ? Utf8SequenceLength(name, i) : 0;
@@ -81,11 +80,22 @@ std::string QuotedName(std::string_view name) {
             i += length - 1;
         } else if (c >= 0x80 && c <= 0x9f) {
             quoted += Hex(c);
+        } else if (!quoting && (c == '\\' || c == '\'')) {
+            quoted += static_cast<char>(c);
         } else {
             quoted += Escaped(c);
         }
     }
-    return quoted + "'";
+    return quoted;
 }
+
+}  // namespace
+
+std::string QuotedName(std::string_view name) {
+    if (!NeedsQuoting(name)) return std::string(name);
+    return "$'" + Escapes(name, true) + "'";
+}
+
+std::string EscapedControls(std::string_view text) { return Escapes(text, false); }
 
 }  // namespace tarvelin::cli

@@ -103,6 +103,8 @@ struct TSafeOutput::Impl {
     std::uint64_t written = 0;
     std::uint64_t sentToDisk = 0;
     std::optional<FileTime> modified;
+    // Replacing with a backup: the name in `folder` the old file takes.
+    std::string backupName;
 
     ~Impl();
 
@@ -117,6 +119,10 @@ struct TSafeOutput::Impl {
     void Place();
     bool LinkAsTarget();
     void PutInPlaceOfSource();
+    // The old file, swapped out to `temporaryName`, takes `backupName`; else it is removed.
+    bool KeepOldFile(int at);
+    // Where names cannot be swapped: a second link to the old file at `backupName`.
+    void LinkBackupOfSource(int at);
     // Makes the new name durable: flushes the folder, or the file after its rename where the
     // folder's flush does not reach the disk.
     void FlushName();
