@@ -132,6 +132,23 @@ TEST_P(InPlaceBatchTest, AFileListedTwiceIsConvertedTwiceInOrderUnderAnyName) {
     EXPECT_EQ(Leftovers(dir), Names{});
 }
 
+// A backup that a file's replacement makes is a later file of the run once it is made: that one
+// is read as the replacement left it, and its own backup holds the first file's old content.
+TEST_P(InPlaceBatchTest, ABackupListedAsALaterFileIsReadOnceMade) {
+    const std::string a = dir.Write("a.txt", "x\n");
+    const std::string b = dir.Write("b.txt", "y\n");
+    ConvertOptions backups;
+    backups.backupSuffix = "~";
+    const BatchResult r = Convert({a, b, a + "~"}, false, kSmallBatches, backups);
+    EXPECT_TRUE(r.inOrder);
+    EXPECT_EQ(r.outcomes, Names(3, "converted"));
+    EXPECT_EQ(ReadBytes(a), "x\r\n");
+    EXPECT_EQ(ReadBytes(a + "~"), "x\r\n");
+    EXPECT_EQ(ReadBytes(a + "~~"), "x\n");
+    EXPECT_EQ(ReadBytes(b + "~"), "y\n");
+    EXPECT_EQ(Leftovers(dir), Names{});
+}
+
 // A result named as a later file is that file: it is read once it has been written.
 TEST_P(TestModeBatchTest, AResultListedAsALaterFileIsReadOnceWritten) {
     const std::string a = dir.Write("a.txt", "x\n");

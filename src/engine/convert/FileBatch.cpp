@@ -87,7 +87,8 @@ struct Job {
     std::optional<TSourceFile> source;
     std::optional<TSafeOutput> output;
     std::exception_ptr error;
-    NameInFolder target;  // the name its output will take, busy until it is in place
+    NameInFolder target;                 // the name its output will take, busy until it is in place
+    std::optional<NameInFolder> backup;  // the name its old content will take, as busy
     bool opened = false;
     bool large = false;    // converted on the caller's thread once it is next in order
     bool skipped = false;  // not text
@@ -243,6 +244,10 @@ class BatchRun {
                 job.target = testMode_ ? job.source->NameBeside(kTestModeSuffix)
                                        : job.source->ReplacedName();
                 busy_.Take(job.target);
+                if (!testMode_ && options_.backupSuffix) {
+                    job.backup = job.source->ReplacedName(*options_.backupSuffix);
+                    busy_.Take(*job.backup);
+                }
                 job.large = fast::ParallelThreads(job.source->Size()) > 1;
                 return true;
             }
@@ -339,8 +344,11 @@ class BatchRun {
 
     // The batch's outputs are in place: their names are free for the files after.
     void Placed(const Batch& batch) {
-        for (std::size_t i = batch.from; i < batch.to; ++i)
-            if (jobs_[i].source) busy_.Free(jobs_[i].target);
+        for (std::size_t i = batch.from; i < batch.to; ++i) {
+            if (!jobs_[i].source) continue;
+            busy_.Free(jobs_[i].target);
+            if (jobs_[i].backup) busy_.Free(*jobs_[i].backup);
+        }
         {
             const std::lock_guard lock(mutex_);
             window_.Release(batch.to);

@@ -77,9 +77,10 @@ class TSourceFile {
     FileTime Modified() const;
     // Its size when it was opened.
     std::uint64_t Size() const;
-    // The name TSafeOutput::Replacing will take (the file's own, where the links lead), and the
-    // one TSafeOutput::Beside will take with `suffix`.
-    NameInFolder ReplacedName() const;
+    // The name TSafeOutput::Replacing will take (the file's own, where the links lead), or with
+    // `suffix` the one its backup will (TSafeOutput::KeepBackup); and the one TSafeOutput::Beside
+    // will take with `suffix`.
+    NameInFolder ReplacedName(const std::string& suffix = "") const;
     NameInFolder NameBeside(const std::string& suffix) const;
     // Replaces the content of `out` with the whole file and rewinds it. EReadError when the file
     // delivers less than it held when it was opened (another program cut it short), EOutOfMemory

@@ -318,7 +318,9 @@ FileTime TSourceFile::Modified() const {
 
 std::uint64_t TSourceFile::Size() const { return static_cast<std::uint64_t>(impl_->st.st_size); }
 
-NameInFolder TSourceFile::ReplacedName() const { return Entry(impl_->Folder(), impl_->name); }
+NameInFolder TSourceFile::ReplacedName(const std::string& suffix) const {
+    return Entry(impl_->Folder(), impl_->name + suffix);
+}
 
 NameInFolder TSourceFile::NameBeside(const std::string& suffix) const {
     return Entry(*impl_->entry, impl_->entryName + suffix);

@@ -228,7 +228,9 @@ const std::string& TSourceFile::Path() const { return impl_->path; }
 
 std::uint64_t TSourceFile::Size() const { return impl_->identity.size; }
 
-NameInFolder TSourceFile::ReplacedName() const { return {0, 0, WideToUtf8(impl_->target)}; }
+NameInFolder TSourceFile::ReplacedName(const std::string& suffix) const {
+    return {0, 0, WideToUtf8(impl_->target) + suffix};
+}
 
 NameInFolder TSourceFile::NameBeside(const std::string& suffix) const {
     return {0, 0, WideToUtf8(impl_->entry) + suffix};
