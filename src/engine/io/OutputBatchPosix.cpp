@@ -1,6 +1,5 @@
 #include <sys/stat.h>
 
-#include <atomic>
 #include <functional>
 #include <unordered_map>
 #include <utility>
@@ -18,7 +17,8 @@ namespace tarvelin {
 namespace {
 
 // Flushes that wait for the disk at the same time: each waits for a journal commit, and every
-// flush waiting when one begins shares it.
+// flush waiting when one begins shares it. 16, 64 and 200 took the same time for 10,000 files on
+// a journaled ext4 image (docs/benchmarks.md); the outputs' placement, one at a time, is slower.
 constexpr unsigned kFlushesAtOnce = 64;
 
 template <typename Step>
