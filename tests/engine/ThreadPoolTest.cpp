@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <thread>
 
@@ -85,6 +87,32 @@ TEST(ThreadPoolTest, AGroupWaitsForAllItStartedAlsoWhenItGoes) {
     }
     EXPECT_EQ(done.load(), 4);
 }
+
+#ifndef _WIN32
+// A child made by fork has none of its parent's threads: the pool it finds must not hand work
+// to the idle threads it counted there, which would never run it.
+int WorkRunsInAChildOfAProcessWithIdleThreads() {
+    ::alarm(20);  // a hang ends the child with SIGALRM instead of the test run
+    std::atomic<int> ran{0};
+    TaskGroup group;
+    for (int i = 0; i < 4; ++i)
+        if (!group.Start([&] { ++ran; })) ++ran;
+    group.Wait();
+    return ran.load() == 4 ? 0 : 1;
+}
+
+TEST(ThreadPoolTest, AForkedChildGetsAPoolOfItsOwn) {
+    // The child must be a fork of this process, with its pool's threads, not a new start.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    {
+        TaskGroup group;
+        for (int i = 0; i < 4; ++i) ASSERT_TRUE(group.Start([] {}));
+    }
+    ASSERT_GT(SharedPool().Threads(), 0u);
+    EXPECT_EXIT(std::exit(WorkRunsInAChildOfAProcessWithIdleThreads()),
+                ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 }  // namespace
 }  // namespace tarvelin

@@ -1,5 +1,9 @@
 #include "ThreadPool.h"
 
+#ifndef _WIN32
+#include <pthread.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <system_error>
@@ -67,9 +71,34 @@ unsigned ThreadPool::Threads() const {
     return static_cast<unsigned>(threads_.size());
 }
 
-ThreadPool& SharedPool() {
+namespace {
+
+std::atomic<ThreadPool*> shared{nullptr};
+
+ThreadPool* MakeSharedPool() {
+#ifndef _WIN32
+    // A child made by fork has none of the parent's threads, and the pool's lock may have been
+    // held by one of them: the child makes a pool of its own at its first use.
+    static const bool forgotten =
+        ::pthread_atfork(nullptr, nullptr, [] { shared.store(nullptr); }) == 0;
+    (void)forgotten;
+#endif
     // Never destroyed: the process may end while work still runs (an exit from a signal).
-    static ThreadPool* const pool = new ThreadPool(256);
+    return new ThreadPool(256);
+}
+
+}  // namespace
+
+ThreadPool& SharedPool() {
+    ThreadPool* pool = shared.load(std::memory_order_acquire);
+    if (pool != nullptr) return *pool;
+    static std::mutex making;
+    const std::lock_guard lock(making);
+    pool = shared.load(std::memory_order_acquire);
+    if (pool == nullptr) {
+        pool = MakeSharedPool();
+        shared.store(pool, std::memory_order_release);
+    }
     return *pool;
 }
 
