@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "engine/io/ThreadPool.h"
+#include "support/Sanitizers.h"
 
 namespace tarvelin {
 namespace {
@@ -102,6 +103,7 @@ int WorkRunsInAChildOfAProcessWithIdleThreads() {
 }
 
 TEST(ThreadPoolTest, AForkedChildGetsAPoolOfItsOwn) {
+    if (test::kThreadSanitizer) GTEST_SKIP() << "ThreadSanitizer ends such a child itself";
     // The child must be a fork of this process, with its pool's threads, not a new start.
     GTEST_FLAG_SET(death_test_style, "fast");
     {

@@ -15,6 +15,8 @@
 #include "engine/convert/FileBatch.h"
 #include "engine/io/Exceptions.h"
 #include "engine/io/FileOps.h"
+#include "engine/io/ThreadPool.h"
+#include "support/Sanitizers.h"
 #include "support/TempFolder.h"
 
 namespace tarvelin {
@@ -253,6 +255,8 @@ std::string NamesFlushedThroughTheirFiles(const std::vector<std::string>& files)
 
 TEST(FolderThatCannotBeListed, EachNameIsMadeDurableThroughItsFile) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    if (test::kThreadSanitizer && SharedPool().Threads() > 0)
+        GTEST_SKIP() << "ThreadSanitizer ends a child that starts threads after this process did";
     TempFolder dir;
     ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
     const std::string drop = dir / "drop";
