@@ -5,6 +5,7 @@
 
 #include "DisplayLoss.h"
 #include "EndSignals.h"
+#include "LaunchActivation.h"
 #include "QtApplication.h"
 #include "QtMainThreadDispatcher.h"
 #include "QtMainWindow.h"
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     // The parameters are file names, every one of them: Qt sees only the program's name, so
     // that a file called "-style" is listed rather than taken as an option.
     const std::vector<std::string> arguments(argv, argv + argc);
+    tarvelin::KeepLaunchEnvironment();
     int qtArgc = 1;
     QApplication qtApplication(qtArgc, argv);
     // The application's title. Not set as a display name, which Qt would append to the title of

@@ -19,6 +19,8 @@ class Win32ListBox final : public TListBox, public Win32Control {
     void Delete(std::size_t index) override;
     void Clear() override;
     void SetEnabled(bool enabled) override { Enable(hwnd_, enabled); }
+    bool Focused() const override { return FocusIsHere(); }
+    void SetFocus() override { ::SetFocus(hwnd_); }
 
   private:
     static LRESULT CALLBACK KeyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
