@@ -82,9 +82,18 @@ class TSourceFile {
     // will take with `suffix`.
     NameInFolder ReplacedName(const std::string& suffix = "") const;
     NameInFolder NameBeside(const std::string& suffix) const;
-    // Replaces the content of `out` with the whole file and rewinds it. EReadError when the file
-    // delivers less than it held when it was opened (another program cut it short), EOutOfMemory
-    // when the buffer cannot grow.
+    // Reads up to `size` bytes from `offset` into `into` and returns how many it read: fewer only
+    // where the file ends (a file that grew is read on). Several threads may read at once.
+    // EReadError with the system's reason, or with kCutShort when the file ends before the size
+    // it had when it was opened (another program cut it short).
+    std::size_t ReadAt(std::uint64_t offset, char* into, std::size_t size) const;
+    // Ends the reading, once every read has returned: EReadError(kChangedWhileConverted) when
+    // another program wrote to the file since it was opened (its size or times show it), since
+    // what was read may then be a torn mix of old and new. On Windows it also closes the file,
+    // which the replacement needs.
+    void FinishReading();
+    // Replaces the content of `out` with the whole file, rewinds it and finishes the reading.
+    // Errors as ReadAt and FinishReading; EOutOfMemory when the buffer cannot grow.
     void ReadAll(TMemoryStream& out);
 
     struct Impl;
@@ -98,8 +107,9 @@ class TSourceFile {
 // An output that is written privately and takes its name only once it is complete and on the
 // disk: the name holds its old content or all of the new, never a torn mix, also after a power
 // cut. Until Commit succeeds, every failure leaves the name as it was and nothing else behind.
-// The source it was made for must outlive it, and have been read (on Windows the source is
-// open with no sharing until then).
+// It may be made while its source is still being read, and written as the source is read and
+// converted; the source must outlive it and have finished its reading (FinishReading) before it
+// is completed (on Windows the source is open with no sharing until then).
 class TSafeOutput {
   public:
     // Will replace `source` itself, keeping its owner (where allowed) and group, its permission

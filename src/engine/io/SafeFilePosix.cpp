@@ -24,9 +24,6 @@
 #include "FileAttributes.h"
 #include "FileLoops.h"
 #include "FileOps.h"
-#include "MemoryStream.h"
-#include "ThreadPool.h"
-#include "UsableCpus.h"
 
 namespace tarvelin {
 
@@ -175,40 +172,6 @@ void IgnoreFileSizeSignal() {
     (void)ignored;
 }
 
-// Reads [0, size) of a large file into `data` on several threads, each its own part: most of
-// reading a file whose pages are cached is the kernel clearing the fresh memory they go to and
-// copying them, and that spreads over the cores as the conversion after it does.
-void ReadInParts(int fd, char* data, std::size_t size) {
-    constexpr std::size_t kLeastPart = 16 << 20;
-    const std::size_t parts = std::min<std::size_t>(std::min(UsableCpus(), 8u), size / kLeastPart);
-    std::atomic<int> error{0};
-    std::atomic<bool> shorter{false};
-    const auto readPart = [&](std::size_t begin, std::size_t end) {
-        while (begin < end && error.load() == 0 && !shorter.load()) {
-            const ssize_t n = ::pread(fd, data + begin, end - begin, static_cast<off_t>(begin));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) error.store(errno);
-            if (n == 0) shorter.store(true);
-            if (n > 0) begin += static_cast<std::size_t>(n);
-        }
-    };
-    const std::size_t part = size / parts;
-    const auto endOf = [&](std::size_t i) { return i + 1 == parts ? size : (i + 1) * part; };
-    // Parts that get no thread of their own (the system has none to spare) are read here.
-    TaskGroup threads;
-    std::size_t handedOut = 1;
-    for (; handedOut < parts; ++handedOut)
-        if (!threads.Start([&, i = handedOut] { readPart(i * part, endOf(i)); })) break;
-    readPart(0, endOf(0));
-    for (std::size_t i = handedOut; i < parts; ++i) readPart(i * part, endOf(i));
-    threads.Wait();
-    if (const int code = error.load()) {
-        errno = code;
-        throw EReadError(LastSystemError());
-    }
-    if (shorter.load()) throw EReadError(kCutShort);
-}
-
 }  // namespace
 
 struct TFolderCache::Impl {
@@ -326,25 +289,16 @@ NameInFolder TSourceFile::NameBeside(const std::string& suffix) const {
     return Entry(*impl_->entry, impl_->entryName + suffix);
 }
 
-void TSourceFile::ReadAll(TMemoryStream& out) {
-    Step(FileStep::SourceOpened);
-    const int fd = impl_->file.Get();
-    const auto expected = static_cast<std::uint64_t>(impl_->st.st_size);
-    constexpr std::uint64_t kInParts = 32 << 20;
-    if (expected < kInParts || expected >= SIZE_MAX) {
-        ReadToEnd(fd, expected, out);
-    } else {
-        const auto size = static_cast<std::size_t>(expected);
-        out.SetSize(size + 1);
-        ReadInParts(fd, out.Memory(), size);
-        // What the file gained meanwhile is read on, as a single read would have.
-        if (::lseek(fd, static_cast<off_t>(size), SEEK_SET) < 0)
-            throw EReadError(LastSystemError());
-        ReadToEnd(fd, expected, out, size);
-    }
-    // Parts read while another program rewrote the file would make a torn mix of both.
+std::size_t TSourceFile::ReadAt(std::uint64_t offset, char* into, std::size_t size) const {
+    if (!impl_->readingStarted.exchange(true)) Step(FileStep::SourceOpened);
+    return ReadAtOffset(impl_->file.Get(), offset, into, size,
+                        static_cast<std::uint64_t>(impl_->st.st_size));
+}
+
+// Pieces read while another program rewrote the file would make a torn mix of both.
+void TSourceFile::FinishReading() {
     struct stat now;
-    if (::fstat(fd, &now) != 0) throw EReadError(LastSystemError());
+    if (::fstat(impl_->file.Get(), &now) != 0) throw EReadError(LastSystemError());
     if (!Untouched(now, impl_->st, true)) throw EReadError(kChangedWhileConverted);
 }
 

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -63,6 +64,7 @@ struct TSourceFile::Impl {
     // Closed early by a replacement where the file system keeps open files under hidden names.
     mutable Fd file;
     struct stat st {};
+    std::atomic<bool> readingStarted{false};
 
     const OpenFolder& Folder() const { return link.fd.Valid() ? link : *entry; }
 
