@@ -8,6 +8,7 @@
 #include "RunFiles.h"
 #include "StandardStreams.h"
 #include "cli/Console.h"
+#include "engine/io/OpenFileLimit.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
     // silent death mid-run. The console gets back what the session changed when main returns.
     tarvelin::ConsoleSession console;
     tarvelin::cli::RemoveTemporaryFilesOnInterrupt();
+    tarvelin::RaiseOpenFileLimit();
     auto parsed = tarvelin::cli::ParseCommandLine(tarvelin::ProgramArguments(argc, argv));
     if (!parsed.options) return Finish(parsed);
     parsed.options->files = tarvelin::ExpandWildcards(parsed.options->files);

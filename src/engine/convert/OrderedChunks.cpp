@@ -7,13 +7,12 @@
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "BlockConverter.h"
 #include "FastFilters.h"
 #include "ParallelConvert.h"
+#include "engine/io/ThreadPool.h"
 
 namespace tarvelin {
 
@@ -101,10 +100,8 @@ class OrderedRun {
   public:
     OrderedRun(const Chunking& chunks, unsigned threads, const ChunkSink& sink)
         : chunks_(chunks), sink_(sink) {
-        try {
-            for (unsigned t = 1; t < threads; ++t) helpers_.emplace_back([this] { Work(); });
-        } catch (const std::system_error&) {
-            // Fewer threads than asked for still convert every chunk.
+        // Fewer threads than asked for still convert every chunk.
+        for (unsigned t = 1; t < threads && helpers_.Start([this] { Work(); }); ++t) {
         }
     }
 
@@ -112,7 +109,7 @@ class OrderedRun {
     // away.
     ~OrderedRun() {
         Stop();
-        for (std::thread& helper : helpers_) helper.join();
+        helpers_.Wait();
     }
 
     OrderedRun(const OrderedRun&) = delete;
@@ -120,8 +117,7 @@ class OrderedRun {
 
     void Run() {
         Work();
-        for (std::thread& helper : helpers_) helper.join();
-        helpers_.clear();
+        helpers_.Wait();
         if (error_) std::rethrow_exception(error_);
     }
 
@@ -177,7 +173,7 @@ class OrderedRun {
     std::size_t lastChunk_ = static_cast<std::size_t>(-1);  // the input ends in it, once handed
     bool stop_ = false;
     std::exception_ptr error_;
-    std::vector<std::thread> helpers_;
+    TaskGroup helpers_;
 };
 
 }  // namespace

@@ -24,10 +24,6 @@ struct FileOps {
     std::function<ssize_t(int fd, const void* buffer, std::size_t count)> write;
     // Makes what was written to the file or folder durable.
     std::function<int(int fd)> sync;
-    // Makes everything written to the file system that holds `fd` durable, in one flush (POSIX
-    // only): what a batch of outputs shares, and how a folder that cannot be opened to be read
-    // is flushed.
-    std::function<int(int fd)> syncFileSystem;
     std::function<int(int fd)> close;
     // Renames `from` to `to` inside `folder`. `exchange` swaps the two names atomically instead
     // (fails with EINVAL where the file system cannot). On Windows both names are full paths,

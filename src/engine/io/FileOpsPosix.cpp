@@ -37,7 +37,6 @@ FileOps SystemFileOps() {
         return ::write(fd, buffer, count);
     };
     ops.sync = [](int fd) { return ::fsync(fd); };
-    ops.syncFileSystem = [](int fd) { return ::syncfs(fd); };
     ops.close = [](int fd) { return ::close(fd); };
     ops.rename = [](int folder, const char* from, const char* to, bool exchange) {
         return exchange ? ::renameat2(folder, from, folder, to, RENAME_EXCHANGE)

@@ -216,8 +216,13 @@ TSourceFile::TSourceFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 // Only the final name is looked at: a batch on Windows puts each output in place before it
 // opens the next file.
+// Each file's folder is looked up with its path; nothing to keep.
+struct TFolderCache::Impl {};
+TFolderCache::TFolderCache() = default;
+TFolderCache::~TFolderCache() = default;
+
 std::optional<TSourceFile> TSourceFile::OpenUnlessBusy(const std::string& path,
-                                                       const BusyName& busy) {
+                                                       const BusyName& busy, TFolderCache*) {
     TSourceFile source(path);
     if (busy && busy(NameInFolder{0, 0, WideToUtf8(source.impl_->target)})) return std::nullopt;
     return source;
@@ -235,7 +240,9 @@ const std::string& TSourceFile::Path() const { return impl_->path; }
 
 std::uint64_t TSourceFile::Size() const { return impl_->identity.size; }
 
-NameInFolder TSourceFile::ReplacedName() const { return {0, 0, WideToUtf8(impl_->target)}; }
+NameInFolder TSourceFile::ReplacedName(const std::string& suffix) const {
+    return {0, 0, WideToUtf8(impl_->target) + suffix};
+}
 
 NameInFolder TSourceFile::NameBeside(const std::string& suffix) const {
     return {0, 0, WideToUtf8(impl_->entry) + suffix};

@@ -9,10 +9,13 @@
 #include "QtApplication.h"
 #include "QtMainThreadDispatcher.h"
 #include "QtMainWindow.h"
+#include "engine/io/OpenFileLimit.h"
 #include "window/app/RunMainForm.h"
 #include "worker/MainThread.h"
 
 int main(int argc, char** argv) {
+    // Before any thread starts: the programs View starts get the user's limit back (Shell).
+    tarvelin::RaiseOpenFileLimit();
     // The parameters are file names, every one of them: Qt sees only the program's name, so
     // that a file called "-style" is listed rather than taken as an option.
     const std::vector<std::string> arguments(argv, argv + argc);
