@@ -215,7 +215,7 @@ void RefuseUnlessWhereWalked(const SourcePath& source, const std::wstring& final
     for (const wchar_t c : Utf8ToWide(source.path.substr(walked.below)))
         expected += c == L'/' ? L'\\' : c;
     if (::CompareStringOrdinal(final.c_str(), -1, expected.c_str(), -1, TRUE) != CSTR_EQUAL)
-        throw EFOpenError(source.path, SystemErrorText(ERROR_STOPPED_ON_SYMLINK));
+        throw EFOpenError(source.path, SystemErrorText(ERROR_CANT_RESOLVE_FILENAME));
 }
 
 }  // namespace
