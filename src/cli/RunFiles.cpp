@@ -63,17 +63,18 @@ std::string ConvertedLine(const Options& options, const std::string& path) {
 }
 
 // What --check and --info read: a file a walk found is opened only where the walk found it, as
-// its conversion would open it.
-TextInfo ExamineItem(const RunItem& item) {
+// its conversion would open it, its folder taken from `folders`.
+TextInfo ExamineItem(const RunItem& item, TFolderCache& folders) {
     if (item.kind == RunItem::Kind::Standard) return ExamineDescriptor(STDIN_FILENO);
     if (!item.walked) return ExamineDescriptor(InputFile(item.path).Descriptor());
-    TSourceFile source(item.Source());
+    TSourceFile source(item.Source(), &folders);
     return ExamineFile(source);
 }
 
 // --check and --info read the text and change nothing.
-Outcome Examine(const Options& options, const RunItem& item, bool& notInStyle) {
-    const TextInfo info = ExamineItem(item);
+Outcome Examine(const Options& options, const RunItem& item, TFolderCache& folders,
+                bool& notInStyle) {
+    const TextInfo info = ExamineItem(item, folders);
     if (options.info) {
         WriteAll(STDOUT_FILENO, InfoLine(info, item.path, options.nullTerminated));
         return {"examined " + item.path};
@@ -207,6 +208,7 @@ int RunFiles(const Options& options, ProgressStyle progressStyle) {
     // The lines on standard output and the bar would share one terminal line.
     const bool printingOnTerminal = examining && IsTerminal(STDOUT_FILENO);
     bool notInStyle = false;
+    TFolderCache folders;  // of the files examined
     for (std::size_t i = 0; i < items.size();) {
         const RunItem& item = items[i];
         if (!examining && item.kind == RunItem::Kind::File && options.from != item.to) {
@@ -227,7 +229,7 @@ int RunFiles(const Options& options, ProgressStyle progressStyle) {
                 case RunItem::Kind::File:
                 case RunItem::Kind::Standard:
                     if (examining) {
-                        reporter.Done(i, Examine(options, item, notInStyle));
+                        reporter.Done(i, Examine(options, item, folders, notInStyle));
                     } else if (item.kind == RunItem::Kind::Standard) {
                         reporter.Done(i, ConvertStandard(options, item));
                     } else {

@@ -87,7 +87,8 @@ class TSourceFile {
   public:
     // EFOpenError (with the reason) when it cannot be opened or is not a regular file: a folder,
     // a pipe or a device could block or never end.
-    explicit TSourceFile(const SourcePath& source);
+    // With `folders`, the folder of the path is taken from there.
+    explicit TSourceFile(const SourcePath& source, TFolderCache* folders = nullptr);
     // The same, unless one of the names on the way to the file (the entry itself, each link,
     // the file's own name) is `busy`: then nothing stays open and the result is empty, so that
     // a batch can first put its pending outputs in place and then open the file as it is then.

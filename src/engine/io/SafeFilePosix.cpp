@@ -69,36 +69,25 @@ bool Open(OpenFolder& folder, int at, const std::string& path, bool follow = tru
     return fd >= 0 && ::fstat(fd, &folder.st) == 0;
 }
 
-// The folder that a file's path names it in, or empty with the reason it cannot be opened. A
-// walked file's folder is reached from the folder walked, which the start of the path must still
-// lead to, one name at a time and without following any link.
-std::shared_ptr<const OpenFolder> OpenEntry(const std::string& path,
-                                            const std::optional<WalkedFolder>& walked,
-                                            std::string& reason) {
+// The folder `name` names relative to `at`, or empty with the reason it cannot be opened.
+std::shared_ptr<const OpenFolder> OpenFolderAt(int at, const std::string& name, bool follow,
+                                               std::string& reason) {
     auto folder = std::make_shared<OpenFolder>();
-    if (!walked) {
-        if (Open(*folder, AT_FDCWD, DirectoryOf(path))) return folder;
-        reason = LastSystemError();
-        return nullptr;
-    }
-    if (!Open(*folder, AT_FDCWD, path.substr(0, walked->below))) {
-        reason = LastSystemError();
-        return nullptr;
-    }
-    if (static_cast<std::uint64_t>(folder->st.st_dev) != walked->device ||
-        static_cast<std::uint64_t>(folder->st.st_ino) != walked->folder) {
+    if (Open(*folder, at, name, follow)) return folder;
+    reason = LastSystemError();
+    return nullptr;
+}
+
+// The folder a walk began at, by the path the user named it with, links and all; only while it
+// is still the one the walk listed.
+std::shared_ptr<const OpenFolder> OpenWalkedFolder(const std::string& path,
+                                                   const WalkedFolder& walked,
+                                                   std::string& reason) {
+    auto folder = OpenFolderAt(AT_FDCWD, path.substr(0, walked.below), true, reason);
+    if (folder && (static_cast<std::uint64_t>(folder->st.st_dev) != walked.device ||
+                   static_cast<std::uint64_t>(folder->st.st_ino) != walked.folder)) {
         reason = kChangedWhileConverted;
         return nullptr;
-    }
-    const std::string below = path.substr(walked->below);
-    for (std::size_t from = 0, slash; (slash = below.find('/', from)) != std::string::npos;
-         from = slash + 1) {
-        OpenFolder next;
-        if (!Open(next, folder->fd.Get(), below.substr(from, slash - from), false)) {
-            reason = LastSystemError();
-            return nullptr;
-        }
-        *folder = std::move(next);
     }
     return folder;
 }
@@ -224,21 +213,44 @@ struct TFolderCache::Impl {
         bool operator==(const Key&) const = default;
     };
     std::mutex mutex;
-    std::deque<std::pair<Key, std::shared_ptr<const OpenFolder>>> recent;  // newest first
+    // The folders used last, the latest first.
+    std::deque<std::pair<Key, std::shared_ptr<const OpenFolder>>> recent;
 
-    // The folder of the file at `path` (OpenEntry).
+    // The folder the file at `path` lies in, or empty with the reason it cannot be opened.
     std::shared_ptr<const OpenFolder> Get(const std::string& path,
                                           const std::optional<WalkedFolder>& walked,
                                           std::string& reason) {
-        Key key{DirectoryOf(path), walked};
         const std::lock_guard lock(mutex);
-        for (const auto& [known, folder] : recent)
-            if (known == key) return folder;
-        auto folder = OpenEntry(path, walked, reason);
-        if (!folder) return nullptr;
-        recent.emplace_front(std::move(key), folder);
+        return Find(DirectoryOf(path), path, walked, reason);
+    }
+
+  private:
+    // With the lock held: the folder `folder` on the way to the file at `path`. A walked file's
+    // folders are reached from the folder walked, each through the one above it by its own name
+    // and without following a link.
+    std::shared_ptr<const OpenFolder> Find(const std::string& folder, const std::string& path,
+                                           const std::optional<WalkedFolder>& walked,
+                                           std::string& reason) {
+        Key key{folder, walked};
+        for (auto it = recent.begin(); it != recent.end(); ++it) {
+            if (!(it->first == key)) continue;
+            auto found = it->second;
+            recent.erase(it);
+            recent.emplace_front(std::move(key), found);
+            return found;
+        }
+        std::shared_ptr<const OpenFolder> opened;
+        if (!walked) {
+            opened = OpenFolderAt(AT_FDCWD, folder, true, reason);
+        } else if (folder.size() < walked->below || folder == path.substr(0, walked->below)) {
+            opened = OpenWalkedFolder(path, *walked, reason);
+        } else if (const auto above = Find(DirectoryOf(folder), path, walked, reason)) {
+            opened = OpenFolderAt(above->fd.Get(), BaseNameOf(folder), false, reason);
+        }
+        if (!opened) return nullptr;
+        recent.emplace_front(std::move(key), opened);
         if (recent.size() > kKept) recent.pop_back();
-        return folder;
+        return opened;
     }
 };
 
@@ -258,8 +270,8 @@ template <typename Fail>
 bool TSourceFile::Impl::Locate(bool allowMissing, Fail fail, const BusyName* busy,
                                TFolderCache* folders) {
     std::string reason;
-    entry = folders != nullptr ? folders->impl_->Get(path, walked, reason)
-                               : OpenEntry(path, walked, reason);
+    TFolderCache::Impl own;  // for this file alone
+    entry = (folders != nullptr ? *folders->impl_ : own).Get(path, walked, reason);
     if (!entry) fail(reason);
     entryName = name = BaseNameOf(path);
     for (int hops = 0;; ++hops) {
@@ -300,11 +312,13 @@ bool TSourceFile::Impl::Locate(bool allowMissing, Fail fail, const BusyName* bus
     return true;
 }
 
-TSourceFile::TSourceFile(const SourcePath& source) : impl_(std::make_unique<Impl>()) {
+TSourceFile::TSourceFile(const SourcePath& source, TFolderCache* folders)
+    : impl_(std::make_unique<Impl>()) {
     impl_->path = source.path;
     impl_->walked = source.walked;
-    impl_->Locate(false,
-                  [&](const std::string& reason) { throw EFOpenError(source.path, reason); });
+    impl_->Locate(
+        false, [&](const std::string& reason) { throw EFOpenError(source.path, reason); }, nullptr,
+        folders);
 }
 
 TSourceFile::TSourceFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}

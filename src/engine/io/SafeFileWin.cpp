@@ -220,7 +220,8 @@ void RefuseUnlessWhereWalked(const SourcePath& source, const std::wstring& final
 
 }  // namespace
 
-TSourceFile::TSourceFile(const SourcePath& source) : impl_(std::make_unique<Impl>()) {
+TSourceFile::TSourceFile(const SourcePath& source, TFolderCache*)
+    : impl_(std::make_unique<Impl>()) {
     Impl& s = *impl_;
     const std::string& path = source.path;
     s.path = path;
