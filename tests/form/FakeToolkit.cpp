@@ -76,12 +76,12 @@ bool OpenDialog::Execute() {
     return true;
 }
 
-void SingleInstance::Start() {
+void JustOne32::Start() {
     Log("Start");
     started = true;
 }
 
-void SingleInstance::ReleasePlace() { Log("ReleasePlace"); }
+void JustOne32::ReleasePlace() { Log("ReleasePlace"); }
 
 void Window::Show() {
     Log("Show");

@@ -15,11 +15,11 @@
 #include "window/components/CheckBox.h"
 #include "window/components/Edit.h"
 #include "window/components/Form.h"
+#include "window/components/JustOne32.h"
 #include "window/components/ListBox.h"
 #include "window/components/MenuItem.h"
 #include "window/components/OpenDialog.h"
 #include "window/components/RadioGroup.h"
-#include "window/components/SingleInstance.h"
 #include "window/components/StatusBar.h"
 #include "window/ui/MainForm.h"
 #include "worker/QueueDispatcher.h"
@@ -197,7 +197,7 @@ class OpenDialog final : public TOpenDialog, public Component {
     std::function<void()> whileOpen;
 };
 
-class SingleInstance final : public TSingleInstance, public Component {
+class JustOne32 final : public TJustOne32, public Component {
   public:
     using Component::Component;
     void Start() override;
@@ -296,7 +296,7 @@ class MainWindow {
     Button viewButton{"viewButton", log};
     BitBtn beginButton{"beginButton", log};
     OpenDialog OpenDialog1{"OpenDialog1", log};
-    SingleInstance JustOne321{"JustOne321", log};
+    JustOne32 JustOne321{"JustOne321", log};
     CheckBox testMode{"testMode", log};
     // The design's tab order; the pattern field has the focus at the start.
     FocusChain focus;

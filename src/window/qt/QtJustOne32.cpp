@@ -1,8 +1,8 @@
 #include "QtJustOne32.h"
 
 #include "LaunchActivation.h"
-#include "window/system/JustOne32.h"
 #include "window/system/Paths.h"
+#include "window/system/SystemJustOne32.h"
 
 namespace tarvelin {
 
@@ -12,7 +12,7 @@ QtJustOne32::~QtJustOne32() = default;
 
 void QtJustOne32::Start() {
     if (guard_) return;
-    guard_ = std::make_unique<TJustOne32>(
+    guard_ = std::make_unique<SystemJustOne32>(
         [this] {
             QWidget* window = owner_ ? owner_->window() : nullptr;
             if (window) BringToFront(*window, guard_->LaunchToken());

@@ -4,14 +4,14 @@
 #include <QWidget>
 #include <memory>
 
-#include "window/components/SingleInstance.h"
+#include "window/components/JustOne32.h"
 
 namespace tarvelin {
 
-class TJustOne32;
+class SystemJustOne32;
 
-// The single-instance guard for a Qt window: TJustOne32, made when the start-up asks for it.
-class QtJustOne32 final : public TSingleInstance {
+// The single-instance guard for a Qt window: SystemJustOne32, made when the start-up asks for it.
+class QtJustOne32 final : public TJustOne32 {
   public:
     // `owner` is the window that a later start brings to the front.
     explicit QtJustOne32(QWidget* owner);
@@ -22,7 +22,7 @@ class QtJustOne32 final : public TSingleInstance {
 
   private:
     QPointer<QWidget> owner_;
-    std::unique_ptr<TJustOne32> guard_;
+    std::unique_ptr<SystemJustOne32> guard_;
 };
 
 }  // namespace tarvelin

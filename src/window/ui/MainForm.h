@@ -15,11 +15,11 @@
 #include "window/components/CheckBox.h"
 #include "window/components/Edit.h"
 #include "window/components/Form.h"
+#include "window/components/JustOne32.h"
 #include "window/components/ListBox.h"
 #include "window/components/MenuItem.h"
 #include "window/components/OpenDialog.h"
 #include "window/components/RadioGroup.h"
-#include "window/components/SingleInstance.h"
 #include "window/components/StatusBar.h"
 #include "window/settings/SettingsRegistry.h"
 #include "window/system/Shell.h"
@@ -56,7 +56,7 @@ struct TmainFormComponents {
     TBitBtn& beginButton;
     TMenuItem& SendemailtoCorvane1;
     TOpenDialog& OpenDialog1;
-    TSingleInstance& JustOne321;
+    TJustOne32& JustOne321;
     TCheckBox& testMode;
 };
 

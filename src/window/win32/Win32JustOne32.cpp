@@ -1,6 +1,6 @@
 #include "Win32JustOne32.h"
 
-#include "window/system/JustOne32.h"
+#include "window/system/SystemJustOne32.h"
 
 namespace tarvelin {
 
@@ -10,7 +10,7 @@ Win32JustOne32::~Win32JustOne32() = default;
 
 void Win32JustOne32::Start() {
     if (guard_) return;
-    guard_ = std::make_unique<TJustOne32>([owner = owner_] {
+    guard_ = std::make_unique<SystemJustOne32>([owner = owner_] {
         // A window that is closing (hidden) is not brought back.
         if (!::IsWindowVisible(owner)) return;
         if (::IsIconic(owner)) ::ShowWindow(owner, SW_RESTORE);

@@ -4,14 +4,15 @@
 
 #include <memory>
 
-#include "window/components/SingleInstance.h"
+#include "window/components/JustOne32.h"
 
 namespace tarvelin {
 
-class TJustOne32;
+class SystemJustOne32;
 
-// The single-instance guard for the Win32 window: TJustOne32, made when the start-up asks for it.
-class Win32JustOne32 final : public TSingleInstance {
+// The single-instance guard for the Win32 window: SystemJustOne32, made when the start-up asks for
+// it.
+class Win32JustOne32 final : public TJustOne32 {
   public:
     // `owner` is the window that a later start brings to the front.
     explicit Win32JustOne32(HWND owner);
@@ -22,7 +23,7 @@ class Win32JustOne32 final : public TSingleInstance {
 
   private:
     HWND owner_;
-    std::unique_ptr<TJustOne32> guard_;
+    std::unique_ptr<SystemJustOne32> guard_;
 };
 
 }  // namespace tarvelin

@@ -2,10 +2,11 @@
 
 namespace tarvelin {
 
-// The single-instance guard: one running copy of the program per user session.
-class TSingleInstance {
+// The single-instance guard, the form's JustOne321: one running copy of the program per user
+// session. Each toolkit holds the system's guard (SystemJustOne32) behind it.
+class TJustOne32 {
   public:
-    virtual ~TSingleInstance() = default;
+    virtual ~TJustOne32() = default;
     // Done once, while the main window is created and before its creation handler runs: when
     // another copy runs, that copy's window is brought to the front (restored if minimised);
     // otherwise this copy becomes the one a later start finds.

@@ -1,4 +1,4 @@
-#include "InstancePlace.h"
+#include "JustOne32Place.h"
 
 #include <fstream>
 
@@ -35,8 +35,8 @@ std::string LoginSession(const std::function<std::string(const char*)>& variable
 
 }  // namespace
 
-std::string InstancePlace(const std::string& platform,
-                          const std::function<std::string(const char*)>& variable) {
+std::string JustOne32Place(const std::string& platform,
+                           const std::function<std::string(const char*)>& variable) {
     if (platform.starts_with("xcb")) return "x11 " + XDisplay(variable("DISPLAY"));
     if (platform.starts_with("wayland"))
         return "wayland " +

@@ -19,9 +19,9 @@
 #include <cstdlib>
 #include <optional>
 
-#include "InstancePlace.h"
-#include "JustOne32.h"
+#include "JustOne32Place.h"
 #include "Paths.h"
+#include "SystemJustOne32.h"
 #include "engine/io/Utf8.h"
 
 namespace tarvelin {
@@ -34,10 +34,10 @@ constexpr QByteArrayView kActivated = "activated\n";
 // How long a new copy keeps trying to reach the first one, which takes its lock a moment before
 // it listens; a copy that never answers must not hold this one up for longer.
 constexpr int kReachTimeoutMs = 3000;
-constexpr int kLongestRequest = 16 + static_cast<int>(TJustOne32::kLongestLaunchToken);
+constexpr int kLongestRequest = 16 + static_cast<int>(SystemJustOne32::kLongestLaunchToken);
 
 bool UsableToken(const std::string& token) {
-    if (token.size() > TJustOne32::kLongestLaunchToken) return false;
+    if (token.size() > SystemJustOne32::kLongestLaunchToken) return false;
     for (const char c : token)
         if (c <= ' ' || c > '~') return false;
     return true;
@@ -120,7 +120,7 @@ std::string DefaultApplicationTitle(const std::string& executableFileName) {
     return name;
 }
 
-struct TJustOne32::Impl {
+struct SystemJustOne32::Impl {
     ~Impl() { ReleasePlace(); }
 
     void Start(const std::string& title) {
@@ -129,7 +129,7 @@ struct TJustOne32::Impl {
         const QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
         if (folder.isEmpty()) return;
         const QString base =
-            folder + "/" + InstanceBaseName(title, InstancePlace(Platform(), Variable));
+            folder + "/" + InstanceBaseName(title, JustOne32Place(Platform(), Variable));
         const QString serverName = base + ".socket";
 
         // The first copy may be closing: once it has let go of the lock, this one takes it.
@@ -218,26 +218,26 @@ struct TJustOne32::Impl {
     QLocalServer* server = nullptr;
 };
 
-TJustOne32::TJustOne32(std::function<void()> bringToFront)
-    : TJustOne32(std::move(bringToFront), DefaultApplicationTitle(ExecutableFileName())) {}
+SystemJustOne32::SystemJustOne32(std::function<void()> bringToFront)
+    : SystemJustOne32(std::move(bringToFront), DefaultApplicationTitle(ExecutableFileName())) {}
 
-TJustOne32::TJustOne32(std::function<void()> bringToFront, const std::string& title)
-    : TJustOne32(std::move(bringToFront), title, nullptr) {}
+SystemJustOne32::SystemJustOne32(std::function<void()> bringToFront, const std::string& title)
+    : SystemJustOne32(std::move(bringToFront), title, nullptr) {}
 
-TJustOne32::TJustOne32(std::function<void()> bringToFront, const std::string& title,
-                       std::function<std::string()> launchToken)
+SystemJustOne32::SystemJustOne32(std::function<void()> bringToFront, const std::string& title,
+                                 std::function<std::string()> launchToken)
     : impl_(std::make_unique<Impl>()) {
     impl_->bringToFront = std::move(bringToFront);
     impl_->launchToken = std::move(launchToken);
     impl_->Start(title);
 }
 
-TJustOne32::~TJustOne32() = default;
+SystemJustOne32::~SystemJustOne32() = default;
 
-bool TJustOne32::PreviousInstance() const { return impl_->previous; }
+bool SystemJustOne32::PreviousInstance() const { return impl_->previous; }
 
-const std::string& TJustOne32::LaunchToken() const { return impl_->launchTokenNow; }
+const std::string& SystemJustOne32::LaunchToken() const { return impl_->launchTokenNow; }
 
-void TJustOne32::ReleasePlace() { impl_->ReleasePlace(); }
+void SystemJustOne32::ReleasePlace() { impl_->ReleasePlace(); }
 
 }  // namespace tarvelin

@@ -12,26 +12,27 @@ namespace tarvelin {
 // after the first in lower case ("/opt/TARVELIN.bin" gives "Tarvelin").
 std::string DefaultApplicationTitle(const std::string& executableFileName);
 
-// The single-instance guard: one copy of a program (by default title) per user and place, where
-// the place is the display or session the copy's window appears on, so that a person at another
-// display of the same user gets a window of their own. The first copy to start holds the place;
-// a later one asks it to bring its window to the front and reports PreviousInstance(). Nothing
-// else passes between the two. A copy that ends, however it ends, leaves the place to the next.
-class TJustOne32 {
+// The system's side of the single-instance guard TJustOne32: one copy of a program (by default
+// title) per user and place, where the place is the display or session the copy's window appears
+// on, so that a person at another display of the same user gets a window of their own. The first
+// copy to start holds the place; a later one asks it to bring its window to the front and reports
+// PreviousInstance(). Nothing else passes between the two. A copy that ends, however it ends,
+// leaves the place to the next.
+class SystemJustOne32 {
   public:
     // `bringToFront` restores and raises this copy's window; it runs on the main thread, in the
     // first copy, when a later one starts.
-    explicit TJustOne32(std::function<void()> bringToFront);
-    TJustOne32(std::function<void()> bringToFront, const std::string& title);
+    explicit SystemJustOne32(std::function<void()> bringToFront);
+    SystemJustOne32(std::function<void()> bringToFront, const std::string& title);
     // The same, and `launchToken`, asked only when another copy runs, gives what this start
     // hands it to come to the front with: the token by which the desktop lets a window that a
     // launcher has just started take the focus (on Wayland the activation token, on X11 the
     // start-up notification's ID). Systems without such tokens hand nothing over.
-    TJustOne32(std::function<void()> bringToFront, const std::string& title,
-               std::function<std::string()> launchToken);
-    ~TJustOne32();
-    TJustOne32(const TJustOne32&) = delete;
-    TJustOne32& operator=(const TJustOne32&) = delete;
+    SystemJustOne32(std::function<void()> bringToFront, const std::string& title,
+                    std::function<std::string()> launchToken);
+    ~SystemJustOne32();
+    SystemJustOne32(const SystemJustOne32&) = delete;
+    SystemJustOne32& operator=(const SystemJustOne32&) = delete;
 
     // True when another copy was running as this one started.
     bool PreviousInstance() const;

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "window/system/JustOne32.h"
+#include "window/system/SystemJustOne32.h"
 
 namespace {
 void Say(const char* line) {
@@ -21,7 +21,7 @@ void Say(const char* line) {
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
     QCoreApplication application(argc, argv);
-    tarvelin::TJustOne32 guard([] { Say("restored"); }, argv[1]);
+    tarvelin::SystemJustOne32 guard([] { Say("restored"); }, argv[1]);
     Say(guard.PreviousInstance() ? "previous" : "first");
 
     std::string line;

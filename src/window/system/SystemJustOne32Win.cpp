@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "JustOne32.h"
 #include "Paths.h"
+#include "SystemJustOne32.h"
 #include "engine/io/WinStrings.h"
 
 namespace tarvelin {
@@ -77,7 +77,7 @@ std::string DefaultApplicationTitle(const std::string& executableFileName) {
     return WideToUtf8(title);
 }
 
-struct TJustOne32::Impl {
+struct SystemJustOne32::Impl {
     enum class Outcome { First, AnotherRuns, TryAgain };
 
     ~Impl() { ReleasePlace(); }
@@ -204,10 +204,10 @@ struct TJustOne32::Impl {
     bool previous = false;
 };
 
-TJustOne32::TJustOne32(std::function<void()> bringToFront)
-    : TJustOne32(std::move(bringToFront), DefaultApplicationTitle(ExecutableFileName())) {}
+SystemJustOne32::SystemJustOne32(std::function<void()> bringToFront)
+    : SystemJustOne32(std::move(bringToFront), DefaultApplicationTitle(ExecutableFileName())) {}
 
-TJustOne32::TJustOne32(std::function<void()> bringToFront, const std::string& title)
+SystemJustOne32::SystemJustOne32(std::function<void()> bringToFront, const std::string& title)
     : impl_(std::make_unique<Impl>()) {
     impl_->bringToFront = std::move(bringToFront);
     impl_->Start(title);
@@ -215,19 +215,19 @@ TJustOne32::TJustOne32(std::function<void()> bringToFront, const std::string& ti
 
 // Windows lets the copy that the user started bring another program's window to the front; there
 // is no token to hand over.
-TJustOne32::TJustOne32(std::function<void()> bringToFront, const std::string& title,
-                       std::function<std::string()> /*launchToken*/)
-    : TJustOne32(std::move(bringToFront), title) {}
+SystemJustOne32::SystemJustOne32(std::function<void()> bringToFront, const std::string& title,
+                                 std::function<std::string()> /*launchToken*/)
+    : SystemJustOne32(std::move(bringToFront), title) {}
 
-TJustOne32::~TJustOne32() = default;
+SystemJustOne32::~SystemJustOne32() = default;
 
-const std::string& TJustOne32::LaunchToken() const {
+const std::string& SystemJustOne32::LaunchToken() const {
     static const std::string none;
     return none;
 }
 
-bool TJustOne32::PreviousInstance() const { return impl_->previous; }
+bool SystemJustOne32::PreviousInstance() const { return impl_->previous; }
 
-void TJustOne32::ReleasePlace() { impl_->ReleasePlace(); }
+void SystemJustOne32::ReleasePlace() { impl_->ReleasePlace(); }
 
 }  // namespace tarvelin

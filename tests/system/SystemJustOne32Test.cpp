@@ -14,8 +14,8 @@
 #include <thread>
 
 #include "support/TempFolder.h"
-#include "window/system/InstancePlace.h"
-#include "window/system/JustOne32.h"
+#include "window/system/JustOne32Place.h"
+#include "window/system/SystemJustOne32.h"
 
 namespace tarvelin {
 namespace {
@@ -74,7 +74,7 @@ TEST_P(Place, IsTheDisplayOrTheSessionTheWindowAppearsOn) {
         const auto found = environment.find(name);
         return found == environment.end() ? std::string() : found->second;
     };
-    EXPECT_EQ(InstancePlace(GetParam().platform, variable), GetParam().place);
+    EXPECT_EQ(JustOne32Place(GetParam().platform, variable), GetParam().place);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -114,16 +114,16 @@ class Guard : public testing::Test {
 
 TEST_F(Guard, SecondCopyAsksTheFirstToComeToTheFrontAndNothingMore) {
     int firstCalls = 0, secondCalls = 0;
-    TJustOne32 first([&] { ++firstCalls; }, "tarvelin");
+    SystemJustOne32 first([&] { ++firstCalls; }, "tarvelin");
     EXPECT_FALSE(first.PreviousInstance());
     {
-        TJustOne32 second([&] { ++secondCalls; }, "tarvelin");
+        SystemJustOne32 second([&] { ++secondCalls; }, "tarvelin");
         EXPECT_TRUE(second.PreviousInstance());
     }
     EXPECT_TRUE(WaitFor([&] { return firstCalls == 1; }));
     EXPECT_EQ(secondCalls, 0);
 
-    TJustOne32 third(nullptr, "tarvelin");
+    SystemJustOne32 third(nullptr, "tarvelin");
     EXPECT_TRUE(third.PreviousInstance()) << "the first copy still runs";
 }
 
@@ -131,10 +131,10 @@ TEST_F(Guard, SecondCopyAsksTheFirstToComeToTheFrontAndNothingMore) {
 // as it is, and nothing that could break the line it goes on or run too long.
 TEST_F(Guard, SecondCopyHandsItsLaunchTokenToTheFirst) {
     std::vector<std::string> heard;
-    TJustOne32* firstGuard = nullptr;
-    TJustOne32 first([&] { heard.push_back(firstGuard->LaunchToken()); }, "tarvelin");
+    SystemJustOne32* firstGuard = nullptr;
+    SystemJustOne32 first([&] { heard.push_back(firstGuard->LaunchToken()); }, "tarvelin");
     firstGuard = &first;
-    const std::string longest(TJustOne32::kLongestLaunchToken, 'x');
+    const std::string longest(SystemJustOne32::kLongestLaunchToken, 'x');
     const std::string tokens[] = {"7d3f1c2e-token_TIME12345",
                                   "",
                                   "two words",
@@ -144,7 +144,7 @@ TEST_F(Guard, SecondCopyHandsItsLaunchTokenToTheFirst) {
                                   "caf\xc3\xa9"};
     for (const std::string& token : tokens) {
         int asked = 0;
-        TJustOne32 second(nullptr, "tarvelin", [&] {
+        SystemJustOne32 second(nullptr, "tarvelin", [&] {
             ++asked;
             return token;
         });
@@ -156,39 +156,39 @@ TEST_F(Guard, SecondCopyHandsItsLaunchTokenToTheFirst) {
               (std::vector<std::string>{"7d3f1c2e-token_TIME12345", "", "", "", longest, "", ""}));
     // Only a start that finds another copy asks for a token, which may cost a trip to the
     // compositor.
-    TJustOne32 other(nullptr, "other", [] {
+    SystemJustOne32 other(nullptr, "other", [] {
         ADD_FAILURE() << "asked for a token without another copy";
         return std::string();
     });
 }
 
 TEST_F(Guard, TitlesDifferingOnlyInTheCaseOfTheirFirstLetterAreOtherPrograms) {
-    TJustOne32 lower(nullptr, DefaultApplicationTitle("/a/tarvelin"));
-    TJustOne32 upper(nullptr, DefaultApplicationTitle("/a/Tarvelin"));
-    TJustOne32 sameAsLower(nullptr, DefaultApplicationTitle("/b/tarVELIN.old"));
+    SystemJustOne32 lower(nullptr, DefaultApplicationTitle("/a/tarvelin"));
+    SystemJustOne32 upper(nullptr, DefaultApplicationTitle("/a/Tarvelin"));
+    SystemJustOne32 sameAsLower(nullptr, DefaultApplicationTitle("/b/tarVELIN.old"));
     EXPECT_FALSE(lower.PreviousInstance());
     EXPECT_FALSE(upper.PreviousInstance());
     EXPECT_TRUE(sameAsLower.PreviousInstance());
 }
 
 TEST_F(Guard, AfterTheFirstCopyEndsOrGivesUpItsPlaceTheNextOneIsFirst) {
-    std::make_unique<TJustOne32>(nullptr, "tarvelin").reset();
-    TJustOne32 next(nullptr, "tarvelin");
+    std::make_unique<SystemJustOne32>(nullptr, "tarvelin").reset();
+    SystemJustOne32 next(nullptr, "tarvelin");
     EXPECT_FALSE(next.PreviousInstance());
 
     next.ReleasePlace();
-    TJustOne32 after(nullptr, "tarvelin");
+    SystemJustOne32 after(nullptr, "tarvelin");
     EXPECT_FALSE(after.PreviousInstance());
     next.ReleasePlace();  // twice is harmless
 }
 
-class GuardHolder {
+class JustOne32Holder {
   public:
-    GuardHolder() {
-        process_.start(GUARD_HOLDER, {"tarvelin"});
+    JustOne32Holder() {
+        process_.start(JUSTONE32_HOLDER, {"tarvelin"});
         EXPECT_TRUE(process_.waitForStarted());
     }
-    ~GuardHolder() {
+    ~JustOne32Holder() {
         process_.kill();
         process_.waitForFinished();
     }
@@ -206,18 +206,18 @@ class GuardHolder {
 // The holder is another process, as a real first copy is; killing it leaves its lock file and
 // socket file behind, as a crash does.
 TEST_F(Guard, CopyInAnotherProcessIsFoundAndAKilledOneNeverBlocksTheNextStart) {
-    auto holder = std::make_unique<GuardHolder>();
+    auto holder = std::make_unique<JustOne32Holder>();
     ASSERT_EQ(holder->NextLine(), "first");
-    EXPECT_TRUE(TJustOne32(nullptr, "tarvelin").PreviousInstance());
+    EXPECT_TRUE(SystemJustOne32(nullptr, "tarvelin").PreviousInstance());
     EXPECT_EQ(holder->NextLine(), "restored");
 
     holder->Process().kill();
     ASSERT_TRUE(holder->Process().waitForFinished());
     holder.reset();
     int calls = 0;
-    TJustOne32 afterCrash([&] { ++calls; }, "tarvelin");
+    SystemJustOne32 afterCrash([&] { ++calls; }, "tarvelin");
     EXPECT_FALSE(afterCrash.PreviousInstance());
-    GuardHolder later;
+    JustOne32Holder later;
     EXPECT_EQ(later.NextLine(), "previous");
     EXPECT_TRUE(WaitFor([&] { return calls == 1; }))
         << "the copy after the crash listens where the killed one left its socket";
@@ -225,11 +225,11 @@ TEST_F(Guard, CopyInAnotherProcessIsFoundAndAKilledOneNeverBlocksTheNextStart) {
 
 // A closing copy finishes a file and saves before it ends; a start meanwhile must not ask it.
 TEST_F(Guard, CopyThatGaveUpItsPlaceIsNotAskedAndTheNewOneIsFirst) {
-    GuardHolder closing;
+    JustOne32Holder closing;
     ASSERT_EQ(closing.NextLine(), "first");
     closing.Tell("release");
     ASSERT_EQ(closing.NextLine(), "released");
-    TJustOne32 next(nullptr, "tarvelin");
+    SystemJustOne32 next(nullptr, "tarvelin");
     EXPECT_FALSE(next.PreviousInstance());
     closing.Tell("release");
     EXPECT_EQ(closing.NextLine(), "released") << "and it was not asked to come to the front";
@@ -238,11 +238,12 @@ TEST_F(Guard, CopyThatGaveUpItsPlaceIsNotAskedAndTheNewOneIsFirst) {
 
 // A first copy that goes away while a new one waits for its answer leaves the new one first.
 TEST_F(Guard, FirstCopyGoneBeforeItAnswersLeavesThePlaceToTheNewOne) {
-    GuardHolder holder;
+    JustOne32Holder holder;
     ASSERT_EQ(holder.NextLine(), "first");
     ::kill(static_cast<pid_t>(holder.Process().processId()), SIGSTOP);
     std::atomic<int> previous{-1};
-    std::thread starting([&] { previous = TJustOne32(nullptr, "tarvelin").PreviousInstance(); });
+    std::thread starting(
+        [&] { previous = SystemJustOne32(nullptr, "tarvelin").PreviousInstance(); });
     QThread::msleep(300);  // the new copy is now waiting for an answer
     holder.Process().kill();
     holder.Process().waitForFinished();

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "window/system/JustOne32.h"
+#include "window/system/SystemJustOne32.h"
 
 namespace tarvelin {
 namespace {
@@ -45,10 +45,10 @@ void Pump() {
 
 TEST(JustOne32Win, SecondCopyAsksTheFirstToComeToTheFrontFromItsLoop) {
     int raised = 0;
-    TJustOne32 running([&] { ++raised; }, Title("Tarvelin"));
+    SystemJustOne32 running([&] { ++raised; }, Title("Tarvelin"));
     EXPECT_FALSE(running.PreviousInstance());
-    const TJustOne32 starting([] { ADD_FAILURE() << "the second copy is asked"; },
-                              Title("Tarvelin"));
+    const SystemJustOne32 starting([] { ADD_FAILURE() << "the second copy is asked"; },
+                                   Title("Tarvelin"));
     EXPECT_TRUE(starting.PreviousInstance());
     EXPECT_EQ(raised, 0);  // not inside the second copy's request
     Pump();
@@ -57,17 +57,17 @@ TEST(JustOne32Win, SecondCopyAsksTheFirstToComeToTheFrontFromItsLoop) {
 
 TEST(JustOne32Win, OtherTitleRunsBesideAndAClosingCopyGivesUpItsPlaceAtOnce) {
     int raised = 0;
-    auto running = std::make_unique<TJustOne32>([&] { ++raised; }, Title("Tarvelin"));
+    auto running = std::make_unique<SystemJustOne32>([&] { ++raised; }, Title("Tarvelin"));
     // The comparison is exact: another letter case of the first character is another program.
-    EXPECT_FALSE(TJustOne32([] {}, Title("tarvelin")).PreviousInstance());
+    EXPECT_FALSE(SystemJustOne32([] {}, Title("tarvelin")).PreviousInstance());
 
     running->ReleasePlace();
-    auto next = std::make_unique<TJustOne32>([] {}, Title("Tarvelin"));
+    auto next = std::make_unique<SystemJustOne32>([] {}, Title("Tarvelin"));
     EXPECT_FALSE(next->PreviousInstance());
     Pump();
     EXPECT_EQ(raised, 0);
     running.reset();
-    EXPECT_TRUE(TJustOne32([] {}, Title("Tarvelin")).PreviousInstance());
+    EXPECT_TRUE(SystemJustOne32([] {}, Title("Tarvelin")).PreviousInstance());
 }
 
 // A first copy that is still loading (its loop not yet running) answers once it runs.
@@ -75,7 +75,7 @@ TEST(JustOne32Win, CopyStillLoadingIsWaitedForAndAnswersFromItsLoop) {
     std::atomic<bool> ready{false};
     std::atomic<int> raised{0};
     std::thread first([&] {
-        const TJustOne32 running([&] { ++raised; }, Title("Tarvelin"));
+        const SystemJustOne32 running([&] { ++raised; }, Title("Tarvelin"));
         ready = true;
         ::Sleep(300);
         for (int i = 0; i < 100 && raised == 0; ++i) {
@@ -84,7 +84,7 @@ TEST(JustOne32Win, CopyStillLoadingIsWaitedForAndAnswersFromItsLoop) {
         }
     });
     while (!ready) ::Sleep(1);
-    const TJustOne32 starting([] {}, Title("Tarvelin"));
+    const SystemJustOne32 starting([] {}, Title("Tarvelin"));
     EXPECT_TRUE(starting.PreviousInstance());
     first.join();
     EXPECT_EQ(raised, 1);
