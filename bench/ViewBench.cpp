@@ -20,6 +20,7 @@ const tarvelin::test::FakeDesktop desktop;
 
 std::vector<std::string> Entries() {
     std::vector<std::string> entries;
+    entries.reserve(300);
     for (int i = 0; i < 300; ++i) entries.push_back("/data/entry " + std::to_string(i) + ".txt");
     return entries;
 }

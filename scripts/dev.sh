@@ -28,7 +28,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-liberation2 libglib2.0-dev shared-mime-info
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format clang-tidy
   xvfb xauth xdotool openbox x11-utils x11-apps wmctrl python3 libxcb1-dev
   libwayland-dev wayland-protocols
   at-spi2-core python3-pyatspi dbus-daemon sway qt6-wayland hicolor-icon-theme
@@ -84,7 +84,9 @@ run_windows_tests() {
   return "$status"
 }
 
-# Every tracked C++ file as the repository's .clang-format lays it out.
+# Every tracked C++ file as the repository's .clang-format lays it out, and every source file of
+# the native build free of clang-tidy's findings (.clang-tidy says which checks). clang-tidy reads
+# the build's compile database and the moc files it generates, so the native build comes first.
 check_format() {
   echo "== clang-format"
   local files=()
@@ -94,10 +96,19 @@ check_format() {
     mapfile -t files < <(find src tests bench fuzz -name '*.cpp' -o -name '*.h')
   fi
   clang-format --dry-run -Werror "${files[@]}"
+
+  build_native
+  echo "== clang-tidy"
+  # Only the findings are shown, not the line run-clang-tidy prints for each file.
+  run-clang-tidy -p build -j "$jobs" -quiet "^$root/(src|tests|bench)/" 2>&1 | sed -e '/^clang-tidy/d' -e '/^[0-9]* warnings\? generated\.$/d'
+}
+
+build_native() {
+  configure_and_build build -DTARVELIN_WERROR=ON -DTARVELIN_BENCH=ON
 }
 
 run_native_tests() {
-  configure_and_build build -DTARVELIN_WERROR=ON -DTARVELIN_BENCH=ON
+  build_native
   run_suite build "release build, warnings as errors"
 }
 

@@ -46,6 +46,7 @@ std::optional<double> RunCli(const std::vector<std::string>& files) {
     std::vector<std::string> arguments = {TARVELIN_CLI, "-f", "unix", "-t", "dos", "-q"};
     arguments.insert(arguments.end(), files.begin(), files.end());
     std::vector<char*> argv;
+    argv.reserve(arguments.size() + 1);
     for (std::string& argument : arguments) argv.push_back(argument.data());
     argv.push_back(nullptr);
     std::filesystem::remove(TestModeName(files.front()));

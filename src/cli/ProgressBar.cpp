@@ -31,8 +31,10 @@ constexpr int kUnknownColumns = 80;
 std::string FormatProgress(std::size_t filesDone, std::size_t filesTotal, std::uint64_t bytesDone,
                            std::uint64_t bytesTotal, int width) {
     const double fraction =
-        bytesTotal > 0 ? std::min(1.0, static_cast<double>(bytesDone) / bytesTotal)
-                       : (filesTotal > 0 ? static_cast<double>(filesDone) / filesTotal : 1.0);
+        bytesTotal > 0
+            ? std::min(1.0, static_cast<double>(bytesDone) / static_cast<double>(bytesTotal))
+            : (filesTotal > 0 ? static_cast<double>(filesDone) / static_cast<double>(filesTotal)
+                              : 1.0);
     const int filled = static_cast<int>(fraction * width);
     std::string text = "[" + std::string(filled, '#') + std::string(width - filled, '-') + "] ";
     return text + Counts(filesDone, filesTotal, bytesDone, bytesTotal);

@@ -35,10 +35,11 @@ std::vector<std::string_view> Blocks(const std::string& input,
 }
 
 // Where the deciding CR or LF, a CR LF pair or a long wait for the decision can fall on a cut.
-const std::string kInputs[] = {"",           "abc",          "\r",         "\n",
-                               "\r\n",       "a\rb",         "a\rb\rc",    "a\rb\nc",
-                               "\n\r\n",     "\r\r\n",       "ab\r\ncd",   "x\r\r\r\n\n",
-                               "a\rbcdef\r", "lone\rcr end", "\r\n\r\n\r", "\0\r\n\xff\r"};
+const std::string kInputs[] = {
+    "",           "abc",          "\r",         "\n",
+    "\r\n",       "a\rb",         "a\rb\rc",    "a\rb\nc",
+    "\n\r\n",     "\r\r\n",       "ab\r\ncd",   "x\r\r\r\n\n",
+    "a\rbcdef\r", "lone\rcr end", "\r\n\r\n\r", std::string("\0\r\n\xff\r", 5)};
 
 template <typename Check>
 void AtEveryPairOfCuts(Check check) {

@@ -303,7 +303,7 @@ TEST_F(CliTest, SkipBinaryCopiesStandardInputThatIsNotTextUnchanged) {
         {std::string("\0a\r\n", 4), std::string("\0a\r\n", 4),
          "tarvelin-cli: copied standard input unchanged: not text (a NUL byte, or a UTF-16 or "
          "UTF-32 byte-order mark)\n"},
-        {"\xff\xfe\r\0", "\xff\xfe\r\0",
+        {std::string("\xff\xfe\r\0", 4), std::string("\xff\xfe\r\0", 4),
          "tarvelin-cli: copied standard input unchanged: not "
          "text (a NUL byte, or a UTF-16 or UTF-32 "
          "byte-order mark)\n"},

@@ -61,6 +61,7 @@ Started Start(const Launch& launch, const std::string& folder) {
         ::dup2(null, STDOUT_FILENO);
         ::dup2(pipe[1], STDERR_FILENO);
         std::vector<char*> pointers;
+        pointers.reserve(argv.size() + 1);
         for (std::string& arg : argv) pointers.push_back(arg.data());
         pointers.push_back(nullptr);
         if (::chdir(folder.c_str()) == 0) ::execv(pointers[0], pointers.data());

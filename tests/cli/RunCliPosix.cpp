@@ -109,6 +109,7 @@ CliResult RunCli(const CliRun& run, const std::string& workDir) {
     std::vector<std::string> args{TARVELIN_CLI_PATH};
     args.insert(args.end(), run.args.begin(), run.args.end());
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
 

@@ -107,7 +107,7 @@ TEST_F(ConvertFileTest, SourcesThatCannotBeOpenedCreateNoOutput) {
     };
     for (const auto& [path, reason] : cases) {
         SCOPED_TRACE(path);
-        EXPECT_EQ(ErrorOf([&] { ConvertFile(path, kUnix, kDos, query); }),
+        EXPECT_EQ(ErrorOf([&, &path = path] { ConvertFile(path, kUnix, kDos, query); }),
                   "Cannot open file " + path + " (" + reason + ")");
     }
     EXPECT_FALSE(asked);

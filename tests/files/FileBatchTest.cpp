@@ -40,7 +40,7 @@ struct BatchResult {
 };
 
 BatchResult Convert(const std::vector<std::string>& files, bool testMode,
-                    const BatchOptions& batch = kSmallBatches, ConvertOptions options = {}) {
+                    const BatchOptions& batch = kSmallBatches, const ConvertOptions& options = {}) {
     BatchResult result;
     ConvertFiles(
         files, kUnix, kDos, testMode, options,

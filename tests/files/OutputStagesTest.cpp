@@ -33,6 +33,7 @@ TEST(OutputStagesTest, EachOutputFlushedOnceEachFolderOnceAndOneFailedOutputLeft
         outputs.back().Write(path.data(), path.size());
     }
     std::vector<TSafeOutput*> list;
+    list.reserve(outputs.size());
     for (TSafeOutput& output : outputs) list.push_back(&output);
     OutputList batch(list);
     batch.errors[1] = std::make_exception_ptr(std::runtime_error("failed before"));

@@ -19,7 +19,9 @@ void ListBox::Add(const std::string& item) {
     entries.push_back({item, false});
 }
 
-void ListBox::Delete(std::size_t index) { entries.erase(entries.begin() + index); }
+void ListBox::Delete(std::size_t index) {
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
+}
 
 void ListBox::Select(std::initializer_list<std::size_t> indices) {
     for (std::size_t index : indices) entries.at(index).selected = true;

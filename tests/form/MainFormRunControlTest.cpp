@@ -36,7 +36,7 @@ class RunControl : public FormTest {
         return files;
     }
     // Runs `action` on the main thread when the status line names `file` in progress.
-    void WhenProcessing(const std::string& file, std::function<void()> action) {
+    void WhenProcessing(const std::string& file, const std::function<void()>& action) {
         ui.statusBar.onShow = [file, action](const std::string& text) {
             if (text == "Processing " + file) action();
         };

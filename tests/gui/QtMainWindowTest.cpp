@@ -48,7 +48,7 @@ struct Presses {
         for (auto [button, count] : {std::pair<TButton*, int*>{window.addButton, &add},
                                      {window.browseButton, &browse},
                                      {window.beginButton, &begin}})
-            button->OnClick = [count] { ++*count; };
+            button->OnClick = [count = count] { ++*count; };
     }
     int add = 0, browse = 0, begin = 0;
 };
@@ -279,6 +279,7 @@ class QtMainWindowTest : public QObject {
         connect(list.model(), &QAbstractItemModel::rowsRemoved, this, count);
         connect(list.model(), &QAbstractItemModel::modelReset, this, count);
         std::vector<std::string> names;
+        names.reserve(10);
         for (int i = 0; i < 10; ++i) names.push_back("/" + std::to_string(i));
         list.AddStrings(names);
         QCOMPARE(changes, 1);

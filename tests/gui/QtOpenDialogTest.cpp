@@ -113,7 +113,7 @@ class QtOpenDialogTest : public QObject {
 
   private:
     // Acts on the dialog once it is up, as the user would.
-    static void Answer(std::function<void(QFileDialog&)> act) {
+    static void Answer(const std::function<void(QFileDialog&)>& act) {
         QTimer::singleShot(0, [act] {
             auto* shown = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             QVERIFY(shown != nullptr);

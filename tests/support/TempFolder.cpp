@@ -41,7 +41,7 @@ TempFolder::~TempFolder() {
 }
 
 std::string TempFolder::Write(std::string_view name, std::string_view bytes) const {
-    const std::string file = *this / name;
+    std::string file = *this / name;
     WriteBytes(file, bytes);
     return file;
 }

@@ -64,6 +64,7 @@ class ShellOpenTest : public testing::Test {
 // 255 bytes, 300 of them: one lookup, one start, every name whole and in order.
 TEST_F(ShellOpenTest, ViewHandsEverySelectedEntryToTheRegisteredEditorInOneStart) {
     std::vector<std::string> entries;
+    entries.reserve(300);
     for (int i = 0; i < 300; ++i)
         entries.push_back("/data/" + std::to_string(i) + " a b; rm -rf ~ $(x) 'q' \"d\" \xff\xfe" +
                           (i % 7 == 0 ? std::string(300, 'x') : "") + ".txt");

@@ -20,7 +20,9 @@ inline constexpr char kCR = '\r';
 struct ShortText {
     static constexpr bool kShort = true;
     explicit ShortText(std::string_view text)
-        : b0(text.empty() ? 0 : text[0]), b1(text.size() < 2 ? 0 : text[1]), size(text.size()) {}
+        : b0(text.empty() ? '\0' : text[0]),
+          b1(text.size() < 2 ? '\0' : text[1]),
+          size(text.size()) {}
     void PutAt(char* dst) const {
         dst[0] = b0;
         dst[1] = b1;

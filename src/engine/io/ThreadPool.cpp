@@ -123,7 +123,7 @@ void TaskGroup::Wait() {
     done_.wait(lock, [this] { return running_ == 0; });
 }
 
-BackgroundTask::BackgroundTask(std::function<void()> work) {
+BackgroundTask::BackgroundTask(const std::function<void()>& work) {
     if (!task_.Start(work)) work();
 }
 

@@ -80,7 +80,7 @@ class TaskGroup {
 // constructing thread, at once, where no thread can be had.
 class BackgroundTask {
   public:
-    explicit BackgroundTask(std::function<void()> work);
+    explicit BackgroundTask(const std::function<void()>& work);
     ~BackgroundTask() { Wait(); }
     BackgroundTask(const BackgroundTask&) = delete;
     BackgroundTask& operator=(const BackgroundTask&) = delete;

@@ -27,7 +27,7 @@ std::string WaylandDisplay(std::string display, const std::string& runtime) {
 
 // The login session: the one the session manager names, or the kernel's audit session.
 std::string LoginSession(const std::function<std::string(const char*)>& variable) {
-    if (const std::string id = variable("XDG_SESSION_ID"); !id.empty()) return id;
+    if (std::string id = variable("XDG_SESSION_ID"); !id.empty()) return id;
     std::string audit;
     std::ifstream("/proc/self/sessionid") >> audit;
     return audit == "4294967295" ? std::string() : audit;  // that value means none
