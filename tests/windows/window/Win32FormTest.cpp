@@ -129,6 +129,31 @@ TEST_F(Form, DoubleClickOnStartStartsOneRun) {
     LoopUntil([this] { return !form.Running(); });
 }
 
+// Stop clicked while the run still goes, the click handled only once the run has ended (the loop
+// was busy): it was meant for Stop, and it starts no second run over the files just converted.
+TEST_F(Form, StopClickedBeforeTheRunEndedStartsNothingAfterIt) {
+    form.SetToBegin();
+    ListFiles(3);
+    window.convertFrom->SetItemIndex(kUnix);
+    window.convertTo->SetItemIndex(kDos);
+    Click(window.beginButton->Handle());
+    ASSERT_TRUE(form.Running());
+    const HWND begin = window.beginButton->Handle();
+    ::PostMessageW(begin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    ::PostMessageW(begin, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    NextTick();
+    // The worker's calls alone, to the end of the run.
+    dispatcher.ProcessUntil([this] { return !form.Running(); });
+    Pump();
+    EXPECT_FALSE(form.Running());
+    // A click made now starts a run.
+    ::PostMessageW(begin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
+    ::PostMessageW(begin, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    Pump();
+    EXPECT_TRUE(form.Running());
+    LoopUntil([this] { return !form.Running(); });
+}
+
 TEST_F(Form, CloseDuringARunStopsAndWaitsForTheWorkerServingItsCalls) {
     form.SetToBegin();
     ListFiles(200);
