@@ -1,5 +1,11 @@
 // What the end-to-end tests do to the window that a user cannot do through xdotool:
 //   drop FILE...         drops the files on the running window, as the shell does
+//   where CAPTION        writes where on the screen the centre of the window's control with that
+//                        caption is, as "X Y"
+//   where-close-box      the same for the close box of the window's caption, where the program
+//                        draws its caption itself (the window manager does not)
+//   watch-status TEXT    writes "watching" once it watches the status bar, then "seen" once the
+//                        window gives the bar that text; status 1 if that takes over a minute
 //   lock-machine-key     makes the settings' key under HKEY_LOCAL_MACHINE one that everyone may
 //                        read and nobody may change, as it is for a standard user
 //   unlock-machine-key   gives the key its full access back and removes it
@@ -10,6 +16,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +26,13 @@
 namespace {
 
 constexpr const wchar_t* kSettingsKey = L"SOFTWARE\\Brantwick\\Tarvelin";
+
+// A pipe, not a console: each line must reach the reader as soon as it is written.
+void WriteLine(const char* line) {
+    std::fputs(line, stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
 
 HWND FindMainWindow() {
     for (int i = 0; i < 200; ++i) {
@@ -32,6 +47,15 @@ std::wstring Beside(const wchar_t* name) {
     const DWORD length = ::GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring path(self, length);
     return path.substr(0, path.find_last_of(L"\\/") + 1) + name;
+}
+
+// Runs `proc` of the hook library beside this helper as a hook of `type` on the window's thread.
+HHOOK HookWindowThread(HWND window, int type, const char* proc) {
+    const HMODULE hook = ::LoadLibraryW(Beside(L"tarvelin_drop_hook.dll").c_str());
+    const auto function =
+        reinterpret_cast<HOOKPROC>(reinterpret_cast<void (*)()>(::GetProcAddress(hook, proc)));
+    if (function == nullptr) return nullptr;
+    return ::SetWindowsHookExW(type, function, hook, ::GetWindowThreadProcessId(window, nullptr));
 }
 
 int Drop(const std::vector<std::wstring>& files) {
@@ -49,12 +73,7 @@ int Drop(const std::vector<std::wstring>& files) {
     std::memcpy(shared->names, list.data(), bytes);
     const HANDLE done = ::CreateEventW(nullptr, FALSE, FALSE, kDropDone);
 
-    const HMODULE hook = ::LoadLibraryW(Beside(L"tarvelin_drop_hook.dll").c_str());
-    const auto proc = reinterpret_cast<HOOKPROC>(
-        reinterpret_cast<void (*)()>(::GetProcAddress(hook, "GetMessageHook")));
-    if (proc == nullptr) return 1;
-    const HHOOK installed =
-        ::SetWindowsHookExW(WH_GETMESSAGE, proc, hook, ::GetWindowThreadProcessId(window, nullptr));
+    const HHOOK installed = HookWindowThread(window, WH_GETMESSAGE, "GetMessageHook");
     if (installed == nullptr) return 1;
     ::PostMessageW(window, ::RegisterWindowMessageW(kDropRequest), 0, 0);
     const bool dropped = ::WaitForSingleObject(done, 10000) == WAIT_OBJECT_0;
@@ -63,6 +82,83 @@ int Drop(const std::vector<std::wstring>& files) {
     ::CloseHandle(names);
     ::CloseHandle(done);
     return dropped ? 0 : 1;
+}
+
+struct FoundControl {
+    const std::wstring& caption;
+    HWND window = nullptr;
+};
+
+BOOL CALLBACK FindCaption(HWND window, LPARAM found) {
+    auto& control = *reinterpret_cast<FoundControl*>(found);
+    wchar_t caption[256] = {};
+    ::GetWindowTextW(window, caption, 256);
+    if (control.caption != caption) return TRUE;
+    control.window = window;
+    return FALSE;
+}
+
+int Where(const std::wstring& caption) {
+    const HWND window = FindMainWindow();
+    if (window == nullptr) return 1;
+    FoundControl found{caption};
+    ::EnumChildWindows(window, FindCaption, reinterpret_cast<LPARAM>(&found));
+    RECT place{};
+    if (found.window == nullptr || !::GetWindowRect(found.window, &place)) return 1;
+    const std::string centre = std::to_string((place.left + place.right) / 2) + " " +
+                               std::to_string((place.top + place.bottom) / 2);
+    WriteLine(centre.c_str());
+    return 0;
+}
+
+int WhereCloseBox() {
+    const HWND window = FindMainWindow();
+    RECT frame{};
+    if (window == nullptr || !::GetWindowRect(window, &frame)) return 1;
+    const auto closeBoxAt = [window](int x, int y) {
+        DWORD_PTR hit = HTNOWHERE;
+        ::SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_NORMAL, 10000, &hit);
+        return hit == HTCLOSE;
+    };
+    // Looked for from the top right along the caption, wherever the system puts it at this size;
+    // then the middle of the box.
+    for (int y = frame.top; y < frame.top + 64 && y < frame.bottom; ++y)
+        for (int x = frame.right - 1; x > frame.right - 128 && x > frame.left; --x) {
+            if (!closeBoxAt(x, y)) continue;
+            int left = x;
+            while (left > frame.left && closeBoxAt(left - 1, y)) --left;
+            int bottom = y;
+            while (bottom < frame.bottom && closeBoxAt(x, bottom + 1)) ++bottom;
+            WriteLine(
+                (std::to_string((left + x) / 2) + " " + std::to_string((y + bottom) / 2)).c_str());
+            return 0;
+        }
+    return 1;
+}
+
+int WatchStatus(const std::wstring& text) {
+    const HWND window = FindMainWindow();
+    if (window == nullptr || text.size() >= std::size(WatchedStatus{}.text)) return 1;
+    const HANDLE watched = ::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+                                                sizeof(WatchedStatus), kWatchedStatus);
+    auto* shared = static_cast<WatchedStatus*>(::MapViewOfFile(watched, FILE_MAP_WRITE, 0, 0, 0));
+    if (shared == nullptr) return 1;
+    std::wmemcpy(shared->text, text.c_str(), text.size() + 1);
+    const HANDLE seen = ::CreateEventW(nullptr, TRUE, FALSE, kStatusSeen);
+    const HHOOK installed = HookWindowThread(window, WH_CALLWNDPROC, "CallWndProcHook");
+    if (installed == nullptr) return 1;
+    // A message sent through the hook loads its library into the window's process now, not at
+    // the moment that counts.
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 60000, &ignored);
+    WriteLine("watching");
+    const bool wasSeen = ::WaitForSingleObject(seen, 60000) == WAIT_OBJECT_0;
+    if (wasSeen) WriteLine("seen");
+    ::UnhookWindowsHookEx(installed);
+    ::UnmapViewOfFile(shared);
+    ::CloseHandle(watched);
+    ::CloseHandle(seen);
+    return wasSeen ? 0 : 1;
 }
 
 bool SetAccess(HKEY key, const wchar_t* sddl) {
@@ -99,8 +195,15 @@ int UnlockMachineKey() {
 int wmain(int argc, wchar_t** argv) {
     const std::wstring command = argc > 1 ? argv[1] : L"";
     if (command == L"drop" && argc > 2) return Drop({argv + 2, argv + argc});
+    if (command == L"where" && argc == 3) return Where(argv[2]);
+    if (command == L"where-close-box" && argc == 2) return WhereCloseBox();
+    if (command == L"watch-status" && argc == 3) return WatchStatus(argv[2]);
     if (command == L"lock-machine-key") return LockMachineKey();
     if (command == L"unlock-machine-key") return UnlockMachineKey();
-    std::fputs("usage: drop FILE... | lock-machine-key | unlock-machine-key\n", stderr);
+    std::fputs(
+        "usage: drop FILE... | where CAPTION | where-close-box | watch-status TEXT | "
+        "lock-machine-key | "
+        "unlock-machine-key\n",
+        stderr);
     return 2;
 }

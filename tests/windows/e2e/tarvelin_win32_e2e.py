@@ -28,6 +28,7 @@ TIMEOUT = 60
 STYLE_MASK = 0x5A17C3EA
 MACHINE_KEY = "HKLM\\SOFTWARE\\Brantwick\\Tarvelin"
 USER_KEY = "HKCU\\SOFTWARE\\Brantwick\\Tarvelin"
+X11_DRIVER_KEY = "HKCU\\Software\\Wine\\X11 Driver"
 
 
 def wait_for(condition, what, timeout=TIMEOUT):
@@ -43,6 +44,10 @@ def wait_for(condition, what, timeout=TIMEOUT):
 
 def stored_style(index):
     return (index ^ STYLE_MASK) & 0xFFFFFFFF
+
+
+UNIX_TEXT = (b"x" * 63 + b"\n") * 64  # 4 KiB
+DOS_TEXT = UNIX_TEXT.replace(b"\n", b"\r\n")
 
 
 class WineDesktop:
@@ -73,9 +78,9 @@ class WineDesktop:
                  "the window manager")
         self.run(["wineboot", "-i"], timeout=300)
 
-    def spawn(self, command, **options):
+    def spawn(self, command, stdout=subprocess.DEVNULL, **options):
         process = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                   stdout=stdout, stderr=subprocess.DEVNULL,
                                    preexec_fn=die_with_parent, **options)
         self.processes.append(process)
         return process
@@ -116,6 +121,13 @@ class WineDesktop:
         with open(self.path(name), "rb") as f:
             return f.read()
 
+    def read_if_there(self, name):
+        """The file's bytes, or None while nothing has the name."""
+        try:
+            return self.read(name)
+        except FileNotFoundError:
+            return None
+
     def drive_c(self, *parts):
         return os.path.join(self.env["WINEPREFIX"], "drive_c", *parts)
 
@@ -135,6 +147,16 @@ class WineDesktop:
 
     def remove_key(self, key):
         self.run(["wine", "reg", "delete", key, "/f"])
+
+    def store_settings(self, convert_from, convert_to, test_mode):
+        for name, value in (("convertFrom", stored_style(convert_from)),
+                            ("convertTo", stored_style(convert_to)),
+                            ("testMode", int(test_mode))):
+            self.run(["wine", "reg", "add", MACHINE_KEY, "/v", name, "/t", "REG_DWORD", "/d",
+                      str(value), "/f"])
+
+    def helper(self, *arguments, **options):
+        return self.run(["wine", os.environ["TARVELIN_HELPER"], *arguments], **options)
 
 
 class Copy:
@@ -161,6 +183,28 @@ class Copy:
         self.desktop.tool("xdotool", "windowactivate", "--sync", self.window)
         wait_for(lambda: self.desktop.tool("xdotool", "getactivewindow").strip() == self.window,
                  "the main window to take the focus")
+
+    def click(self, caption):
+        """A click of the mouse on the control that has this caption now."""
+        where = self.desktop.helper("where", caption).stdout.split()
+        if len(where) != 2:
+            raise AssertionError("no control reads " + caption)
+        self.desktop.tool("xdotool", "mousemove", *where, "click", "1")
+
+    def watch_status(self, text):
+        """Starts watching the status bar; the result's `seen()` returns once it shows `text`."""
+        watcher = self.desktop.spawn(["wine", os.environ["TARVELIN_HELPER"], "watch-status",
+                                      text], stdout=subprocess.PIPE, text=True)
+        if watcher.stdout.readline().strip() != "watching":
+            raise AssertionError("the status bar cannot be watched")
+
+        def seen():
+            if watcher.stdout.readline().strip() != "seen":
+                raise AssertionError("the status bar never showed " + text)
+            return time.monotonic()
+
+        watcher.seen = seen
+        return watcher
 
     def keys(self, *keys):
         self.activate()
@@ -216,7 +260,7 @@ class Window(unittest.TestCase):
             os.remove(d.path(name))
 
     def helper(self, *arguments):
-        result = self.desktop.run(["wine", os.environ["TARVELIN_HELPER"], *arguments])
+        result = self.desktop.helper(*arguments)
         self.assertEqual(result.returncode, 0, result.stderr)
 
     def wait_for_file(self, name):
@@ -305,6 +349,72 @@ class Window(unittest.TestCase):
             copy.exit_by_menu()
         finally:
             self.helper("unlock-machine-key")
+
+    # A run of many small files, in place from Unix to DOS (PC), interrupted one second in: the
+    # worker's status lines must leave room for the user's input, and input that came during the
+    # run must never act on the idle window after it. Each file is then converted once or not at
+    # all, the converted ones first in the list.
+
+    FILES = 1000
+
+    def start_run_of_small_files(self, before_start=lambda copy: None):
+        d = self.desktop
+        names = ["f%04d.txt" % i for i in range(self.FILES)]
+        for name in names:
+            d.write(name, UNIX_TEXT)
+        d.store_settings(convert_from=0, convert_to=2, test_mode=False)
+        copy = Copy(d)
+        copy.find_window()
+        before_start(copy)
+        copy.keys("Return")  # Add: the pattern is the folder's *.*
+        copy.keys("alt+s")
+        wait_for(lambda: d.read_if_there(names[0]) == DOS_TEXT, "the first file converted")
+        return copy, names
+
+    def converted_once_in_order(self, names):
+        """How many files were converted, after checking that each was converted once at most
+        and that no file was converted after one that was not."""
+        kinds = {DOS_TEXT: "d", UNIX_TEXT: "u"}
+        shape = "".join(kinds.get(wait_for(lambda: self.desktop.read_if_there(name), name), "?")
+                        for name in names)
+        # d: converted once, u: as it was, ?: converted again (CR CR LF).
+        self.assertRegex(shape, "^d*u*$")
+        return shape.count("d")
+
+    def interrupt_one_second_in(self, interrupt):
+        copy, names = self.start_run_of_small_files()
+        time.sleep(1)
+        watcher = copy.watch_status("Interrupted")
+        self.assertNotEqual(self.desktop.read_if_there(names[-1]), DOS_TEXT,
+                            "the run ended before it could be interrupted")
+        asked = time.monotonic()
+        interrupt(copy)
+        self.assertLess(watcher.seen() - asked, 0.5)
+        copy.exit_by_menu()
+        self.assertLess(self.converted_once_in_order(names), len(names))
+
+    def test_stop_clicked_during_a_run_of_small_files_stops_it_and_starts_nothing(self):
+        self.interrupt_one_second_in(lambda copy: copy.click("&Stop Conversion"))
+
+    def test_esc_during_a_run_of_small_files_stops_it(self):
+        self.interrupt_one_second_in(lambda copy: copy.keys("Escape"))
+
+    def test_close_box_during_a_run_of_small_files_ends_the_program_at_once(self):
+        d = self.desktop
+        # The close box the program draws itself, as on Windows, where a click on it is input.
+        where = []
+        d.run(["wine", "reg", "add", X11_DRIVER_KEY, "/v", "Decorated", "/d", "N", "/f"])
+        try:
+            copy, names = self.start_run_of_small_files(
+                lambda copy: where.extend(d.helper("where-close-box").stdout.split()))
+        finally:
+            d.run(["wine", "reg", "delete", X11_DRIVER_KEY, "/v", "Decorated", "/f"])
+        time.sleep(1)
+        asked = time.monotonic()
+        d.tool("xdotool", "mousemove", *where, "click", "1")
+        copy.expect_end()
+        self.assertLess(time.monotonic() - asked, 2)
+        self.assertLess(self.converted_once_in_order(names), len(names))
 
     def test_logoff_closes_the_window_and_saves(self):
         d = self.desktop
