@@ -121,10 +121,7 @@ std::vector<std::string> ExpandWildcards(const std::vector<std::string>& files) 
             continue;
         }
         // The order NTFS lists a folder in, whatever the file system at hand returns.
-        std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
-            return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                                          static_cast<int>(b.size()), TRUE) == CSTR_LESS_THAN;
-        });
+        std::sort(names.begin(), names.end(), ListedBefore);
         for (const std::wstring& name : names) expanded.push_back(folder + WideToUtf8(name));
     }
     return expanded;

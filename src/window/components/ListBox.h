@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Control.h"
 #include "Keys.h"
@@ -19,6 +20,11 @@ class TListBox : public TControl {
     virtual bool Selected(std::size_t index) const = 0;
     // Appends at the end; nothing moves.
     virtual void Add(const std::string& item) = 0;
+    // Appends each at the end, in order, as Add does, drawing the list once at the end rather
+    // than after each: thousands of names at a time must not hold the window up.
+    virtual void AddAll(const std::vector<std::string>& items) {
+        for (const std::string& item : items) Add(item);
+    }
     virtual void Delete(std::size_t index) = 0;
     virtual void Clear() = 0;
 

@@ -1,5 +1,6 @@
 // Getting names into the list (search, dialog, drops, command line), out of it, and viewing.
-#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "MainForm.h"
 #include "window/system/FileSearch.h"
@@ -38,29 +39,36 @@ void TmainForm::addButtonClick() {
     do {
         if ((rec.Attr & (faVolumeID | faDirectory)) == 0) names.push_back(rec.Name);
     } while (FindNext(rec) == 0);
-    // In the order of their bytes: what a folder returns is the file system's own order, which
-    // on most systems means nothing to a person.
-    std::sort(names.begin(), names.end());
-    for (const std::string& name : names) fileList.Add(prefix + name);
+    // What a folder returns is the file system's own order, which on most systems means nothing
+    // to a person.
+    SortAsListed(names);
+    for (std::string& name : names) name.insert(0, prefix);
+    fileList.AddAll(names);
 }
 
 void TmainForm::browseButtonClick() {
     bool chosen = false;
     Modal([&] { chosen = OpenDialog1.Execute(); });
     if (!chosen) return;
-    for (const std::string& file : OpenDialog1.Files) fileList.Add(ExpandFileName(file));
+    std::vector<std::string> files;
+    for (const std::string& file : OpenDialog1.Files) files.push_back(ExpandFileName(file));
+    fileList.AddAll(files);
 }
 
 bool TmainForm::AppMessage(const TMessage& message) {
     if (message.kind != TMessage::Kind::DropFiles) return false;
-    for (const std::string& file : message.droppedFiles) fileList.Add(ExpandFileName(file));
+    std::vector<std::string> files;
+    for (const std::string& file : message.droppedFiles) files.push_back(ExpandFileName(file));
+    fileList.AddAll(files);
     return true;
 }
 
 void TmainForm::AddCommandLineFiles(const std::vector<std::string>& argv) {
     // An empty argument names no file; listed, it would only fail when converted.
+    std::vector<std::string> files;
     for (std::size_t i = 1; i < argv.size(); ++i)
-        if (!argv[i].empty()) fileList.Add(ExpandFileName(argv[i]));
+        if (!argv[i].empty()) files.push_back(ExpandFileName(argv[i]));
+    fileList.AddAll(files);
 }
 
 void TmainForm::deleteAction() {

@@ -69,6 +69,19 @@ class Form : public WindowTest {
     TmainForm form{application, window.Components()};
 };
 
+// As dir lists them, not by their bytes (which put "B" before "a").
+TEST_F(Form, AddListsTheMatchesAsWindowsListsAFolder) {
+    for (const char* name : {"d.txt", "B.txt", "a.txt", "C.txt"})
+        WriteBytes(folder.Path(name), "x\n");
+    window.newFile->SetText(folder.Path("*.txt"));
+    Click(window.addButton->Handle());
+    std::vector<std::string> listed;
+    for (std::size_t i = 0; i < window.fileList->Count(); ++i)
+        listed.push_back(window.fileList->Item(i));
+    EXPECT_EQ(listed, (std::vector<std::string>{folder.Path("a.txt"), folder.Path("B.txt"),
+                                                folder.Path("C.txt"), folder.Path("d.txt")}));
+}
+
 TEST_F(Form, RunStatesSwitchTheNineControlsTheGlyphAndTheCaption) {
     form.SetToStop();
     for (const HWND control : RunStateControls()) EXPECT_FALSE(::IsWindowEnabled(control));
