@@ -42,6 +42,7 @@ struct Identity {
     std::uint64_t size = 0;
     FILETIME written{};
     LARGE_INTEGER changed{};
+    FILETIME created{};  // not compared: kept for the file that replaces it
 
     bool operator==(const Identity& other) const {
         return volume == other.volume && index == other.index && size == other.size &&
@@ -57,6 +58,7 @@ bool IdentityOf(HANDLE handle, Identity& identity, DWORD* links = nullptr) {
     identity.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
     identity.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
     identity.written = info.ftLastWriteTime;
+    identity.created = info.ftCreationTime;
     FILE_BASIC_INFO basic;
     if (::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic))
         identity.changed = basic.ChangeTime;
@@ -258,6 +260,9 @@ struct TSafeOutput::Impl {
     int fd = -1;
     PendingFile pending;
     std::optional<FileTime> modified;
+    // The creation time of the file it replaces, which the name keeps, as Windows' own
+    // replacement keeps it.
+    std::optional<FILETIME> created;
     bool completed = false;
 
     ~Impl() {
@@ -321,10 +326,11 @@ TSafeOutput TSafeOutput::Replacing(const TSourceFile& source) {
     if (attributes == INVALID_FILE_ATTRIBUTES)
         throw EFCreateError(s.path, SystemErrorText(::GetLastError()));
     CheckReplaceable(s.path, s.target, attributes);
-    // The replace keeps these marks on Windows itself; setting them first makes sure of it
-    // where the system's replace only renames.
+    // The rename that puts the output in place keeps nothing of the file it replaces: the
+    // output gets its marks, access list and creation time first.
     o->attributes =
         (attributes & kKeptAttributes) != 0 ? attributes & kKeptAttributes : FILE_ATTRIBUTE_NORMAL;
+    o->created = s.identity.created;
     o->Create();
     return TSafeOutput(std::move(o));
 }
@@ -360,6 +366,7 @@ TSafeOutput TSafeOutput::At(const std::string& path) {
         HandleCloser closer(handle);
         o->target = FinalPathOf(handle, o->target);
         o->replacing = IdentityOf(handle, o->identity);
+        if (o->replacing) o->created = o->identity.created;
         closer.Close();
         const DWORD attributes = ::GetFileAttributesW(o->target.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES) {
@@ -389,13 +396,15 @@ void TSafeOutput::Complete() {
     if (o.completed) return;
     o.completed = true;
     // After the last write, which would set the time again, and on the file's own handle.
+    const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(o.fd));
     if (o.modified) {
         const FILETIME time{static_cast<DWORD>(o.modified->ticks),
                             static_cast<DWORD>(o.modified->ticks >> 32)};
-        if (!::SetFileTime(reinterpret_cast<HANDLE>(::_get_osfhandle(o.fd)), nullptr, nullptr,
-                           &time))
+        if (!::SetFileTime(handle, nullptr, nullptr, &time))
             throw EFCreateError(o.path, "cannot keep the modification time: " + LastSystemError());
     }
+    // As Windows' own replacement does, without failing where the file system keeps none.
+    if (o.created) ::SetFileTime(handle, &*o.created, nullptr, nullptr);
 }
 
 void TSafeOutput::Commit() {
@@ -422,23 +431,17 @@ void TSafeOutput::Commit() {
     const std::string from = WideToUtf8(o.temporary);
     const std::string to = WideToUtf8(o.target);
     if (o.replacing) {
-        // The replace keeps the file that has the name and gives it the new content: it must
-        // still be the very file that was read, unchanged.
+        // What has the name must still be the very file that was read, unchanged. Windows has
+        // no way to swap two names; the rename follows the check at once.
         Identity now;
         if (!IdentityAt(o.target, now) || !(now == o.identity)) o.Changed();
-        Step(FileStep::OutputChecked);
-        ::SetLastError(ERROR_SUCCESS);
-        if (ops.rename(-1, from.c_str(), to.c_str(), true) != 0) {
-            const DWORD error = ::GetLastError();
-            if (error == ERROR_FILE_NOT_FOUND) o.Changed();
-            throw EFCreateError(o.path, error == ERROR_SUCCESS ? "it could not be replaced"
-                                                               : SystemErrorText(error));
-        }
-    } else {
-        Step(FileStep::OutputChecked);
-        if (ops.rename(-1, from.c_str(), to.c_str(), false) != 0)
-            throw EFCreateError(o.path, LastSystemError());
     }
+    Step(FileStep::OutputChecked);
+    // A rename over the name: at every moment the name holds the old file or the new one.
+    // (ReplaceFileW, under Wine at least, removes the old one first: another program looking
+    // then finds none.)
+    if (ops.rename(-1, from.c_str(), to.c_str(), false) != 0)
+        throw EFCreateError(o.path, LastSystemError());
     o.temporary.clear();
 }
 
