@@ -1,6 +1,7 @@
 #include <aclapi.h>
 #include <fcntl.h>
 #include <io.h>
+#include <sddl.h>
 #include <windows.h>
 
 #include <cstdint>
@@ -121,13 +122,60 @@ std::wstring TemporaryName(std::wstring name, const std::wstring& unique) {
     return name + suffix;
 }
 
+bool UnderWine() {
+    static const bool wine =
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
+// Under Wine an access list stands for a Unix mode, and neither way is exact: a file's list
+// shows its owner's bits and everyone's, never the group's (nor execute apart from read), and a
+// list given to a new file makes its owner's entry the group's too (0600 became 0750). So the
+// new file gets an entry for everyone alone, with the read and write the source grants everyone:
+// it is made with those bits for all (0444 or none), and its attributes being set then gives its
+// owner read and write, and write where the umask lets it to those who may read (0644 or 0600
+// again, as a file made under that umask would be).
+std::vector<BYTE> WineAccessListFrom(const ACL* source) {
+    BYTE world[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof world;
+    ::CreateWellKnownSid(WinWorldSid, nullptr, world, &size);
+    DWORD granted = 0;
+    for (DWORD i = 0; source != nullptr && i < source->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!::GetAce(const_cast<ACL*>(source), i, &entry)) continue;
+        const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+        if (allowed->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+        if (::EqualSid(const_cast<DWORD*>(&allowed->SidStart), world))
+            granted |= allowed->Mask & (FILE_READ_DATA | FILE_WRITE_DATA);
+    }
+    std::wstring list = L"D:P";
+    if (granted != 0)
+        list += std::wstring(L"(A;;") + ((granted & FILE_READ_DATA) ? L"FR" : L"") +
+                ((granted & FILE_WRITE_DATA) ? L"FW" : L"") + L";;;WD)";
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ULONG length = 0;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(list.c_str(), SDDL_REVISION_1,
+                                                                &descriptor, &length))
+        return {};
+    const auto* bytes = static_cast<const BYTE*>(descriptor);
+    std::vector<BYTE> copy(bytes, bytes + length);
+    ::LocalFree(descriptor);
+    return copy;
+}
+
 // The access list of an open file, as a self-relative descriptor that a new file can be given;
 // empty where the file system keeps none.
 std::vector<BYTE> AccessListOf(HANDLE handle) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
+    PACL list = nullptr;
     if (::GetSecurityInfo(handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                          nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+                          &list, nullptr, &descriptor) != ERROR_SUCCESS)
         return {};
+    if (UnderWine()) {
+        std::vector<BYTE> wine = WineAccessListFrom(list);
+        ::LocalFree(descriptor);
+        return wine;
+    }
     const auto* bytes = static_cast<const BYTE*>(descriptor);
     std::vector<BYTE> copy(bytes, bytes + ::GetSecurityDescriptorLength(descriptor));
     ::LocalFree(descriptor);
@@ -300,6 +348,14 @@ void TSafeOutput::Impl::Create() {
         error = ::GetLastError();
         pending.EndChange(handle != INVALID_HANDLE_VALUE);
         if (handle != INVALID_HANDLE_VALUE) {
+            // Under Wine the file is made without its owner's write bit (see WineAccessListFrom),
+            // and a file without it cannot be marked for deletion: setting its attributes gives
+            // the bit now.
+            if (UnderWine()) {
+                FILE_BASIC_INFO basic{};
+                basic.FileAttributes = FILE_ATTRIBUTE_HIDDEN;
+                ::SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
+            }
             deleteOnClose = DeleteOnClose(handle, true);
             fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
             if (fd < 0) {

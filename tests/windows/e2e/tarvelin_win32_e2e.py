@@ -6,9 +6,11 @@ each Wine start costs seconds, and copies of the program in one prefix share one
 only one copy runs. The program is driven as a user drives it: keys through xdotool. A drop,
 which xdotool cannot make, comes from a helper that builds it inside the program's process.
 
-    TARVELIN_EXE=... TARVELIN_HELPER=... TARVELIN_SETUP=... tarvelin_win32_e2e.py [-v] [CASE...]
+    TARVELIN_EXE=... TARVELIN_CLI=... TARVELIN_HELPER=... TARVELIN_SETUP=... \
+        tarvelin_win32_e2e.py [-v] [CASE...]
 
-Cases are test names of the Window class, or Installer; each class gets a prefix of its own.
+Cases are classes (Window, CommandLine, Installer) or their tests; each class gets a prefix of its
+own.
 """
 
 import os
@@ -424,6 +426,40 @@ class Window(unittest.TestCase):
         d.run(["wineboot", "--end-session"])
         copy.expect_end()
         self.assertEqual(d.registry(MACHINE_KEY)["testMode"], ("REG_DWORD", "0x0"))
+
+
+class CommandLine(unittest.TestCase):
+    """tarvelin-cli.exe under Wine, on files as a Unix user has them."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.desktop = WineDesktop()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.desktop.close()
+
+    def setUp(self):
+        d = self.desktop
+        for name in os.listdir(d.work):
+            os.remove(d.path(name))
+
+    def cli(self, *arguments):
+        return self.desktop.run(["wine", os.environ["TARVELIN_CLI"], *arguments],
+                                cwd=self.desktop.work)
+
+    def test_conversion_keeps_the_unix_mode_in_place_and_gives_it_to_the_tlv_file(self):
+        d = self.desktop
+        for mode in (0o644, 0o600):
+            with self.subTest(mode=oct(mode)):
+                name = "mode %o.txt" % mode
+                os.chmod(d.write(name, b"a\nb\n"), mode)
+                self.assertEqual(self.cli("--to=dos", name).returncode, 0)
+                self.assertEqual(self.cli("--to=dos", "--in-place", name).returncode, 0)
+                self.assertEqual(d.read(name), b"a\r\nb\r\n")
+                for result in (name, name + ".tLv"):
+                    self.assertEqual(oct(os.stat(d.path(result)).st_mode & 0o7777), oct(mode),
+                                     result)
 
 
 class Installer(unittest.TestCase):
