@@ -195,6 +195,16 @@ void RegisterAll() {
                 ->Unit(benchmark::kMillisecond);
         }
     }
+    // Every break of any kind to the target: the text of one style, as a git filter sees most
+    // files, to each target.
+    for (const Style& text : kStyles) {
+        for (const Style& target : kStyles) {
+            const std::string name = std::string("any(") + text.name + ")_to_" + target.name;
+            benchmark::RegisterBenchmark(name.c_str(), Convert, text.index, kAnyBreak, target.index)
+                ->UseRealTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
     for (const unsigned threads : {2u, 4u, 8u, kChosen}) {
         for (std::size_t kib = 256; kib <= std::size_t{64} << 10; kib *= 2) {
             const std::string name =

@@ -27,7 +27,7 @@ if [ -z "$(source_tree)" ]; then
   (cd "$apt" && apt-get "${opts[@]}" source -qq benchmark)
 fi
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTARVELIN_GUI=OFF \
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DTARVELIN_TESTS=OFF -DTARVELIN_BENCH=ON -DTARVELIN_BENCHMARK_SOURCE="$(source_tree)" \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake" >/dev/null
 cmake --build "$build" --target engine_bench

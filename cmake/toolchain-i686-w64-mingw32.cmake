@@ -1,6 +1,5 @@
 # Cross build for 32-bit Windows with Debian's MinGW-w64 compilers:
-#   cmake -S . -B build-win32 -G Ninja \
-#     -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-w64-mingw32.cmake -DTARVELIN_GUI=OFF
+#   cmake -S . -B build-win32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-i686-w64-mingw32.cmake
 # The posix-threads variant is the one whose libstdc++ has std::thread and std::mutex.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
@@ -30,7 +29,6 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh
     --home=${CMAKE_BINARY_DIR})
 
-# Packages that Debian has for the host only: CLI11's headers serve any target as they are;
-# Google Benchmark is compiled from Debian's source package (see bench/wine_bench.sh).
-set(CLI11_DIR ${CMAKE_CURRENT_LIST_DIR}/cross/CLI11 CACHE PATH "")
+# Google Benchmark, which Debian has for the host only, is compiled from Debian's source package
+# (see bench/wine_bench.sh).
 set(benchmark_DIR ${CMAKE_CURRENT_LIST_DIR}/cross/benchmark CACHE PATH "")

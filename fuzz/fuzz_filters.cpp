@@ -28,12 +28,13 @@ struct Conversion {
     StreamFilter reference;
 };
 
-// In the order of the source styles (LineBreakStyle 0 to 3).
+// In the order of the source styles (LineBreakStyle 0 to 4).
 const Conversion kConversions[] = {
     {"ConvertFromLF", ConvertFromLF, reference::ConvertFromLF},
     {"ConvertFromCR", ConvertFromCR, reference::ConvertFromCR},
     {"ConvertFromCRLF", ConvertFromCRLF, reference::ConvertFromCRLF},
     {"ConvertAutoDetect", ConvertAutoDetect, reference::ConvertAutoDetect},
+    {"ConvertFromAny", ConvertFromAny, reference::ConvertFromAny},
 };
 // The program's three targets, and texts only the filters' interface allows.
 const std::string_view kNewlines[] = {"\n", "\r", "\r\n", "", "\n\r\n"};
@@ -105,7 +106,7 @@ void CheckFastPath(std::string_view input, const std::string& kernels) {
 // the fuzzer down; the tests run them).
 void CheckChunks(std::string_view input, const std::string& kernels) {
     const DetectedBreak detected = DetectLineBreak(input);
-    for (LineBreakStyle from = kUnix; from <= kAutoDetect; ++from) {
+    for (LineBreakStyle from = kUnix; from <= kAnyBreak; ++from) {
         for (LineBreakStyle to = kUnix; to <= kDos; ++to) {
             const std::string expected =
                 Run(kConversions[from].reference, input, NewlineText(to)).output;

@@ -33,7 +33,7 @@ packages=(
   dpkg-dev desktop-file-utils file libxml2-utils
   lintian help2man pandoc man-db appstream bash-completion
   hyperfine dos2unix time
-  libacl1-dev libattr1-dev xfsprogs btrfs-progs e2fsprogs util-linux mount
+  libacl1-dev libattr1-dev libeditorconfig-dev xfsprogs btrfs-progs e2fsprogs util-linux mount
   g++-mingw-w64-i686-posix wine wine32:i386 librsvg2-bin icoutils nsis zip
 )
 
@@ -72,7 +72,7 @@ run_suite() {  # build-dir, label
 # Both programs, their tests and the release files built for 32-bit Windows, the tests run under
 # Wine in a prefix of their own that is thrown away afterwards (the end-to-end tests make theirs).
 run_windows_tests() {
-  configure_and_build build-win32 -DTARVELIN_WERROR=ON -DTARVELIN_GUI=OFF \
+  configure_and_build build-win32 -DTARVELIN_WERROR=ON \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchain-i686-w64-mingw32.cmake"
   local scratch status=0
   scratch=$(mktemp -d)
@@ -114,7 +114,7 @@ run_tests() {
 
   run_windows_tests
 
-  CC=clang CXX=clang++ configure_and_build build-fuzz -DTARVELIN_FUZZ=ON -DTARVELIN_GUI=OFF \
+  CC=clang CXX=clang++ configure_and_build build-fuzz -DTARVELIN_FUZZ=ON -DTARVELIN_QT=OFF \
     -DTARVELIN_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
   echo "== fuzz: fast path against the byte rules (bounded)"
   mkdir -p build-fuzz/corpus

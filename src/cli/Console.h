@@ -20,7 +20,8 @@ class ConsoleSession {
     ConsoleSession(const ConsoleSession&) = delete;
     ConsoleSession& operator=(const ConsoleSession&) = delete;
 
-    // How a progress bar can be drawn on standard error: not at all when it is no terminal.
+    // How a progress bar can be drawn on standard error: not at all when it is no terminal, or a
+    // terminal that cannot move the cursor back (TERM unset or dumb).
     cli::ProgressStyle ErrorProgressStyle() const;
 };
 
@@ -38,6 +39,10 @@ std::vector<std::string> ExpandWildcards(const std::vector<std::string>& files);
 
 // Whether the descriptor (0, 1 or 2) is an interactive terminal or console window.
 bool IsTerminal(int fd);
+
+// How many columns the terminal or console window standard error shows, as it says now (after
+// a resize too), or 0 where it does not say.
+int ErrorTerminalColumns();
 
 // Blocks until a descriptor that reported EAGAIN (standard input or output left non-blocking by
 // whoever started us) can be read, or written.

@@ -1,19 +1,54 @@
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <string_view>
 
 #include "Console.h"
 
 namespace tarvelin {
 
-ConsoleSession::ConsoleSession() { ::signal(SIGPIPE, SIG_IGN); }
+namespace {
+
+// Set by SIGWINCH: the width is asked again at the next redraw.
+std::atomic<bool> gResized{true};
+
+void NoteResize(int) { gResized.store(true, std::memory_order_relaxed); }
+
+int AskColumns() {
+    winsize size{};
+    return ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+}  // namespace
+
+ConsoleSession::ConsoleSession() {
+    ::signal(SIGPIPE, SIG_IGN);
+    struct sigaction action {};
+    action.sa_handler = NoteResize;
+    action.sa_flags = SA_RESTART;
+    ::sigemptyset(&action.sa_mask);
+    ::sigaction(SIGWINCH, &action, nullptr);
+}
 
 ConsoleSession::~ConsoleSession() = default;
 
 cli::ProgressStyle ConsoleSession::ErrorProgressStyle() const {
-    return IsTerminal(STDERR_FILENO) ? cli::ProgressStyle::Escapes : cli::ProgressStyle::None;
+    const char* term = std::getenv("TERM");
+    if (!IsTerminal(STDERR_FILENO) || term == nullptr || *term == '\0' ||
+        std::string_view(term) == "dumb")
+        return cli::ProgressStyle::None;
+    return cli::ProgressStyle::Escapes;
+}
+
+int ErrorTerminalColumns() {
+    static int columns = 0;
+    if (gResized.exchange(false, std::memory_order_relaxed)) columns = AskColumns();
+    return columns;
 }
 
 std::vector<std::string> ProgramArguments(int argc, char** argv) {

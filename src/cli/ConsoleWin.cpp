@@ -131,6 +131,14 @@ std::vector<std::string> ExpandWildcards(const std::vector<std::string>& files) 
 // has a console mode.
 bool IsTerminal(int fd) { return ConsoleHandle(fd) != INVALID_HANDLE_VALUE; }
 
+// The console window's visible width, asked at each redraw: it follows a resize.
+int ErrorTerminalColumns() {
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    const HANDLE console = ConsoleHandle(2);
+    if (console == INVALID_HANDLE_VALUE || !::GetConsoleScreenBufferInfo(console, &info)) return 0;
+    return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
 // Anonymous pipes and consoles have no non-blocking mode here; should a read or write still
 // report EAGAIN, the retry does not spin.
 void WaitUntilReady(int, bool) { ::Sleep(1); }

@@ -6,39 +6,78 @@ namespace tarvelin::cli {
 
 namespace {
 
-constexpr const char* kUsageLine = "Usage: tarvelin-cli [OPTION]... [--] FILE...\n";
+constexpr const char* kUsageLine = "Usage: tarvelin-cli [OPTION]... [--] [FILE]...\n";
 
 constexpr const char* kHelp =
     R"(Convert the line breaks of text files between Unix (LF), Macintosh (CR) and
 DOS (CR LF). Without --in-place each FILE is left as it is and the result goes
-to FILE.tLv beside it. A FILE of - converts standard input to standard output.
+to FILE.tLv beside it. With no FILE, or a FILE of -, standard input is
+converted to standard output.
 
-  -f, --from=STYLE   line breaks of the files: unix, mac, dos, or auto (the
-                       default) to detect them
-  -t, --to=STYLE     line breaks to write: unix, mac or dos (the default)
+  -f, --from=STYLE   line breaks of the files: unix (or lf), mac (or cr), dos
+                       (or crlf), auto (the default) to detect them, or any
+  -t, --to=STYLE     line breaks to write: unix (lf), mac (cr) or dos (crlf,
+                       the default)
   -i, --in-place     replace each FILE instead of writing FILE.tLv
+      --backup[=SUFFIX]  with --in-place, keep the old content of each file
+                       replaced as FILE followed by SUFFIX (~ by default)
+  -c, --check        change nothing; print the name of each FILE that is not
+                       wholly in the --to style, and exit 1 if there is one
   -n, --info         write nothing; print a line about each FILE (see below)
+  -0, --null         end each name that --check or --info prints with a NUL
+                       byte instead of a line break, for xargs -0
+  -r, --recursive    convert every file under each FILE that is a folder
+      --cross-file-systems  with --recursive, also enter folders of other
+                       file systems
+      --editorconfig  take each file's --to style from the end_of_line
+                       that its .editorconfig files give; files they give
+                       none are left alone
+      --files0-from=F  read the FILEs from F (- for standard input), each name
+                       ending with a NUL byte, as find -print0 writes them
   -k, --keep-date    give the result the modification time of its FILE
-      --skip-binary  leave a FILE that is plainly not text untouched and say
-                       so: a NUL byte in its first 32 KiB, or a UTF-16 or UTF-32
-                       byte-order mark
+      --force        convert files that are plainly not text too
+      --skip-binary  skip files that are plainly not text (the default)
   -q, --quiet        print nothing but errors
   -v, --verbose      print a line on standard error for each FILE
   -h, --help         print this help and exit
   -V, --version      print the version and exit
+
+Mixed files and git: auto follows the first line break of a file, so a file
+that mixes styles keeps its other breaks as data (LF, CR LF, LF to dos gives
+CR LF, CR CR LF, CR LF). --from=any takes every CR LF, every lone CR and every
+lone LF as one line break and writes each as the --to style, so the result is
+in one style and never gains a doubled CR: use it in a git filter, a clean-up
+of a repository, or with --editorconfig.
 
 Files are handled in the order given (a name given twice is converted twice).
 A FILE that fails is reported on standard error and the others are still
 converted. --in-place writes the result to a temporary file in the same folder
 and renames it over the FILE, which keeps its permission bits (and its owner
 where allowed); a symbolic link stays a link. Read-only files and files with
-several hard links are refused. On a terminal, a run that takes longer than
-half a second shows a progress bar on standard error.
+several hard links are refused. With --backup the file that is replaced
+becomes FILE~ (or FILE and the SUFFIX given), an existing file of that name is
+replaced, and a link there is replaced as a name, never followed. On a
+terminal, a run that takes longer than half a second shows a progress bar on
+standard error.
 
-Converting the bytes of a file that is not text corrupts it. With --skip-binary
-such a FILE is named on standard error (unless --quiet) and left as it is, and
-standard input that is not text goes to standard output unchanged. --keep-date
-sets the time on the new file before it replaces anything.
+Converting the bytes of a file that is not text corrupts it: a file with a NUL
+byte in its first 32 KiB, or that begins with a UTF-16 or UTF-32 byte-order
+mark, is left as it is and named on standard error (unless --quiet), and
+standard input that is not text goes to standard output unchanged; the exit
+status stays 0. --force converts such files too. A folder given as a FILE is
+skipped the same way, unless --recursive is given: then every regular file
+under it is converted, in the order of their names in each folder, without
+following symbolic links (in the tree, links are left alone), skipping the
+folders .git, .hg and .svn, and without entering folders of another file
+system than the folder named unless --cross-file-systems is given.
+--keep-date sets the time on the new file before it replaces anything.
+
+--check reads each FILE, changes nothing and prints the name of each FILE
+that is not wholly in the --to style: a file that mixes styles is not, a file
+without any line break is. Exit status: 0 when every FILE is, 1 when any is
+not or cannot be read. With --editorconfig, each file is checked against its
+end_of_line, so that a CI job can check that a tree follows its .editorconfig:
+tarvelin-cli --check --editorconfig -r .
 
 Auto Detect: an LF before any CR means unix; after the first CR, the next LF
 (however far) means dos and the next CR means mac. A text with neither is
@@ -53,7 +92,7 @@ and the name. A name that holds a line break, a tab or another control
 character (or begins with $') is written in the shell's $'...' form, with \n,
 \t, \r, \e, \\, \' and \xHH for other control bytes, so that the shell reads
 it back as the name; every other name, UTF-8 and other bytes above 127
-included, is written as it is.
+included, is written as it is. With --null, names are written as they are.
 )"
 #ifdef _WIN32
     R"(
@@ -66,8 +105,9 @@ stays as it is and fails as a missing file.
 )"
 #endif
     R"(
-Exit status: 0 when every FILE was converted (or skipped), 1 when any failed, 2
-for a usage error or when --from equals --to.
+Exit status: 0 when every FILE was converted (or skipped), 1 when any failed
+(or, with --check, is not in the --to style), 2 for a usage error or when
+--from equals --to.
 )"
 #ifndef _WIN32
     R"(When whoever reads standard output goes away (| head), the run ends quietly,

@@ -7,6 +7,7 @@
 #include "QuotedName.h"
 #include "StandardStreams.h"
 #include "StreamConverter.h"
+#include "engine/convert/TextCheck.h"
 
 namespace tarvelin::cli {
 
@@ -20,6 +21,7 @@ const char* StyleName(DetectedBreak detected) {
         case DetectedBreak::CRLF:
             return "dos";
         case DetectedBreak::None:
+        case DetectedBreak::Any:
             break;
     }
     return "none";
@@ -29,19 +31,37 @@ const char* StyleName(DetectedBreak detected) {
 TextInfo ExamineDescriptor(int fd) {
     BlockCounter counter;
     BlockDetector detector;
+    std::string head;  // what the text check looks at
     // Left unset: a small input then touches only the pages it fills.
     const auto block = std::make_unique_for_overwrite<char[]>(StreamConverter::kBlock);
     while (const std::size_t n = ReadSome(fd, block.get(), StreamConverter::kBlock)) {
-        counter.Feed({block.get(), n});
-        detector.Feed({block.get(), n});
+        const std::string_view bytes(block.get(), n);
+        if (head.size() < kTextCheckLength) head += bytes.substr(0, kTextCheckLength - head.size());
+        counter.Feed(bytes);
+        detector.Feed(bytes);
     }
-    return {counter.Counts(), detector.Result()};
+    return {counter.Counts(), detector.Result(), PlainlyNotText(head)};
 }
 
-std::string InfoLine(const TextInfo& info, const std::string& name) {
+bool WhollyInStyle(const LineBreakCounts& counts, LineBreakStyle toIndex) {
+    switch (toIndex) {
+        case kUnix:
+            return counts.crlf == 0 && counts.cr == 0;
+        case kMacintosh:
+            return counts.crlf == 0 && counts.lf == 0;
+        default:
+            return counts.lf == 0 && counts.cr == 0;
+    }
+}
+
+std::string PrintedName(const std::string& name, bool nullTerminated) {
+    return nullTerminated ? name + '\0' : QuotedName(name) + "\n";
+}
+
+std::string InfoLine(const TextInfo& info, const std::string& name, bool nullTerminated) {
     return std::to_string(info.counts.crlf) + " " + std::to_string(info.counts.lf) + " " +
            std::to_string(info.counts.cr) + " " + StyleName(info.detected) + " " +
-           QuotedName(name) + "\n";
+           PrintedName(name, nullTerminated);
 }
 
 }  // namespace tarvelin::cli

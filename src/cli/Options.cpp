@@ -1,5 +1,6 @@
 #include "Options.h"
 
+#include <optional>
 #include <string_view>
 
 #include "HelpText.h"
@@ -17,10 +18,33 @@ struct StyleName {
     std::string_view name;
     LineBreakStyle style;
 };
-constexpr StyleName kStyleNames[] = {
-    {"unix", kUnix}, {"mac", kMacintosh}, {"dos", kDos}, {"auto", kAutoDetect}};
+// git and .editorconfig call the styles lf, crlf and cr.
+constexpr StyleName kStyleNames[] = {{"unix", kUnix},       {"lf", kUnix},     {"mac", kMacintosh},
+                                     {"cr", kMacintosh},    {"dos", kDos},     {"crlf", kDos},
+                                     {"auto", kAutoDetect}, {"any", kAnyBreak}};
 
-enum class Id { From, To, InPlace, Info, KeepDate, SkipBinary, Quiet, Verbose, Help, Version };
+enum class Id {
+    From,
+    To,
+    InPlace,
+    Info,
+    Check,
+    Null,
+    KeepDate,
+    SkipBinary,
+    Force,
+    Recursive,
+    CrossFileSystems,
+    EditorConfig,
+    Backup,
+    Files0From,
+    Quiet,
+    Verbose,
+    Help,
+    Version
+};
+
+enum class Value { None, Required, Optional };
 
 // No short name.
 constexpr char kLongOnly = '\0';
@@ -29,14 +53,27 @@ struct KnownOption {
     char shortName;
     std::string_view longName;
     Id id;
-    bool takesValue;
+    Value value = Value::None;
 };
 constexpr KnownOption kKnownOptions[] = {
-    {'f', "from", Id::From, true},           {'t', "to", Id::To, true},
-    {'i', "in-place", Id::InPlace, false},   {'n', "info", Id::Info, false},
-    {'k', "keep-date", Id::KeepDate, false}, {kLongOnly, "skip-binary", Id::SkipBinary, false},
-    {'q', "quiet", Id::Quiet, false},        {'v', "verbose", Id::Verbose, false},
-    {'h', "help", Id::Help, false},          {'V', "version", Id::Version, false},
+    {'f', "from", Id::From, Value::Required},
+    {'t', "to", Id::To, Value::Required},
+    {'i', "in-place", Id::InPlace},
+    {'n', "info", Id::Info},
+    {'c', "check", Id::Check},
+    {'0', "null", Id::Null},
+    {'k', "keep-date", Id::KeepDate},
+    {kLongOnly, "skip-binary", Id::SkipBinary},
+    {kLongOnly, "force", Id::Force},
+    {'r', "recursive", Id::Recursive},
+    {kLongOnly, "cross-file-systems", Id::CrossFileSystems},
+    {kLongOnly, "editorconfig", Id::EditorConfig},
+    {kLongOnly, "backup", Id::Backup, Value::Optional},
+    {kLongOnly, "files0-from", Id::Files0From, Value::Required},
+    {'q', "quiet", Id::Quiet},
+    {'v', "verbose", Id::Verbose},
+    {'h', "help", Id::Help},
+    {'V', "version", Id::Version},
 };
 
 const KnownOption* FindLong(std::string_view name) {
@@ -53,11 +90,12 @@ const KnownOption* FindShort(char name) {
 }
 
 LineBreakStyle ParseStyle(const std::string& spelling, const std::string& value, bool source) {
-    const std::string_view choices = source ? "unix, mac, dos or auto" : "unix, mac or dos";
+    const std::string_view choices = source ? "unix (lf), mac (cr), dos (crlf), auto or any"
+                                            : "unix (lf), mac (cr) or dos (crlf)";
     if (value.empty())
         throw UsageError{"option '" + spelling + "' needs a value: " + std::string(choices)};
     for (const StyleName& style : kStyleNames)
-        if (style.name == value && (source || style.style != kAutoDetect)) return style.style;
+        if (style.name == value && (source || IsTargetStyle(style.style))) return style.style;
     throw UsageError{"invalid value '" + value + "' for '" + spelling + "': choose " +
                      std::string(choices)};
 }
@@ -98,7 +136,11 @@ class Parser {
         const std::string spelling = argument.substr(0, equals);
         const KnownOption* option = FindLong(std::string_view(spelling).substr(2));
         if (option == nullptr) throw UsageError{"unknown option '" + spelling + "'"};
-        if (!option->takesValue) {
+        if (option->value == Value::Optional) {
+            Apply(*option, spelling,
+                  equals != std::string::npos ? std::optional(argument.substr(equals + 1))
+                                              : std::nullopt);
+        } else if (option->value == Value::None) {
             if (equals != std::string::npos)
                 throw UsageError{"option '" + spelling + "' takes no value"};
             Apply(*option, spelling, {});
@@ -116,7 +158,7 @@ class Parser {
             const std::string spelling = std::string("-") + argument[i];
             const KnownOption* option = FindShort(argument[i]);
             if (option == nullptr) throw UsageError{"unknown option '" + spelling + "'"};
-            if (option->takesValue) {
+            if (option->value == Value::Required) {
                 Apply(*option, spelling,
                       i + 1 < argument.size() ? argument.substr(i + 1) : NextValue());
                 return;
@@ -130,7 +172,9 @@ class Parser {
     // Empty when the arguments end here, which the value's check reports as missing.
     std::string NextValue() { return next_ < arguments_.size() ? arguments_[next_++] : ""; }
 
-    void Apply(const KnownOption& option, const std::string& spelling, const std::string& value) {
+    void Apply(const KnownOption& option, const std::string& spelling,
+               const std::optional<std::string>& given) {
+        const std::string value = given.value_or("");
         switch (option.id) {
             case Id::From:
                 options_.from = ParseStyle(spelling, value, true);
@@ -144,11 +188,39 @@ class Parser {
             case Id::Info:
                 options_.info = true;
                 break;
+            case Id::Check:
+                options_.check = true;
+                break;
+            case Id::Null:
+                options_.nullTerminated = true;
+                break;
             case Id::KeepDate:
                 options_.keepDate = true;
                 break;
-            case Id::SkipBinary:
-                options_.skipNotText = true;
+            case Id::SkipBinary:  // the default now; scripts may still say it
+                options_.force = false;
+                break;
+            case Id::Force:
+                options_.force = true;
+                break;
+            case Id::Recursive:
+                options_.recursive = true;
+                break;
+            case Id::CrossFileSystems:
+                options_.crossFileSystems = true;
+                break;
+            case Id::EditorConfig:
+                options_.editorconfig = true;
+                break;
+            case Id::Backup:
+                if (given && given->empty())
+                    throw UsageError{"option '" + spelling + "' needs a suffix after '='"};
+                options_.backupSuffix = given.value_or(kDefaultBackupSuffix);
+                break;
+            case Id::Files0From:
+                if (value.empty())
+                    throw UsageError{"option '" + spelling + "' needs a value: a FILE or -"};
+                options_.files0From = value;
                 break;
             case Id::Quiet:
                 options_.quiet = true;
@@ -189,7 +261,12 @@ ParsedCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         }
         if (options.quiet && options.verbose)
             throw UsageError{"options '--quiet' and '--verbose' exclude each other"};
-        if (options.files.empty()) throw UsageError{"no FILE given"};
+        if (options.check && options.info)
+            throw UsageError{"options '--check' and '--info' exclude each other"};
+        if (options.files0From && !options.files.empty())
+            throw UsageError{"FILE operands cannot be combined with '--files0-from'"};
+        if (!options.files0From && options.files.empty())
+            options.files.emplace_back(kStandardStreams);
         result.options = std::move(options);
     } catch (const UsageError& e) {
         result.exitStatus = kExitUsage;

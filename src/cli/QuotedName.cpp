@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/io/Utf8.h"
+
 namespace tarvelin::cli {
 
 namespace {
@@ -15,31 +17,6 @@ bool IsC1At(std::string_view name, std::size_t i) {
            static_cast<unsigned char>(name[i + 1]) <= 0x9f;
 }
 
-// The length of the well-formed UTF-8 sequence at i, or 0.
-std::size_t Utf8SequenceAt(std::string_view name, std::size_t i) {
-    const auto byte = [&](std::size_t at) { return static_cast<unsigned char>(name[at]); };
-    const unsigned char lead = byte(i);
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xbf;  // the range of the second byte
-    if (lead >= 0xc2 && lead <= 0xdf) {
-        length = 2;
-    } else if (lead >= 0xe0 && lead <= 0xef) {
-        length = 3;
-        if (lead == 0xe0) low = 0xa0;
-        if (lead == 0xed) high = 0x9f;
-    } else if (lead >= 0xf0 && lead <= 0xf4) {
-        length = 4;
-        if (lead == 0xf0) low = 0x90;
-        if (lead == 0xf4) high = 0x8f;
-    } else {
-        return 0;
-    }
-    if (i + length > name.size() || byte(i + 1) < low || byte(i + 1) > high) return 0;
-    for (std::size_t k = 2; k < length; ++k)
-        if (byte(i + k) < 0x80 || byte(i + k) > 0xbf) return 0;
-    return length;
-}
-
 // A byte of 0x80 to 0x9F outside any UTF-8 sequence is a C1 control to a terminal that takes
 // single bytes (0x9B starts an escape sequence there).
 bool NeedsQuoting(std::string_view name) {
@@ -48,7 +25,7 @@ bool NeedsQuoting(std::string_view name) {
         const auto c = static_cast<unsigned char>(name[i]);
         if (IsControl(c) || IsC1At(name, i)) return true;
         if (c >= 0x80) {
-            const std::size_t length = Utf8SequenceAt(name, i);
+            const std::size_t length = Utf8SequenceLength(name, i);
             if (length == 0 && c <= 0x9f) return true;
             if (length > 0) i += length - 1;
         }
@@ -89,14 +66,13 @@ std::string Escaped(unsigned char c) {
     }
 }
 
-}  // namespace
-
-std::string QuotedName(std::string_view name) {
-    if (!NeedsQuoting(name)) return std::string(name);
-    std::string quoted = "$'";
+// Every byte of `name` as it stands between $' and ', but quotes and backslashes as they are
+// unless `quoting`.
+std::string Escapes(std::string_view name, bool quoting) {
+    std::string quoted;
     for (std::size_t i = 0; i < name.size(); ++i) {
         const auto c = static_cast<unsigned char>(name[i]);
-        const std::size_t length = c >= 0x80 ? Utf8SequenceAt(name, i) : 0;
+        const std::size_t length = c >= 0x80 ? Utf8SequenceLength(name, i) : 0;
         if (IsC1At(name, i)) {
             quoted += Hex(0xc2) + Hex(static_cast<unsigned char>(name[++i]));
         } else if (length > 0) {
@@ -104,11 +80,22 @@ std::string QuotedName(std::string_view name) {
             i += length - 1;
         } else if (c >= 0x80 && c <= 0x9f) {
             quoted += Hex(c);
+        } else if (!quoting && (c == '\\' || c == '\'')) {
+            quoted += static_cast<char>(c);
         } else {
             quoted += Escaped(c);
         }
     }
-    return quoted + "'";
+    return quoted;
 }
+
+}  // namespace
+
+std::string QuotedName(std::string_view name) {
+    if (!NeedsQuoting(name)) return std::string(name);
+    return "$'" + Escapes(name, true) + "'";
+}
+
+std::string EscapedControls(std::string_view text) { return Escapes(text, false); }
 
 }  // namespace tarvelin::cli

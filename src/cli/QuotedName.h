@@ -13,4 +13,9 @@ namespace tarvelin::cli {
 // single bytes. Every other name, UTF-8 and other bytes above 127 included, stays as it is.
 std::string QuotedName(std::string_view name);
 
+// A text of the program's own, for one line of a terminal: every control character QuotedName
+// would escape written as it writes it there (\n, \e, \xHH, ...), quotes, backslashes and
+// everything else as it is.
+std::string EscapedControls(std::string_view text);
+
 }  // namespace tarvelin::cli

@@ -14,6 +14,7 @@
 #include "Interrupts.h"
 #include "ProgressBar.h"
 #include "QuotedName.h"
+#include "RunList.h"
 #include "StandardStreams.h"
 #include "cli/Console.h"
 #include "engine/convert/ConvertFile.h"
@@ -24,9 +25,10 @@ namespace tarvelin::cli {
 
 namespace {
 
-std::uint64_t SizeOf(const std::string& path) {
+std::uint64_t SizeOf(const RunItem& item) {
     struct stat st;
-    if (path == kStandardStreams || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (item.kind != RunItem::Kind::File || ::stat(item.path.c_str(), &st) != 0 ||
+        !S_ISREG(st.st_mode))
         return 0;
     return static_cast<std::uint64_t>(st.st_size);
 }
@@ -41,28 +43,17 @@ struct Outcome {
 constexpr const char* kNotText = ": not text (a NUL byte, or a UTF-16 or UTF-32 byte-order mark)";
 
 // A message about `path` as one line of a terminal can show it: the name in its quoted form
-// wherever the text holds it, and any other control byte written out, so that no name can move
-// the cursor, retitle the window or forge a line.
-std::string ShownLine(const std::string& path, std::string text) {
-    const std::string shown = QuotedName(path);
-    if (shown != path && !path.empty()) {
-        for (std::size_t at = text.find(path); at != std::string::npos;
-             at = text.find(path, at + shown.size()))
-            text.replace(at, path.size(), shown);
-    }
+// wherever the text holds it, and any other control character escaped as the quoted form
+// escapes it, so that no name can move the cursor, retitle the window or forge a line.
+std::string ShownLine(const std::string& path, const std::string& text) {
+    if (path.empty()) return EscapedControls(text);
     std::string line;
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f) {
-            static constexpr char kDigits[] = "0123456789abcdef";
-            line += "\\x";
-            line += kDigits[byte >> 4];
-            line += kDigits[byte & 15];
-        } else {
-            line += c;
-        }
+    std::size_t from = 0;
+    for (std::size_t at = text.find(path); at != std::string::npos; at = text.find(path, from)) {
+        line += EscapedControls(std::string_view(text).substr(from, at - from)) + QuotedName(path);
+        from = at + path.size();
     }
-    return line;
+    return line + EscapedControls(std::string_view(text).substr(from));
 }
 
 std::string ConvertedLine(const Options& options, const std::string& path) {
@@ -70,27 +61,38 @@ std::string ConvertedLine(const Options& options, const std::string& path) {
                            : "converted " + path + " -> " + TestModeName(path);
 }
 
-Outcome RunOne(const Options& options, const std::string& path) {
+// --check and --info read the text and change nothing.
+Outcome Examine(const Options& options, const RunItem& item, bool& notInStyle) {
+    const bool standard = item.kind == RunItem::Kind::Standard;
+    const TextInfo info = standard ? ExamineDescriptor(STDIN_FILENO)
+                                   : ExamineDescriptor(InputFile(item.path).Descriptor());
     if (options.info) {
-        const TextInfo info = path == kStandardStreams
-                                  ? ExamineDescriptor(STDIN_FILENO)
-                                  : ExamineDescriptor(InputFile(path).Descriptor());
-        WriteAll(STDOUT_FILENO, InfoLine(info, path));
-        return {"examined " + path};
+        WriteAll(STDOUT_FILENO, InfoLine(info, item.path, options.nullTerminated));
+        return {"examined " + item.path};
     }
-    if (!ConvertStandardStreams(options.from, options.to, options.skipNotText))
+    if (info.notText && !options.force) return {"skipped " + item.path + kNotText, true};
+    if (WhollyInStyle(info.counts, item.to)) return {"checked " + item.path};
+    notInStyle = true;
+    WriteAll(STDOUT_FILENO, PrintedName(item.path, options.nullTerminated));
+    return {"checked " + item.path + ": not wholly in the target style"};
+}
+
+Outcome ConvertStandard(const Options& options, const RunItem& item) {
+    if (!ConvertStandardStreams(options.from, item.to, !options.force))
         return {std::string("copied standard input unchanged") + kNotText, true};
     return {"converted standard input to standard output"};
 }
 
-// What is printed about each FILE, and the bar beside it.
+// What is printed about each item, and the bar beside it.
 class Reporter {
   public:
-    Reporter(const Options& options, ProgressStyle progressStyle)
+    Reporter(const Options& options, const std::vector<RunItem>& items, ProgressStyle progressStyle)
         : options_(options),
+          items_(items),
           style_(options.quiet ? ProgressStyle::None : progressStyle),
-          sizes_(Sizes(options, style_)),
-          progress_(style_, options.files.size(), bytesTotal_, PrintToStderr) {}
+          sizes_(Sizes(items, style_)),
+          progress_(style_, items.size(), bytesTotal_, PrintToStderr, ProgressBar::Clock::now,
+                    ErrorTerminalColumns) {}
 
     ProgressBar& Progress() { return progress_; }
     bool AnyFailed() const { return anyFailed_; }
@@ -98,7 +100,7 @@ class Reporter {
     void Done(std::size_t i, const Outcome& done) {
         if (options_.verbose || (done.skipped && !options_.quiet)) {
             progress_.Hide();
-            PrintToStderr("tarvelin-cli: " + ShownLine(options_.files[i], done.line) + "\n");
+            PrintToStderr("tarvelin-cli: " + ShownLine(items_[i].path, done.line) + "\n");
         }
         Advance(i);
     }
@@ -106,7 +108,7 @@ class Reporter {
     void Failed(std::size_t i, const std::string& error) {
         // Engine errors carry the program's texts and the system's reason; anything else
         // still names the failure. Each line says which file it is about.
-        const std::string& path = options_.files[i];
+        const std::string& path = items_[i].path;
         anyFailed_ = true;
         progress_.Hide();
         PrintToStderr("tarvelin-cli: " + ShownLine(path, FailureLine(path, error)) + "\n");
@@ -115,10 +117,10 @@ class Reporter {
 
   private:
     // Only a bar needs the sizes: without one, no file is looked at before it is converted.
-    std::vector<std::uint64_t> Sizes(const Options& options, ProgressStyle style) {
+    std::vector<std::uint64_t> Sizes(const std::vector<RunItem>& items, ProgressStyle style) {
         std::vector<std::uint64_t> sizes;
         if (style == ProgressStyle::None) return sizes;
-        for (const auto& path : options.files) bytesTotal_ += sizes.emplace_back(SizeOf(path));
+        for (const RunItem& item : items) bytesTotal_ += sizes.emplace_back(SizeOf(item));
         return sizes;
     }
 
@@ -128,6 +130,7 @@ class Reporter {
     }
 
     const Options& options_;
+    const std::vector<RunItem>& items_;
     ProgressStyle style_;
     std::uint64_t bytesTotal_ = 0;
     std::uint64_t bytesDone_ = 0;
@@ -136,16 +139,16 @@ class Reporter {
     bool anyFailed_ = false;
 };
 
-// Files [begin, end) converted as one batch: several in flight, reported in order.
-void ConvertRun(const Options& options, std::size_t begin, std::size_t end, Reporter& reporter) {
-    const bool whole = begin == 0 && end == options.files.size();
-    const std::vector<std::string> part =
-        whole ? std::vector<std::string>{}
-              : std::vector<std::string>(options.files.begin() + static_cast<std::ptrdiff_t>(begin),
-                                         options.files.begin() + static_cast<std::ptrdiff_t>(end));
+// Items [begin, end), files of one target style, converted as one batch: several in flight,
+// reported in order.
+void ConvertRun(const Options& options, const std::vector<RunItem>& items, std::size_t begin,
+                std::size_t end, Reporter& reporter) {
+    std::vector<std::string> paths;
+    paths.reserve(end - begin);
+    for (std::size_t i = begin; i < end; ++i) paths.push_back(items[i].path);
     const auto report = [&](std::size_t i, const FileOutcome& outcome) {
         const std::size_t index = begin + i;
-        const std::string& path = options.files[index];
+        const std::string& path = items[index].path;
         if (outcome.error) {
             reporter.Failed(index, ErrorText(outcome.error));
         } else if (!outcome.converted) {
@@ -154,34 +157,76 @@ void ConvertRun(const Options& options, std::size_t begin, std::size_t end, Repo
             reporter.Done(index, {ConvertedLine(options, path)});
         }
     };
-    ConvertFiles(whole ? options.files : part, options.from, options.to, !options.inPlace,
-                 {.keepDate = options.keepDate, .skipNotText = options.skipNotText}, report);
+    ConvertFiles(paths, options.from, items[begin].to, !options.inPlace,
+                 {.keepDate = options.keepDate,
+                  .skipNotText = !options.force,
+                  .backupSuffix = options.inPlace ? options.backupSuffix : std::nullopt},
+                 report);
+}
+
+// The end of the run of files from `begin` that share a target style and go as one batch.
+std::size_t BatchEnd(const Options& options, const std::vector<RunItem>& items, std::size_t begin) {
+    std::size_t end = begin;
+    while (end < items.size() && items[end].kind == RunItem::Kind::File &&
+           items[end].to == items[begin].to && !(options.from == items[end].to))
+        ++end;
+    return end;
 }
 
 }  // namespace
 
 int RunFiles(const Options& options, ProgressStyle progressStyle) {
-    if (!options.info && options.from == options.to) {
-        PrintToStderr("No conversion necessary - Convert From equals Convert To\n");
+    const bool examining = options.info || options.check;
+    if (!examining && !options.editorconfig && options.from == options.to) {
+        if (!options.quiet)
+            PrintToStderr(
+                "tarvelin-cli: No conversion necessary - Convert From equals Convert To\n");
         return kExitUsage;
     }
 
-    Reporter reporter(options, progressStyle);
-    // The --info lines and the bar would share one terminal line.
-    const bool infoOnTerminal = options.info && IsTerminal(STDOUT_FILENO);
-    const std::vector<std::string>& files = options.files;
-    for (std::size_t i = 0; i < files.size();) {
-        // Files between two standard streams (or all of them) go as a batch.
-        if (!options.info && files[i] != kStandardStreams) {
-            std::size_t end = i;
-            while (end < files.size() && files[end] != kStandardStreams) ++end;
-            ConvertRun(options, i, end, reporter);
+    std::vector<RunItem> items;
+    try {
+        items = ListRunItems(options);
+    } catch (const std::exception& e) {
+        PrintToStderr("tarvelin-cli: " + EscapedControls(e.what()) + "\n");
+        return kExitFailed;
+    }
+
+    Reporter reporter(options, items, progressStyle);
+    // The lines on standard output and the bar would share one terminal line.
+    const bool printingOnTerminal = examining && IsTerminal(STDOUT_FILENO);
+    bool notInStyle = false;
+    for (std::size_t i = 0; i < items.size();) {
+        const RunItem& item = items[i];
+        if (!examining && item.kind == RunItem::Kind::File && options.from != item.to) {
+            const std::size_t end = BatchEnd(options, items, i);
+            ConvertRun(options, items, i, end, reporter);
             i = end;
             continue;
         }
         try {
-            if (infoOnTerminal) reporter.Progress().Hide();
-            reporter.Done(i, RunOne(options, files[i]));
+            if (printingOnTerminal) reporter.Progress().Hide();
+            switch (item.kind) {
+                case RunItem::Kind::Failed:
+                    reporter.Failed(i, item.note);
+                    break;
+                case RunItem::Kind::LeftAlone:
+                    reporter.Done(i, {item.note, item.noteAlways});
+                    break;
+                case RunItem::Kind::File:
+                case RunItem::Kind::Standard:
+                    if (examining) {
+                        reporter.Done(i, Examine(options, item, notInStyle));
+                    } else if (item.kind == RunItem::Kind::Standard) {
+                        reporter.Done(i, ConvertStandard(options, item));
+                    } else {
+                        // Only --editorconfig gets here: the file is in its style already.
+                        reporter.Done(i, {"left " + item.path +
+                                          " alone: its .editorconfig "
+                                          "asks for the --from style"});
+                    }
+                    break;
+            }
         } catch (const EOutputClosed&) {
             // Whoever read the output has gone (`| head`): the rest would be written for nobody.
             reporter.Progress().Hide();
@@ -192,7 +237,7 @@ int RunFiles(const Options& options, ProgressStyle progressStyle) {
         ++i;
     }
     reporter.Progress().Finish();
-    return reporter.AnyFailed() ? kExitFailed : kExitOk;
+    return reporter.AnyFailed() || notInStyle ? kExitFailed : kExitOk;
 }
 
 }  // namespace tarvelin::cli

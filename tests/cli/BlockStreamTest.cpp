@@ -80,7 +80,7 @@ std::string Streamed(const std::string& input, LineBreakStyle from, LineBreakSty
 
 TEST(StreamConverter, GivesTheWholeConversionWhereverTheTextIsCut) {
     AtEveryPairOfCuts([](const std::string& input, const std::vector<std::size_t>& cuts) {
-        for (LineBreakStyle from = kUnix; from <= kAutoDetect; ++from)
+        for (LineBreakStyle from = kUnix; from <= kAnyBreak; ++from)
             for (LineBreakStyle to = kUnix; to <= kDos; ++to)
                 EXPECT_EQ(Streamed(input, from, to, cuts), Whole(input, from, to))
                     << testing::PrintToString(input) << " from " << from << " to " << to

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CliFixture.h"
 #include "RunCli.h"
 #include "Version.h"
 #include "support/TempFolder.h"
@@ -24,7 +25,8 @@ using test::WriteBytes;
 using Args = std::vector<std::string>;
 using Names = std::vector<std::string>;
 
-constexpr const char* kEqualStyles = "No conversion necessary - Convert From equals Convert To\n";
+constexpr const char* kEqualStyles =
+    "tarvelin-cli: No conversion necessary - Convert From equals Convert To\n";
 
 // The system's reason for a name that does not exist, as the error texts carry it.
 #ifdef _WIN32
@@ -33,16 +35,7 @@ const std::string kNoSuchFile = "(" + SystemErrorText(ERROR_FILE_NOT_FOUND) + ")
 const std::string kNoSuchFile = "(No such file or directory)";
 #endif
 
-class CliTest : public ::testing::Test {
-  protected:
-    CliResult Run(Args args, std::string input = "") {
-        CliRun run;
-        run.args = std::move(args);
-        run.input = std::move(input);
-        return test::RunCli(run, dir.Path());
-    }
-    TempFolder dir;
-};
+class CliTest : public test::CliInFolder {};
 
 TEST_F(CliTest, HelpAndVersionGoToStdoutAndSucceed) {
     const CliResult help = Run({"--help"});
@@ -66,8 +59,7 @@ TEST_F(CliTest, UsageErrorsExitTwoWithShortUsageAndTouchNothing) {
         Args args;
         std::string named;
     };
-    const Case cases[] = {{{}, "no FILE given"},
-                          {{"--from=foo", "a.txt"}, "'--from'"},
+    const Case cases[] = {{{"--from=foo", "a.txt"}, "'--from'"},
                           {{"--to=auto", "a.txt"}, "'--to'"},
                           {{"--from=", "a.txt"}, "'--from'"},
                           {{"--to=", "a.txt"}, "'--to'"},
@@ -93,6 +85,9 @@ TEST_F(CliTest, EqualStylesConvertNothingAndExitTwo) {
     const CliResult r = Run({"--from=dos", "--to", "dos", "--in-place", "a.txt"});
     EXPECT_EQ(r.exitStatus, 2);
     EXPECT_EQ(r.err, kEqualStyles);
+    const CliResult quiet = Run({"-q", "--from=lf", "--to=unix", "a.txt"});
+    EXPECT_EQ(quiet.exitStatus, 2);
+    EXPECT_EQ(quiet.err, "");
     EXPECT_EQ(dir.Names(), (Names{"a.txt"}));
 }
 
@@ -163,7 +158,7 @@ TEST_F(CliTest, InfoPrintsCountsDetectedStyleAndPathAndWritesNothing) {
 
 TEST_F(CliTest, DashConvertsStandardInputToStandardOutputByteForByte) {
     const std::string input("a\0\r\nb\xff\r\n\r", 9);
-    const CliResult r = Run({"--from=dos", "--to=unix", "--in-place", "-"}, input);
+    const CliResult r = Run({"--force", "--from=dos", "--to=unix", "--in-place", "-"}, input);
     EXPECT_EQ(r.exitStatus, 0);
     EXPECT_EQ(r.out, std::string("a\0\nb\xff\n\r", 7));
     EXPECT_EQ(r.err, "");
@@ -234,8 +229,9 @@ TEST_F(CliTest, InfoKeepsOneLinePerFileForNamesWithBreaksAndControls) {
 #endif
 }
 
-// Converting the bytes of a file that is not text corrupts it; --skip-binary leaves it be.
-TEST_F(CliTest, SkipBinaryLeavesFilesThatAreNotTextUntouchedAndSaysSo) {
+// Converting the bytes of a file that is not text corrupts it: by default (and with
+// --skip-binary, which scripts may still give) it is left be.
+TEST_F(CliTest, FilesThatAreNotTextAreSkippedByDefaultAndSaySo) {
     struct Case {
         std::string name;
         std::string bytes;
@@ -261,7 +257,7 @@ TEST_F(CliTest, SkipBinaryLeavesFilesThatAreNotTextUntouchedAndSaysSo) {
         {"utf8bom.txt", "\xef\xbb\xbf" + text, false},
         {"text.txt", text, false},
     };
-    Args args = {"--skip-binary", "--from=dos", "--to=unix", "--in-place"};
+    Args args = {"--from=dos", "--to=unix", "--in-place"};
     std::string skippedLines;
     for (const Case& c : cases) {
         WriteBytes(dir / c.name, c.bytes);
@@ -286,9 +282,14 @@ TEST_F(CliTest, SkipBinaryLeavesFilesThatAreNotTextUntouchedAndSaysSo) {
     EXPECT_FALSE(test::Exists(dir / "zero.bin.tLv"));
     EXPECT_TRUE(test::Exists(dir / "text.txt.tLv"));
 
-    // Without the option such a file is converted as the byte rules say.
-    EXPECT_EQ(Run({"--from=dos", "--to=unix", "-i", "zero.bin"}).exitStatus, 0);
+    // --force converts such a file as the byte rules say.
+    EXPECT_EQ(Run({"--force", "--from=dos", "--to=unix", "-i", "zero.bin"}).exitStatus, 0);
     EXPECT_EQ(ReadBytes(dir / "zero.bin"), std::string("a\n\0b\n", 5));
+    // A BOM-less UTF-16 text has NUL bytes: the default no longer corrupts it.
+    const std::string utf16("a\0\n\0", 4);
+    WriteBytes(dir / "bare16.txt", utf16);
+    EXPECT_EQ(Run({"-i", "-t", "dos", "bare16.txt"}).exitStatus, 0);
+    EXPECT_EQ(ReadBytes(dir / "bare16.txt"), utf16);
 }
 
 TEST_F(CliTest, SkipBinaryCopiesStandardInputThatIsNotTextUnchanged) {
@@ -312,7 +313,7 @@ TEST_F(CliTest, SkipBinaryCopiesStandardInputThatIsNotTextUnchanged) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.input.substr(0, 8)));
-        const CliResult r = Run({"--skip-binary", "--to=unix", "-"}, c.input);
+        const CliResult r = Run({"--to=unix", "-"}, c.input);
         EXPECT_EQ(r.exitStatus, 0);
         EXPECT_TRUE(r.out == c.out) << testing::PrintToString(r.out.substr(0, 16));
         EXPECT_EQ(r.err, c.err);
@@ -453,6 +454,8 @@ struct ProgressCase {
     bool expectBar;
 };
 
+void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.name; }
+
 class CliProgressTest : public ::testing::TestWithParam<ProgressCase> {};
 
 TEST_P(CliProgressTest, BarOnlyOnATerminalAndNeverWhenQuiet) {
@@ -475,6 +478,54 @@ TEST_P(CliProgressTest, BarOnlyOnATerminalAndNeverWhenQuiet) {
         EXPECT_EQ(r.err, "");
     }
 }
+
+#ifndef _WIN32
+// At 40 columns each redraw used to wrap and leave a stale line behind: every text drawn fits in
+// one line of the terminal, also after it is made narrower while the run goes. A terminal that
+// cannot move the cursor back gets no bar at all.
+TEST(CliProgress, BarFitsTheTerminalAndFollowsItsWidth) {
+    struct Case {
+        const char* name;
+        std::string term;
+        unsigned short columns, resizeTo;
+        bool expectBar;
+    };
+    const Case cases[] = {{"40 columns", "xterm", 40, 0, true},
+                          {"resized from 80 to 40", "xterm", 80, 40, true},
+                          {"resized from 80 to 20", "xterm", 80, 20, true},
+                          {"dumb terminal", "dumb", 40, 0, false},
+                          {"no TERM", "", 40, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder dir;
+        WriteBytes(dir / "a.txt", "one\n");
+        CliRun run;
+        run.args = {"-", "a.txt"};
+        run.input = "x\n";
+        run.inputDelay = std::chrono::milliseconds(800);
+        run.stderrOnTerminal = true;
+        run.term = c.term;
+        run.columns = c.columns;
+        run.resizeTo = c.resizeTo;
+        const CliResult r = test::RunCli(run, dir.Path());
+        EXPECT_EQ(r.exitStatus, 0);
+        if (!c.expectBar) {
+            EXPECT_EQ(r.err, "");
+            continue;
+        }
+        EXPECT_NE(r.err.find("2/2 files"), std::string::npos) << r.err;
+        const std::size_t width = (c.resizeTo != 0 ? c.resizeTo : c.columns) - 1;
+        for (std::size_t at = 0; at < r.err.size();) {
+            const std::size_t next = r.err.find("\r\033[K", at);
+            const std::string line = r.err.substr(at, next - at);
+            EXPECT_LE(line.size(), width) << line;
+            EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+            if (next == std::string::npos) break;
+            at = next + 4;
+        }
+    }
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Progress, CliProgressTest,
                          ::testing::Values(ProgressCase{"Terminal", true, false, true},

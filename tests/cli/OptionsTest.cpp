@@ -19,7 +19,7 @@ struct Accepted {
     bool info;
     Files files;
     bool keepDate = false;
-    bool skipNotText = false;
+    bool force = false;
 };
 
 TEST(ParseCommandLine, AcceptsTheGnuForms) {
@@ -35,7 +35,9 @@ TEST(ParseCommandLine, AcceptsTheGnuForms) {
          false,
          false,
          {"-", "-i", "--to=unix", "-"}},
-        {{"-ki", "--skip-binary", "a"}, kAutoDetect, kDos, true, false, {"a"}, true, true},
+        {{"-ki", "--skip-binary", "a"}, kAutoDetect, kDos, true, false, {"a"}, true, false},
+        {{"--force", "a"}, kAutoDetect, kDos, false, false, {"a"}, false, true},
+        {{"--force", "--skip-binary", "a"}, kAutoDetect, kDos, false, false, {"a"}, false, false},
         // A slash never starts an option: on Windows these are paths from the root of the drive.
         {{"/i", "/x.txt", "/from=unix"},
          kAutoDetect,
@@ -54,7 +56,47 @@ TEST(ParseCommandLine, AcceptsTheGnuForms) {
         EXPECT_EQ(parsed.options->info, c.info);
         EXPECT_EQ(parsed.options->files, c.files);
         EXPECT_EQ(parsed.options->keepDate, c.keepDate);
-        EXPECT_EQ(parsed.options->skipNotText, c.skipNotText);
+        EXPECT_EQ(parsed.options->force, c.force);
+    }
+}
+
+// The options of a filter, a check and a tree, each against the options it must give.
+TEST(ParseCommandLine, TakesFilterCheckTreeAndBackupOptions) {
+    const auto with = [](auto change) {
+        Options options;
+        options.files = {"a"};
+        change(options);
+        return options;
+    };
+    struct Case {
+        Args args;
+        Options expected;
+    };
+    const Case cases[] = {
+        {{}, with([](Options& o) { o.files = {"-"}; })},
+        {{"-t", "unix"}, with([](Options& o) { o.to = kUnix, o.files = {"-"}; })},
+        {{"--from=lf", "--to=crlf", "a"}, with([](Options& o) { o.from = kUnix, o.to = kDos; })},
+        {{"-fcrlf", "-tcr", "a"}, with([](Options& o) { o.from = kDos, o.to = kMacintosh; })},
+        {{"--from=any", "-tlf", "a"}, with([](Options& o) { o.from = kAnyBreak, o.to = kUnix; })},
+        {{"-c0", "a"}, with([](Options& o) { o.check = true, o.nullTerminated = true; })},
+        {{"--info", "--null", "a"},
+         with([](Options& o) { o.info = true, o.nullTerminated = true; })},
+        {{"-r", "--cross-file-systems", "a"},
+         with([](Options& o) { o.recursive = true, o.crossFileSystems = true; })},
+        {{"--editorconfig", "--check", "a"},
+         with([](Options& o) { o.editorconfig = true, o.check = true; })},
+        {{"-i", "--backup", "a"}, with([](Options& o) { o.inPlace = true, o.backupSuffix = "~"; })},
+        // The suffix only after "=": a word after --backup is a FILE.
+        {{"--backup=.orig", "a"}, with([](Options& o) { o.backupSuffix = ".orig"; })},
+        {{"--backup", "a"}, with([](Options& o) { o.backupSuffix = "~"; })},
+        {{"--files0-from=list"}, with([](Options& o) { o.files0From = "list", o.files = {}; })},
+        {{"--files0-from", "-"}, with([](Options& o) { o.files0From = "-", o.files = {}; })},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const ParsedCommandLine parsed = ParseCommandLine(c.args);
+        ASSERT_TRUE(parsed.options.has_value()) << parsed.err;
+        EXPECT_TRUE(*parsed.options == c.expected);
     }
 }
 
@@ -66,14 +108,23 @@ struct ArgsAndText {
 
 TEST(ParseCommandLine, RefusesLooseValuesNamingTheOption) {
     const ArgsAndText cases[] = {
-        {{}, "no FILE given"},
-        {{"--from=", "a"}, "option '--from' needs a value: unix, mac, dos or auto"},
-        {{"--to=", "a"}, "option '--to' needs a value: unix, mac or dos"},
-        {{"a", "--to"}, "option '--to' needs a value: unix, mac or dos"},
-        {{"a", "-f"}, "option '-f' needs a value: unix, mac, dos or auto"},
-        {{"--to", "", "a"}, "option '--to' needs a value: unix, mac or dos"},
-        {{"--from=DOS", "a"}, "invalid value 'DOS' for '--from': choose unix, mac, dos or auto"},
-        {{"-tauto", "a"}, "invalid value 'auto' for '-t': choose unix, mac or dos"},
+        {{"--from=", "a"},
+         "option '--from' needs a value: unix (lf), mac (cr), dos (crlf), auto or any"},
+        {{"--to=", "a"}, "option '--to' needs a value: unix (lf), mac (cr) or dos (crlf)"},
+        {{"a", "--to"}, "option '--to' needs a value: unix (lf), mac (cr) or dos (crlf)"},
+        {{"a", "-f"}, "option '-f' needs a value: unix (lf), mac (cr), dos (crlf), auto or any"},
+        {{"--to", "", "a"}, "option '--to' needs a value: unix (lf), mac (cr) or dos (crlf)"},
+        {{"--from=DOS", "a"},
+         "invalid value 'DOS' for '--from': choose unix (lf), mac (cr), dos (crlf), auto or any"},
+        {{"-tauto", "a"},
+         "invalid value 'auto' for '-t': choose unix (lf), mac (cr) or dos (crlf)"},
+        {{"--to=any", "a"},
+         "invalid value 'any' for '--to': choose unix (lf), mac (cr) or dos (crlf)"},
+        {{"--backup=", "a"}, "option '--backup' needs a suffix after '='"},
+        {{"--files0-from="}, "option '--files0-from' needs a value: a FILE or -"},
+        {{"--files0-from=list", "a"}, "FILE operands cannot be combined with '--files0-from'"},
+        {{"--check", "--info", "a"}, "options '--check' and '--info' exclude each other"},
+        {{"--null=1", "a"}, "option '--null' takes no value"},
         {{"--in-place=false", "a"}, "option '--in-place' takes no value"},
         {{"--in-place=", "a"}, "option '--in-place' takes no value"},
         {{"-i=1", "a"}, "option '-i' takes no value"},

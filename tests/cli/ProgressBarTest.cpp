@@ -9,6 +9,26 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The counts keep their room; the bar narrows to what is left, and goes where fewer than five
+// cells would be left.
+TEST(FormatProgressTest, FitsTheTerminalsWidth) {
+    struct Case {
+        int columns;
+        std::string text;
+    };
+    const Case cases[] = {
+        {0, "[##########----------] 1/2 files, 1.0/2.0 MiB"},
+        {80, "[##########----------] 1/2 files, 1.0/2.0 MiB"},
+        {40, "[#######-------] 1/2 files, 1.0/2.0 MiB"},
+        {31, "[##---] 1/2 files, 1.0/2.0 MiB"},
+        {30, "1/2 files, 1.0/2.0 MiB"},
+        {10, "1/2 files"},
+        {1, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FittedProgress(1, 2, 1 << 20, 2 << 20, c.columns), c.text) << c.columns;
+}
+
 TEST(FormatProgressTest, FillsTheBarByBytesAndCountsFilesAndMebibytes) {
     EXPECT_EQ(FormatProgress(1, 4, 512 * 1024, 2 * 1024 * 1024, 8),
               "[##------] 1/4 files, 0.5/2.0 MiB");

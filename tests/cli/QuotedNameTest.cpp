@@ -71,5 +71,23 @@ TEST(QuotedName, BashReadsThePrintedNameBackAsTheName) {
 }
 #endif
 
+// The program's own texts around a name take the same escapes as a quoted name, without the
+// quotes: a control character never reaches the terminal, a quote or backslash is left be.
+TEST(EscapedControls, WritesControlsAsTheQuotedFormDoesAndKeepsTheRest) {
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"Cannot open file x (No such file)", "Cannot open file x (No such file)"},
+        {"line\nforged", "line\\nforged"},
+        {"\x1b]0;title\x07", "\\e]0;title\\a"},
+        {"it's a \\ path", "it's a \\ path"},
+        {"\xc2\x9b C1 and \x9b lone", "\\xc2\\x9b C1 and \\x9b lone"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(EscapedControls(c.text), c.shown) << c.shown;
+}
+
 }  // namespace
 }  // namespace tarvelin::cli

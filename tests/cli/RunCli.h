@@ -11,8 +11,14 @@ struct CliRun {
     std::string input;                        // standard input's bytes
     std::chrono::milliseconds inputDelay{0};  // held back this long before they are sent
     bool stderrOnTerminal = false;            // a pseudo-terminal instead of a file
-    std::string stdoutPath;                   // a file to send stdout to instead of capturing
-    std::string stdinPath;                    // a file to read stdin from instead of `input`
+    // With stderrOnTerminal (POSIX): the terminal's TERM ("" unsets it), its width in columns
+    // (0 leaves it unset), and a width it is resized to, with a SIGWINCH, halfway through
+    // inputDelay.
+    std::string term = "xterm";
+    unsigned short columns = 0;
+    unsigned short resizeTo = 0;
+    std::string stdoutPath;  // a file to send stdout to instead of capturing
+    std::string stdinPath;   // a file to read stdin from instead of `input`
     // Standard input and output as pipes left non-blocking, as some process managers leave
     // them: the program finds its input empty at first and its output full, since the pipe is
     // drained only after inputDelay. POSIX only (Windows pipes have no such mode).

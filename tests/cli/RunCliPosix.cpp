@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -56,6 +57,12 @@ class PseudoTerminal {
         ::close(master_);
     }
     const std::string& SlaveName() const { return slaveName_; }
+    void Resize(unsigned short columns) {
+        winsize size{};
+        size.ws_row = 24;
+        size.ws_col = columns;
+        Check(::ioctl(master_, TIOCSWINSZ, &size) == 0, "TIOCSWINSZ");
+    }
     void StartReading() {
         reader_ = std::thread([this] {
             char buffer[4096];
@@ -98,6 +105,7 @@ CliResult RunCli(const CliRun& run, const std::string& workDir) {
     const std::string errPath = CaptureFile();
     std::optional<PseudoTerminal> terminal;
     if (run.stderrOnTerminal) terminal.emplace();
+    if (terminal && run.columns != 0) terminal->Resize(run.columns);
     const std::string errTarget = terminal ? terminal->SlaveName() : errPath;
 
     int input[2];
@@ -120,6 +128,8 @@ CliResult RunCli(const CliRun& run, const std::string& workDir) {
         const int err = ::open(errTarget.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY);
         const int in = run.stdinPath.empty() ? input[0] : ::open(run.stdinPath.c_str(), O_RDONLY);
         if (in < 0 || out < 0 || err < 0 || ::chdir(workDir.c_str()) != 0) ::_exit(127);
+        if (run.stderrOnTerminal && run.term.empty()) ::unsetenv("TERM");
+        if (run.stderrOnTerminal && !run.term.empty()) ::setenv("TERM", run.term.c_str(), 1);
         ::dup2(in, STDIN_FILENO);
         ::dup2(gone[1] >= 0 ? gone[1] : output[1] >= 0 ? output[1] : out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
@@ -145,7 +155,14 @@ CliResult RunCli(const CliRun& run, const std::string& workDir) {
             ::close(fd);
         });
     }
-    std::this_thread::sleep_for(run.inputDelay);
+    if (terminal && run.resizeTo != 0) {
+        std::this_thread::sleep_for(run.inputDelay / 2);
+        terminal->Resize(run.resizeTo);
+        ::kill(pid, SIGWINCH);
+        std::this_thread::sleep_for(run.inputDelay / 2);
+    } else {
+        std::this_thread::sleep_for(run.inputDelay);
+    }
     for (std::size_t done = 0; done < run.input.size();) {
         const ssize_t n = ::write(input[1], run.input.data() + done, run.input.size() - done);
         if (n <= 0) break;

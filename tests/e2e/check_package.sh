@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package from a build folder and checks what a user gets from it: a package
+# Builds the Debian packages from a build folder and checks what a user gets from them: two
+# packages, tarvelin-cli depending on nothing but what it links and tarvelin (the window), that
 # lintian accepts without errors or warnings, the layout the manual lookup relies on, the
 # desktop entry, icon and AppStream description, the manual pages, the licence, dependencies
 # found, programs that run, and tarvelin-cli's completion as bash runs it.
@@ -17,32 +18,47 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$cpack" --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 ||
   { cat "$work/cpack.log"; exit 1; }
-deb=$(echo "$work"/*.deb)
-
 fail() { echo "$*"; exit 1; }
+cli_deb=$(echo "$work"/tarvelin-cli_*.deb)
+window_deb=$(echo "$work"/tarvelin_*.deb)
+[ -f "$cli_deb" ] && [ -f "$window_deb" ] || fail "not two packages: $(ls "$work")"
 
 # Informational tags (hardening flags, the manual kept beside the program) are not failures.
-lintian --allow-root --fail-on error,warning "$deb" || fail "lintian reports errors or warnings"
+lintian --allow-root --fail-on error,warning "$cli_deb" "$window_deb" ||
+  fail "lintian reports errors or warnings"
 
-listing=$(dpkg-deb -c "$deb")
 completions=$(pkg-config --variable=completionsdir bash-completion)
-for entry in "./usr/bin/tarvelin -> ../lib/tarvelin/tarvelin" ./usr/bin/tarvelin-cli \
+check_listing() {  # package, entries...
+  local listing
+  listing=$(dpkg-deb -c "$1")
+  shift
+  for entry in "$@"; do
+    grep -qF -- " $entry" <<<"$listing" || fail "not in the package: $entry"
+  done
+  if grep -q "/usr/bin/.*\.txt" <<<"$listing"; then fail "a text file in bin/"; fi
+}
+check_listing "$cli_deb" ./usr/bin/tarvelin-cli ./usr/share/man/man1/tarvelin-cli.1.gz \
+  ./usr/share/doc/tarvelin-cli/copyright ./usr/share/doc/tarvelin-cli/changelog.gz \
+  ".$completions/tarvelin-cli"
+check_listing "$window_deb" "./usr/bin/tarvelin -> ../lib/tarvelin/tarvelin" \
   ./usr/lib/tarvelin/tarvelin ./usr/lib/tarvelin/tarvelin.txt \
   ./usr/share/applications/tarvelin.desktop ./usr/share/icons/hicolor/scalable/apps/tarvelin.svg \
   ./usr/share/metainfo/com.example.brantwick.tarvelin.metainfo.xml \
-  ./usr/share/man/man1/tarvelin.1.gz ./usr/share/man/man1/tarvelin-cli.1.gz \
-  ./usr/share/doc/tarvelin/copyright ./usr/share/doc/tarvelin/changelog.gz \
-  ".$completions/tarvelin-cli"; do
-  grep -qF -- " $entry" <<<"$listing" || fail "not in the package: $entry"
-done
-if grep -q "/usr/bin/.*\.txt" <<<"$listing"; then
-  fail "a text file in bin/"
-fi
-depends=$(dpkg-deb -f "$deb" Depends)
+  ./usr/share/man/man1/tarvelin.1.gz \
+  ./usr/share/doc/tarvelin/copyright ./usr/share/doc/tarvelin/changelog.gz
+dpkg-deb -c "$window_deb" | grep -q "tarvelin-cli" && fail "tarvelin-cli's files in the window's package"
+depends=$(dpkg-deb -f "$window_deb" Depends)
 grep -q "libqt6widgets6" <<<"$depends" || fail "no Qt dependency found: $depends"
+# The command-line program links the C library and libeditorconfig, and nothing of a desktop.
+cli_depends=$(dpkg-deb -f "$cli_deb" Depends)
+grep -q "libc6" <<<"$cli_depends" || fail "no C library dependency found: $cli_depends"
+if grep -Eq "qt|glib|libx|libstdc|tarvelin" <<<"$cli_depends"; then
+  fail "tarvelin-cli depends on more than it links: $cli_depends"
+fi
 
 root="$work/root"
-dpkg-deb -x "$deb" "$root"
+dpkg-deb -x "$cli_deb" "$root"
+dpkg-deb -x "$window_deb" "$root"
 cmp "$root/usr/lib/tarvelin/tarvelin.txt" "$source/docs/tarvelin.txt"
 desktop-file-validate "$root/usr/share/applications/tarvelin.desktop"
 grep -qx "Exec=tarvelin %F" "$root/usr/share/applications/tarvelin.desktop"
@@ -55,7 +71,7 @@ appstreamcli validate-tree --no-net "$root" || fail "AppStream tree refused"
 
 # The stand-alone licence paragraph of the copyright file, unfolded, is LICENSE's text.
 awk 'on { print } prev == "" && $0 == "License: Expat" { on = 1 } { prev = $0 }' \
-  "$root/usr/share/doc/tarvelin/copyright" | sed 's/^ //; s/^\.$//' >"$work/licence"
+  "$root/usr/share/doc/tarvelin-cli/copyright" | sed 's/^ //; s/^\.$//' >"$work/licence"
 sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE" | cmp - "$work/licence" ||
   fail "the copyright file's licence differs from LICENSE"
 
@@ -90,9 +106,14 @@ while IFS='|' read -r line expected; do
   [ "$got" = "$expected" ] || fail "completing '$line' gave '$got' instead of '$expected'"
 done <<'EOF'
 tarvelin-cli --fr|--from=
-tarvelin-cli --from=|auto dos mac unix
+tarvelin-cli --from=|any auto cr crlf dos lf mac unix
 tarvelin-cli --to=d|dos
-tarvelin-cli -t |dos mac unix
+tarvelin-cli --to=c|cr crlf
+tarvelin-cli -t |cr crlf dos lf mac unix
+tarvelin-cli --ch|--check
+tarvelin-cli --files0-from=no|notes.txt nothing.log
+tarvelin-cli --backup no|notes.txt nothing.log
+tarvelin-cli --backup=|
 tarvelin-cli --in|--in-place --info
 tarvelin-cli --k|--keep-date
 tarvelin-cli no|notes.txt nothing.log
@@ -100,4 +121,4 @@ tarvelin-cli -i --from=dos n|notes.txt nothing.log
 tarvelin-cli -- --i|
 tarvelin-cli -- no|notes.txt nothing.log
 EOF
-echo "package ok: $(basename "$deb")"
+echo "packages ok: $(basename "$cli_deb") $(basename "$window_deb")"

@@ -11,6 +11,7 @@ driven as a user drives it: keys through xdotool, close requests through the win
 TARVELIN_BUILD_DIR (and CMAKE_COMMAND) let the manual test install the build into a folder.
 """
 
+import contextlib
 import fcntl
 import glob
 import os
@@ -171,6 +172,22 @@ class Desktop:
         os.makedirs(os.path.dirname(self.store()), exist_ok=True)
         with open(self.store(), "wb") as f:
             f.write(data)
+
+    @contextlib.contextmanager
+    def settings_lock(self):
+        """Holds the settings file's lock as a copy that saves holds it: a lock file that names
+        this process, which the copies respect for as long as the process lives."""
+        path = self.store() + ".lock"
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        lock = os.open(path, os.O_RDWR | os.O_CREAT | os.O_EXCL, 0o644)
+        program = os.path.basename(os.readlink("/proc/self/exe"))
+        os.write(lock, ("%d\n%s\n\n" % (os.getpid(), program)).encode())
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        try:
+            yield
+        finally:
+            os.unlink(path)
+            os.close(lock)
 
     def stored(self):
         """The values of the settings key: a string as its text, an integer as "dword:..."."""
@@ -368,14 +385,10 @@ class EndToEnd(unittest.TestCase):
         wait_for(d.instance_sockets, "the first copy to listen")
         # The settings lock, held here, keeps the first copy in its shut-down, waiting to save;
         # stopped there, it leaves the lock free for the next start.
-        lock = os.open(d.store() + ".lock", os.O_RDWR | os.O_CREAT, 0o600)
-        try:
-            fcntl.flock(lock, fcntl.LOCK_EX)
+        with d.settings_lock():
             first.request_close()
             wait_for(lambda: not d.instance_sockets(), "the closing copy to give up its place")
             first.process.send_signal(signal.SIGSTOP)
-        finally:
-            os.close(lock)
         try:
             second = Copy(d)
             second.find_window()
@@ -438,8 +451,8 @@ class EndToEnd(unittest.TestCase):
 
     def test_garbled_settings_file_starts_with_the_defaults_and_is_left_alone(self):
         d = self.desktop
-        # A value line that goes on in the next one would swallow the values after it.
-        garbled = ("%s\n%sfileSpec=/a/\\\n%sconvertTo=dword:00000001\n[HKEY_USERS]\nkept=yes\n"
+        # A section header that is never closed: Qt cannot read the file.
+        garbled = ("%s\n%sfileSpec=/a/*.*\n%sconvertTo=dword:00000001\n[HKEY_USERS\nkept=yes\n"
                    % (SECTION, PREFIX, PREFIX)).encode()
         d.put_store(garbled)
         d.write("a.txt", b"x\ny\n")

@@ -49,7 +49,7 @@ TEST(BlockConverter, PairCutBetweenItsCRAndItsLFIsStillOnePair) {
     const Case cases[] = {{"a\r\nb", 2}, {"\r\n", 1}, {"a\r", 2}, {"\r\r\n", 1},
                           {"\r\r\n", 2}, {"a\rb", 2}, {"\r", 1},  {"\n\r", 1}};
     for (const Case& c : cases)
-        for (LineBreakStyle from = 0; from <= kAutoDetect; ++from)
+        for (LineBreakStyle from = 0; from <= kAnyBreak; ++from)
             for (LineBreakStyle to = 0; to <= kDos; ++to)
                 EXPECT_EQ(InBlocks(c.input, from, to, {c.cut}), Whole(c.input, from, to))
                     << "from " << from << " to " << to << " cut at " << c.cut;
@@ -67,7 +67,7 @@ TEST_P(BlockConverterOn, AnyCutsGiveTheWholeConversion) {
         std::vector<std::size_t> cuts;
         for (std::size_t at = 0; at < input.size(); at += 1 + rng() % (round % 10 == 0 ? 700 : 40))
             cuts.push_back(at);
-        for (LineBreakStyle from = 0; from <= kAutoDetect; ++from)
+        for (LineBreakStyle from = 0; from <= kAnyBreak; ++from)
             for (LineBreakStyle to = 0; to <= kDos; ++to)
                 ASSERT_EQ(InBlocks(input, from, to, cuts), Whole(input, from, to))
                     << "from " << from << " to " << to << " round " << round;
@@ -75,7 +75,7 @@ TEST_P(BlockConverterOn, AnyCutsGiveTheWholeConversion) {
 }
 
 TEST(BlockConverter, RefusesStylesOutOfRange) {
-    EXPECT_THROW(MakeBlockConverter(4, kDos), EArgumentError);
+    EXPECT_THROW(MakeBlockConverter(kAnyBreak + 1, kDos), EArgumentError);
     EXPECT_THROW(MakeBlockConverter(kUnix, 3), EArgumentError);
     EXPECT_THROW(MakeBlockConverter(-1, kDos), EArgumentError);
 }

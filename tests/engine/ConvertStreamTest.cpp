@@ -36,6 +36,9 @@ TEST(ConvertStream, RunsTheConversionOfEachStyle) {
         {kAutoDetect, kUnix, "a\nb\rc\nd"},
         {kAutoDetect, kDos, input},
         {kAutoDetect, kMacintosh, "a\rb\rc\nd"},
+        {kAnyBreak, kUnix, "a\nb\nc\nd"},
+        {kAnyBreak, kDos, "a\r\nb\r\nc\r\nd"},
+        {kAnyBreak, kMacintosh, "a\rb\rc\rd"},
     };
     for (const auto& [from, to, output] : table) {
         TMemoryStream in, out;
@@ -58,7 +61,7 @@ TEST_P(OutOfRangeStyles, AreRejectedBeforeAnythingIsReadOrWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, OutOfRangeStyles,
-                         ::testing::Values(std::pair{-1, kDos}, std::pair{4, kUnix},
+                         ::testing::Values(std::pair{-1, kDos}, std::pair{kAnyBreak + 1, kUnix},
                                            std::pair{kDos, -1}, std::pair{kUnix, kAutoDetect},
                                            std::pair{kAutoDetect, 3}, std::pair{-1, -1}));
 

@@ -23,6 +23,7 @@ constexpr auto LF = Conversion::FromLF;
 constexpr auto CR = Conversion::FromCR;
 constexpr auto CRLF = Conversion::FromCRLF;
 constexpr auto Auto = Conversion::AutoDetect;
+constexpr auto Any = Conversion::FromAny;
 
 const FilterCase kCases[] = {
     {"EmptyFromLF", LF, "", "\r\n", ""},
@@ -60,6 +61,19 @@ const FilterCase kCases[] = {
     {"AutoLeadingPair", Auto, "\r\na\n", "\n", "\na\n"},
     {"AutoMixedFollowsFirstBreak", Auto, "a\nb\r\nc\rd", "\r", "a\rb\r\rc\rd"},
     {"AutoMacToDos", Auto, "a\rb\r", "\r\n", "a\r\nb\r\n"},
+    {"EmptyFromAny", Any, "", "\r\n", ""},
+    {"AnyMixedToDosGainsNoDoubledCR", Any, "x\ny\r\nz\n", "\r\n", "x\r\ny\r\nz\r\n"},
+    {"AnyMixedToUnix", Any, "a\r\nb\rc\nd", "\n", "a\nb\nc\nd"},
+    {"AnyMixedToMac", Any, "a\r\nb\rc\nd", "\r", "a\rb\rc\rd"},
+    {"AnyLFCRIsTwoBreaks", Any, "\n\r", "\r\n", "\r\n\r\n"},
+    {"AnyCRCRLFIsTwoBreaks", Any, "\r\r\n", "\n", "\n\n"},
+    {"AnyLoneCRAtEnd", Any, "a\r", "\r\n", "a\r\n"},
+    {"AnyLeadingLFToDos", Any, "\nx", "\r\n", "\r\nx"},
+    {"AnyDosToDosIsCopy", Any, "a\r\nb\r\n", "\r\n", "a\r\nb\r\n"},
+    {"AnyRunsOfCR", Any, "\r\r\r\n\n", "\n", "\n\n\n\n"},
+    {"AnyNulAndHighBytes", Any, "\0\r\xff\n\x80"s, "\r\n", "\0\r\n\xff\r\n\x80"s},
+    {"AnyToLongText", Any, "a\rb\r\nc\n", "<br>", "a<br>b<br>c<br>"},
+    {"AnyToEmptyText", Any, "a\r\nb\r\n\r", "", "ab"},
 };
 
 // Test names and failure messages show the case name, not the struct's bytes.

@@ -17,7 +17,8 @@ namespace {
 
 std::string ReferenceConversion(const std::string& input, LineBreakStyle from, LineBreakStyle to) {
     const StreamFilter filters[] = {reference::ConvertFromLF, reference::ConvertFromCR,
-                                    reference::ConvertFromCRLF, reference::ConvertAutoDetect};
+                                    reference::ConvertFromCRLF, reference::ConvertAutoDetect,
+                                    reference::ConvertFromAny};
     ByteSource in(input);
     LimitedSink out;
     filters[from](in, out, NewlineText(to));
@@ -73,7 +74,7 @@ TEST_P(OrderedChunks, JoinedChunksAreTheWholeConversionInOrder) {
         for (const std::size_t chunkSize : chunkSizes) {
             // Up to a hundred chunks: enough for every handover between the threads.
             const std::string input = text.substr(0, 100 * chunkSize);
-            for (LineBreakStyle from = kUnix; from <= kAutoDetect; ++from) {
+            for (LineBreakStyle from = kUnix; from <= kAnyBreak; ++from) {
                 for (LineBreakStyle to = kUnix; to <= kDos; ++to) {
                     const std::string expected = ReferenceConversion(input, from, to);
                     for (const unsigned threads : {1u, 3u}) {
@@ -138,8 +139,9 @@ TEST(OrderedChunksErrors, StylesOutOfRangeAreRefusedBeforeAnyChunk) {
     const ChunkSink sink = [&called](std::string_view) { called = true; };
     const char* begin = input.data();
     const char* end = begin + input.size();
-    EXPECT_THROW(ConvertInOrderedChunks(begin, end, 4, kUnix, DetectedBreak::None, sink),
-                 EArgumentError);
+    EXPECT_THROW(
+        ConvertInOrderedChunks(begin, end, kAnyBreak + 1, kUnix, DetectedBreak::None, sink),
+        EArgumentError);
     EXPECT_THROW(ConvertInOrderedChunks(begin, end, kDos, -1, DetectedBreak::None, sink),
                  EArgumentError);
     EXPECT_FALSE(called);

@@ -22,7 +22,7 @@
 namespace tarvelin::testing {
 
 // The conversions under test, each as a free function over any pair of streams.
-enum class Conversion { FromLF, FromCR, FromCRLF, AutoDetect };
+enum class Conversion { FromLF, FromCR, FromCRLF, AutoDetect, FromAny };
 using StreamFilter = void (*)(TStream&, TStream&, std::string_view);
 
 inline StreamFilter Dispatching(Conversion c) {
@@ -35,6 +35,8 @@ inline StreamFilter Dispatching(Conversion c) {
             return ConvertFromCRLF;
         case Conversion::AutoDetect:
             return ConvertAutoDetect;
+        case Conversion::FromAny:
+            return ConvertFromAny;
     }
     return nullptr;
 }
@@ -49,6 +51,8 @@ inline StreamFilter Reference(Conversion c) {
             return reference::ConvertFromCRLF;
         case Conversion::AutoDetect:
             return reference::ConvertAutoDetect;
+        case Conversion::FromAny:
+            return reference::ConvertFromAny;
     }
     return nullptr;
 }
@@ -63,6 +67,8 @@ inline const char* Name(Conversion c) {
             return "FromCRLF";
         case Conversion::AutoDetect:
             return "AutoDetect";
+        case Conversion::FromAny:
+            return "FromAny";
     }
     return "?";
 }
@@ -73,7 +79,8 @@ inline void Fill(TMemoryStream& stream, std::string_view bytes, std::size_t posi
 }
 
 inline constexpr Conversion kConversions[] = {Conversion::FromLF, Conversion::FromCR,
-                                              Conversion::FromCRLF, Conversion::AutoDetect};
+                                              Conversion::FromCRLF, Conversion::AutoDetect,
+                                              Conversion::FromAny};
 // The three target texts, plus an empty and a long one that no caller uses but the filters accept.
 inline const std::string kNewlines[] = {"\n", "\r", "\r\n", "", "<br>"};
 
@@ -192,6 +199,17 @@ class OnEveryKernelSet : public ::testing::TestWithParam<Param> {
 };
 
 inline const auto kEveryKernelSet = ::testing::ValuesIn(fast::kKernelSets);
+
+}  // namespace tarvelin::testing
+
+namespace tarvelin::fast {
+
+// A case's kernel set by its name, as failures and the suites' lists show it.
+inline void PrintTo(KernelSet set, std::ostream* out) { *out << KernelSetName(set); }
+
+}  // namespace tarvelin::fast
+
+namespace tarvelin::testing {
 
 inline std::string KernelSetTestName(const ::testing::TestParamInfo<fast::KernelSet>& info) {
     return std::string(fast::KernelSetName(info.param));

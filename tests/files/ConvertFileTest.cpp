@@ -260,7 +260,7 @@ TEST_F(ConvertFileTest, OutOfRangeStylesAreRejectedBeforeAnyFileIsTouched) {
     bool asked = false;
     const TestModeQuery query = [&] { return asked = true; };
     const std::pair<LineBreakStyle, LineBreakStyle> cases[] = {
-        {-1, kDos}, {4, kDos}, {kUnix, -1}, {kUnix, 3}};
+        {-1, kDos}, {kAnyBreak + 1, kDos}, {kUnix, -1}, {kUnix, 3}};
     for (const auto& [from, to] : cases) {
         SCOPED_TRACE(testing::Message() << from << " -> " << to);
         EXPECT_THROW(ConvertFile(a, from, to, query), EArgumentError);

@@ -82,7 +82,8 @@ void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
 
 // Converts `world.file` with the attack run once at `at`; returns the error's text, "" if none.
 std::string ConvertUnderAttack(const Variant& variant, bool testMode, const std::string& path,
-                               FileStep at, const std::function<void()>& attack) {
+                               FileStep at, const std::function<void()>& attack,
+                               const ConvertOptions& options = {}) {
     FileOps ops = ActiveFileOps();
     ops.unnamedTemporaryFiles = variant.unnamed;
     if (!variant.exchange)
@@ -98,7 +99,8 @@ std::string ConvertUnderAttack(const Variant& variant, bool testMode, const std:
     };
     ScopedFileOps hostile(ops);
     try {
-        ConvertFile(path, kUnix, kDos, [&] { return testMode; });
+        ConvertFile(
+            path, kUnix, kDos, [&] { return testMode; }, options);
     } catch (const Exception& e) {
         return e.what();
     }
@@ -115,6 +117,56 @@ class HostileWorldTest : public ::testing::TestWithParam<Variant> {
     }
     World world;
 };
+
+// The old file itself becomes the backup: its inode where names can be swapped, and everything it
+// carries. A link planted at the backup's name at the last moment is replaced as a name.
+TEST_P(HostileWorldTest, BackupIsTheOldFileAndALinkPlantedAtItsNameIsNeverFollowed) {
+    const std::string backup = world.file + "~";
+    ASSERT_EQ(::chmod(world.file.c_str(), 0640), 0);
+    const timespec times[2] = {{1000000000, 5}, {1000000000, 5}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, world.file.c_str(), times, 0), 0);
+    struct stat before;
+    ASSERT_EQ(::stat(world.file.c_str(), &before), 0);
+    ConvertOptions options;
+    options.backupSuffix = "~";
+    EXPECT_EQ(ConvertUnderAttack(
+                  GetParam(), false, world.file, FileStep::OutputChecked,
+                  [&] { world.LinkToVictim(backup); }, options),
+              "");
+    EXPECT_EQ(ReadBytes(world.file), kConverted);
+    EXPECT_EQ(ReadBytes(world.victim), kSecret);
+    struct stat kept;
+    ASSERT_EQ(::lstat(backup.c_str(), &kept), 0);
+    EXPECT_TRUE(S_ISREG(kept.st_mode));
+    EXPECT_EQ(ReadBytes(backup), kOriginal);
+    EXPECT_EQ(kept.st_mode & 07777, 0640u);
+    EXPECT_EQ(kept.st_mtim.tv_sec, 1000000000);
+    EXPECT_EQ(kept.st_mtim.tv_nsec, 5);
+    EXPECT_EQ(kept.st_ino, before.st_ino);
+    EXPECT_EQ(kept.st_nlink, 1u);
+    EXPECT_EQ(world.dir.Names(), (Names{"notes.txt", "notes.txt~", "victim"}));
+}
+
+// A folder at the backup's name: refused before anything changes, or, planted after the check,
+// the replacement is undone.
+TEST_P(HostileWorldTest, BackupThatCannotTakeItsNameLeavesTheFileAsItWas) {
+    const std::string backup = world.file + ".orig";
+    ConvertOptions options;
+    options.backupSuffix = ".orig";
+    ASSERT_EQ(::mkdir(backup.c_str(), 0700), 0);
+    EXPECT_EQ(ConvertUnderAttack(
+                  GetParam(), false, world.file, FileStep::OutputComplete, [] {}, options),
+              "Cannot create file " + backup + " (not a regular file)");
+    EXPECT_EQ(ReadBytes(world.file), kOriginal);
+    ASSERT_EQ(::rmdir(backup.c_str()), 0);
+
+    const std::string error = ConvertUnderAttack(
+        GetParam(), false, world.file, FileStep::OutputChecked,
+        [&] { ASSERT_EQ(::mkdir(backup.c_str(), 0700), 0); }, options);
+    EXPECT_TRUE(error.starts_with("Cannot create file " + backup + " (")) << error;
+    EXPECT_EQ(ReadBytes(world.file), kOriginal);
+    EXPECT_EQ(world.dir.Names(), (Names{"notes.txt", "notes.txt.orig", "victim"}));
+}
 
 TEST_P(HostileWorldTest, NameSwappedForALinkBeforeTheCheckIsRefusedAndNothingIsWrittenThrough) {
     EXPECT_EQ(Convert(FileStep::OutputComplete, [&] { world.LinkToVictim(world.file); }),

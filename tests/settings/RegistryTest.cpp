@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -14,7 +15,7 @@
 
 #include "SettingsStore.h"
 #include "support/FileSizeLimit.h"
-#include "window/system/SettingsFile.h"
+#include "window/settings/RegistryValues.h"
 
 namespace tarvelin {
 namespace {
@@ -23,6 +24,8 @@ using test::ErrorOf;
 using test::kKey;
 using test::kPrefix;
 using test::kSection;
+using test::Open;
+using test::Opens;
 using test::ReadBytes;
 using test::SettingsStore;
 using test::ValueOrError;
@@ -64,12 +67,31 @@ TEST_F(SettingsStore, ValuesComeBackTypedAndNamesKeepEveryByte) {
     EXPECT_TRUE(registry->ReadBool("other"));
 }
 
+// The file as the store before QSettings wrote it, with the lock file it left behind for good (an
+// empty one, its time that of the last save): the window shows what was saved.
+TEST_F(SettingsStore, FileOfTheStoreBeforeIsReadAsItWasSaved) {
+    PutStore("; Tarvelin's settings\n[Other]\nk=v\n\n" + kSection + kPrefix +
+             "convertFrom=dword:5a17c3e9\n" + kPrefix + "convertTo=dword:5a17c3e8\n" + kPrefix +
+             "fileSpec=@ByteArray(/srv/caf\\xe9/*.txt)\n" + kPrefix + "testMode=dword:00000000\n");
+    WriteBytes(Store() + ".lock", "");
+    const auto lastSave = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+    std::filesystem::last_write_time(Store() + ".lock", lastSave);
+    const auto registry = Open();
+    EXPECT_EQ(GetString(*registry, "fileSpec", ""), "/srv/caf\xe9/*.txt");
+    EXPECT_EQ(GetInt(*registry, "convertFrom", -1), 3);
+    EXPECT_EQ(GetInt(*registry, "convertTo", -1), 2);
+    EXPECT_FALSE(GetBool(*registry, "testMode", true));
+}
+
 // What a hand edit can put into the file, and what each read makes of it.
 struct HandEdit {
+    const char* label;
     const char* line;     // the value's name is "v"
     const char* string;   // what ReadString gives, or the error it raises
     const char* integer;  // ReadInteger's number as text, or its error
 };
+
+void PrintTo(const HandEdit& edit, std::ostream* out) { *out << edit.label; }
 
 class HandEditedValue : public SettingsStore, public testing::WithParamInterface<HandEdit> {};
 
@@ -86,17 +108,19 @@ constexpr const char* kNotString = "Invalid data type for 'v'";
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, HandEditedValue,
-    testing::Values(HandEdit{"v=/home/ann/*.txt", "/home/ann/*.txt", kNotInteger},
-                    HandEdit{"v=5", "5", kNotInteger},
-                    HandEdit{"v=\"@ByteArray(\\xff.txt)\"", "\xff.txt", kNotInteger},
-                    HandEdit{"v=dword:0000002a", kNotString, "42"},
-                    HandEdit{"v=DWORD:2A", kNotString, "42"},
-                    HandEdit{"v=dword:ffffffff", kNotString, "-1"},
-                    HandEdit{"v=dword:zz", "dword:zz", kNotInteger},
-                    HandEdit{"v=dword:123456789", "dword:123456789", kNotInteger},
-                    HandEdit{"v=dword:-1", "dword:-1", kNotInteger},
-                    HandEdit{"v=a, b", kNotString, kNotInteger},
-                    HandEdit{"v=@Invalid()", kNotString, kNotInteger}));
+    testing::Values(
+        HandEdit{"PlainText", "v=/home/ann/*.txt", "/home/ann/*.txt", kNotInteger},
+        HandEdit{"PlainNumber", "v=5", "5", kNotInteger},
+        HandEdit{"QuotedByteArray", "v=\"@ByteArray(\\xff.txt)\"", "\xff.txt", kNotInteger},
+        HandEdit{"Integer", "v=dword:0000002a", kNotString, "42"},
+        HandEdit{"IntegerInCapitals", "v=DWORD:2A", kNotString, "42"},
+        HandEdit{"NegativeInteger", "v=dword:ffffffff", kNotString, "-1"},
+        HandEdit{"IntegerWithoutDigits", "v=dword:zz", "dword:zz", kNotInteger},
+        HandEdit{"IntegerOfNineDigits", "v=dword:123456789", "dword:123456789", kNotInteger},
+        HandEdit{"IntegerWithASign", "v=dword:-1", "dword:-1", kNotInteger},
+        HandEdit{"List", "v=a, b", kNotString, kNotInteger},
+        HandEdit{"TypeQtDoesNotKnow", "v=@Invalid()", kNotString, kNotInteger}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(SettingsStore, AbsentIntegerAndNamesThatCannotBeStored) {
     const auto registry = Open();
@@ -126,27 +150,20 @@ TEST_F(SettingsStore, OtherKeysAndValuesSurviveASave) {
     EXPECT_NE(text.find("[HKEY_USERS]\nSomeone\\k=v"), std::string::npos) << text;
 }
 
-// Qt's reader would let such a line swallow the values after it, and a save would drop them:
-// the file is not opened at all and stays as it is.
-TEST_F(SettingsStore, LineThatWouldRunIntoTheNextLeavesTheFileAlone) {
-    const std::string kept = "[HKEY_USERS]\nSomeone\\k=v\n";
-    for (const std::string& garbled : std::vector<std::string>{
-             kPrefix + "fileSpec=/a/\\\n" + kPrefix + "convertTo=dword:00000001\n",
-             kPrefix + "fileSpec=\"/a/*.*\n" + kPrefix + "convertTo=dword:00000001\n",
-             kPrefix + "fileSpec=/a/\\\r\n" + kPrefix + "convertTo=dword:00000001\r\n",
-             "# a \"quoted note\n" + kPrefix + "kept=1\n"}) {
-        SCOPED_TRACE(garbled);
-        PutStore(kSection + garbled + kept);
-        EXPECT_FALSE(Opens());
-        EXPECT_EQ(ReadBytes(Store()), kSection + garbled + kept);
-    }
+// A file that Qt reports as garbled (here a section header that is never closed) is not opened
+// and stays as it is; a comment may hold anything.
+TEST_F(SettingsStore, FileQtCannotReadIsLeftAlone) {
+    const std::string garbled = kSection + kPrefix + "fileSpec=/a/*.*\n[HKEY_USERS\nk=v\n";
+    PutStore(garbled);
+    EXPECT_FALSE(Opens());
+    EXPECT_EQ(ReadBytes(Store()), garbled);
+
     PutStore(kSection + "; a comment may hold \" and end in \\\n" + kPrefix + "v=1\n");
     EXPECT_EQ(Open()->ReadString("v"), "1");
 }
 
 TEST_F(SettingsStore, MissingStoreIsNotCreatedWithoutLeaveToCreate) {
-    TRegistry registry;
-    registry.SetRootKey(HKEY_LOCAL_MACHINE);
+    IniRegistry registry(HKEY_LOCAL_MACHINE);
     EXPECT_FALSE(registry.OpenKey(kKey, false));
     EXPECT_FALSE(std::filesystem::exists(Store()));
     EXPECT_FALSE(registry.ValueExists("fileSpec"));
@@ -164,12 +181,7 @@ TEST_F(SettingsStore, StoreOutOfReachCountsAsAKeyThatCannotBeOpened) {
     ::chmod(Store().c_str(), 0644);
     EXPECT_EQ(ReadBytes(Store()), inside);
 
-    std::filesystem::create_hard_link(Store(), config_.Path() + "/second-name");
-    EXPECT_FALSE(Opens()) << "store with a second hard link, which a save would split";
-    std::filesystem::remove(config_.Path() + "/second-name");
-
     // A lock that is a folder could never be taken.
-    std::filesystem::remove(Store() + ".lock");
     std::filesystem::create_directory(Store() + ".lock");
     EXPECT_FALSE(Opens()) << "a lock that can never be taken";
     std::filesystem::remove(Store() + ".lock");
@@ -201,7 +213,6 @@ TEST_F(SettingsStore, FailedSaveRaisesAndLeavesTheOldStoreWhole) {
     }
     EXPECT_EQ(ReadBytes(Store()), before);
 
-    std::filesystem::remove(Store() + ".lock");
     std::filesystem::create_directory(Store() + ".lock");
     EXPECT_EQ(ErrorOf([&] { registry->WriteString("fileSpec", "new"); }),
               "Failed to set data for 'fileSpec'")
@@ -210,16 +221,24 @@ TEST_F(SettingsStore, FailedSaveRaisesAndLeavesTheOldStoreWhole) {
     EXPECT_EQ(ReadBytes(Store()), before);
 
     // The file garbled by hand while the key was open.
-    PutStore(before + kPrefix + "late=\"unclosed\n");
+    PutStore(before + "[late\n");
     EXPECT_EQ(ErrorOf([&] { registry->WriteInteger("convertTo", 1); }),
               "Failed to set data for 'convertTo'");
-    EXPECT_EQ(ReadBytes(Store()), before + kPrefix + "late=\"unclosed\n");
+    EXPECT_EQ(ReadBytes(Store()), before + "[late\n");
+
+    // A pipe put in its place while the key was open must not hold up the close.
+    std::filesystem::remove(Store());
+    ASSERT_EQ(::mkfifo(Store().c_str(), 0600), 0);
+    EXPECT_EQ(ErrorOf([&] { registry->WriteInteger("convertTo", 1); }),
+              "Failed to set data for 'convertTo'");
+    std::filesystem::remove(Store());
+    WriteBytes(Store(), before);
+
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(Folder()))
         names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Tarvelin.conf", "Tarvelin.conf.lock"}))
-        << "nothing left beside the store and its lock";
+    EXPECT_EQ(names, std::vector<std::string>{"Tarvelin.conf"})
+        << "nothing left beside the store, not even its lock";
 }
 
 // The other copy is another process, as it is when two windows close at the same time.
@@ -228,8 +247,7 @@ TEST_F(SettingsStore, TwoCopiesSavingTheirOwnValuesKeepBoth) {
     const pid_t other = ::fork();
     ASSERT_GE(other, 0);
     if (other == 0) {
-        TRegistry second;
-        second.SetRootKey(HKEY_LOCAL_MACHINE);
+        IniRegistry second(HKEY_LOCAL_MACHINE);
         bool saved = second.OpenKey(kKey, true);
         if (saved) second.WriteInteger("convertTo", 1);
         ::_exit(saved ? 0 : 1);

@@ -1,12 +1,11 @@
-// What a save does to the settings file: the lines of the values it writes change, nothing else;
-// one reading and one replacing per save; and a copy that saves is waited for.
-#include <fcntl.h>
+// What a save does to the settings file: the values it writes change, every other value stays as
+// Qt read it; one replacement per save; and a copy that saves is waited for.
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QLockFile>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -23,6 +22,8 @@ namespace {
 using test::ErrorOf;
 using test::kPrefix;
 using test::kSection;
+using test::Open;
+using test::QtValuesOf;
 using test::ReadBytes;
 using test::SettingsStore;
 
@@ -37,106 +38,127 @@ std::size_t Count(const std::string& text, const std::string& part) {
     return count;
 }
 
-void ExpectSaved(TRegistry& registry) {
+void ExpectSaved(const IniRegistry& registry) {
     EXPECT_EQ(registry.ReadString("fileSpec"), "/srv/notes/*.txt");
     EXPECT_EQ(registry.ReadInteger("convertFrom"), 1);
     EXPECT_EQ(registry.ReadInteger("convertTo"), 2);
     EXPECT_FALSE(registry.ReadBool("testMode"));
 }
 
-class SettingsFile : public SettingsStore {};
-
-// Besides the key's values a file may hold what QSettings, rewriting the whole file, would change
-// or lose. A save keeps every byte of it and adds its own section after it.
-TEST_F(SettingsFile, SaveKeepsEveryOtherByteOfTheFile) {
-    const std::string others[] = {
-        "[Other]\nname=caf\xe9\n",                  // not UTF-8
-        "[Other]\nk=@Variant(\\0\\0\\0\\x7f)\n",    // a type Qt does not know
-        "[Other]\nk=\\u00e9\\x41\n",                // an escape Qt does not know
-        "; a note\n[Other]\nk=v ; it\"s a note\n",  // comments, one holding a quote
-        "[Other]\r\nk=v\r\n",                       // DOS line breaks
-        "[Other]\n  k  =  v  \nlist=a, b,c\nk%zz=1\na/b=1\n",
-        "top=1\n[Other]\nk=v\n",          // a key before any section
-        "[Other]\na=1\na=2\nK=v\nk=w\n",  // a key twice, and two letter cases
-        "[Other]\nk=@ByteArray(abc\nz=v\\0w\n",
-        "[General]\nk=v\n[%General]\nz=1\n",
-        "[Other]\nno=final line break",
-    };
-    for (const std::string& other : others) {
-        SCOPED_TRACE(other);
-        PutStore(other);
-        Open()->WriteValues(kSave);
-        const std::string saved = ReadBytes(Store());
-        ASSERT_TRUE(saved.starts_with(other)) << saved;
-        const std::string added = saved.substr(other.size());
-        EXPECT_EQ(added.substr(added.find('[')).rfind(kSection, 0), 0u) << added;
-        ExpectSaved(*Open());
-
-        Open()->WriteValues(kSave);
-        EXPECT_EQ(ReadBytes(Store()), saved) << "a second save changes nothing";
-    }
+// The values of the file that are not the key's.
+std::map<std::string, std::string> OtherValues(const std::string& path) {
+    auto values = QtValuesOf(path);
+    std::erase_if(values, [](const auto& value) {
+        return value.first.starts_with("HKEY_LOCAL_MACHINE/SOFTWARE/Brantwick/Tarvelin/");
+    });
+    return values;
 }
 
-TEST_F(SettingsFile, SaveReplacesTheLinesOfItsValuesWhereverTheyAre) {
-    const std::string before = "[Other]\nk=v\n\n" + kSection + kPrefix + "fileSpec=old\n" +
-                               kPrefix + "kept=1\n" + kPrefix + "convertTo=dword:00000000\n" +
-                               "\n[Z]\nz=1\n";
-    PutStore(before);
+class SettingsFile : public SettingsStore {};
+
+struct OtherContent {
+    const char* label;
+    std::string text;
+};
+
+void PrintTo(const OtherContent& other, std::ostream* out) { *out << other.label; }
+
+class OtherContentOfTheFile : public SettingsStore,
+                              public testing::WithParamInterface<OtherContent> {};
+
+// QSettings writes the whole file anew: comments, the order of the lines and bytes typed in by
+// hand go, but every other key keeps the value Qt read, and the key's values are added.
+TEST_P(OtherContentOfTheFile, KeepsItsValuesThroughASave) {
+    PutStore(GetParam().text);
+    const auto before = OtherValues(Store());
     Open()->WriteValues(kSave);
     const std::string saved = ReadBytes(Store());
-    EXPECT_TRUE(saved.starts_with("[Other]\nk=v\n\n" + kSection + kPrefix + "kept=1\n\n[Z]\nz=1\n"))
-        << saved;
+    EXPECT_EQ(OtherValues(Store()), before) << saved;
+    EXPECT_EQ(Count(saved, kSection), 1u) << saved;
+    ExpectSaved(*Open());
+
+    Open()->WriteValues(kSave);
+    EXPECT_EQ(ReadBytes(Store()), saved) << "a second save changes nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, OtherContentOfTheFile,
+    testing::Values(OtherContent{"NotUtf8", "[Other]\nname=caf\xe9\n"},
+                    OtherContent{"EscapeQtDoesNotKnow", "[Other]\nk=\\u00e9\\x41\n"},
+                    OtherContent{"Comments", "; a note\n[Other]\nk=v ; it\"s a note\n"},
+                    OtherContent{"DosLineBreaks", "[Other]\r\nk=v\r\n"},
+                    OtherContent{"BlanksListsAndEscapedNames",
+                                 "[Other]\n  k  =  v  \nlist=a, b,c\nk%zz=1\na/b=1\n"},
+                    OtherContent{"KeyBeforeAnySection", "top=1\n[Other]\nk=v\n"},
+                    OtherContent{"KeyTwiceAndInTwoCases", "[Other]\na=1\na=2\nK=v\nk=w\n"},
+                    OtherContent{"ByteArrayNeverClosed", "[Other]\nk=@ByteArray(abc\nz=v\\0w\n"},
+                    OtherContent{"GeneralSections", "[General]\nk=v\n[%General]\nz=1\n"},
+                    OtherContent{"NoFinalLineBreak", "[Other]\nno=final line break"},
+                    OtherContent{"KeyValuesAlready", "[Other]\nk=v\n\n" + kSection + kPrefix +
+                                                         "fileSpec=old\n" + kPrefix + "kept=1\n" +
+                                                         kPrefix +
+                                                         "convertTo=dword:00000000\n\n[Z]\nz=1\n"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(SettingsFile, SaveWritesEachValueOnceWhereverItWasBefore) {
+    PutStore("[Other]\nk=v\n\n" + kSection + kPrefix + "fileSpec=old\n" + kPrefix + "kept=1\n" +
+             kPrefix + "convertTo=dword:00000000\n" + "\n[Z]\nz=1\n");
+    for (int i = 0; i < 3; ++i) Open()->WriteValues(kSave);
+    const std::string saved = ReadBytes(Store());
     EXPECT_EQ(Count(saved, "fileSpec="), 1u) << saved;
     EXPECT_EQ(Count(saved, "convertTo="), 1u) << saved;
+    EXPECT_EQ(Count(saved, kSection), 1u) << saved;
     const auto registry = Open();
     ExpectSaved(*registry);
     EXPECT_EQ(registry->ReadString("kept"), "1");
-
-    // A section that held only the saved values goes with them, and does not pile up.
-    PutStore("[Other]\nk=v\n\n" + kSection + kPrefix + "fileSpec=old\n\n[Z]\nz=1\n");
-    for (int i = 0; i < 3; ++i) Open()->WriteValues(kSave);
-    EXPECT_EQ(Count(ReadBytes(Store()), kSection), 1u) << ReadBytes(Store());
-    ExpectSaved(*Open());
 }
 
-// Qt takes a key from the section that sorts last: an old spelling of a saved value there would
-// win over the new one, so the file is left as it is and the save fails.
-TEST_F(SettingsFile, SpellingThatWouldHideTheSavedValueStopsTheSave) {
-    const std::string before =
+// Qt reads a key spelt in two sections as one (which of them it takes depends on how it is
+// asked); the save writes it once, and it reads as saved.
+TEST_F(SettingsFile, ValueSpeltInTwoSectionsIsSavedAsOne) {
+    PutStore(
         "[HKEY_LOCAL_MACHINE/SOFTWARE]\nBrantwick\\Tarvelin\\fileSpec=x\n"
-        "[HKEY_LOCAL_MACHINE/SOFTWARE/Brantwick]\nTarvelin\\fileSpec=z\n";
-    PutStore(before);
+        "[HKEY_LOCAL_MACHINE/SOFTWARE/Brantwick]\nTarvelin\\fileSpec=z\n");
     const auto registry = Open();
-    EXPECT_EQ(registry->ReadString("fileSpec"), "z");
-    EXPECT_EQ(ErrorOf([&] { registry->WriteString("fileSpec", "new"); }),
-              "Failed to set data for 'fileSpec'");
-    EXPECT_EQ(ReadBytes(Store()), before);
-
-    // An earlier line of the same section is outdone by the new one, which comes after it.
-    PutStore(kSection + kPrefix + "fileSpec=a\n" + kPrefix + "fileSpec=b\n");
-    Open()->WriteString("fileSpec", "new");
+    const std::string read = registry->ReadString("fileSpec");
+    EXPECT_TRUE(read == "x" || read == "z") << read;
+    registry->WriteString("fileSpec", "new");
     EXPECT_EQ(Open()->ReadString("fileSpec"), "new");
+    EXPECT_EQ(Count(ReadBytes(Store()), "fileSpec="), 1u) << ReadBytes(Store());
 }
 
-// Qt reads bytes that are not UTF-8 as U+FFFD, or drops them. A pattern typed in by hand as plain
-// text keeps them, and so does the next save; one that only Qt can read is read as Qt reads it.
-TEST_F(SettingsFile, PatternTypedInByHandKeepsBytesThatAreNotUtf8) {
-    const std::pair<std::string, std::string> typed[] = {
-        {"/srv/caf\xe9/*.txt", "/srv/caf\xe9/*.txt"},
-        {"\"/srv/a, caf\xe9/*.txt\"", "/srv/a, caf\xe9/*.txt"},
-        {"/srv/caf\xe9/*.txt  ; a note", "/srv/caf\xe9/*.txt"},
-        {"/srv/caf\xe9", "/srv/caf\xe9"},  // which Qt drops at the end of a value
-        {"/srv/caf\xe9\\x41", "/srv/cafA"},
-    };
-    for (const auto& [value, read] : typed) {
-        SCOPED_TRACE(value);
-        PutStore(kSection + kPrefix + "fileSpec=" + value + "\n");
-        const auto registry = Open();
-        ASSERT_EQ(registry->ReadString("fileSpec"), read);
-        registry->WriteString("fileSpec", registry->ReadString("fileSpec"));
-        EXPECT_EQ(Open()->ReadString("fileSpec"), read);
-    }
+struct TypedPattern {
+    const char* label;
+    std::string value;  // as typed into the file
+    std::string read;
+};
+
+void PrintTo(const TypedPattern& typed, std::ostream* out) { *out << typed.label; }
+
+class PatternTypedInByHand : public SettingsStore,
+                             public testing::WithParamInterface<TypedPattern> {};
+
+// Qt reads bytes that are not UTF-8 as U+FFFD, or drops them at the end of a value; the next
+// save keeps the pattern as it was read.
+TEST_P(PatternTypedInByHand, IsReadAsQtReadsItAndSavedSo) {
+    PutStore(kSection + kPrefix + "fileSpec=" + GetParam().value + "\n");
+    const auto registry = Open();
+    ASSERT_EQ(registry->ReadString("fileSpec"), GetParam().read);
+    registry->WriteString("fileSpec", registry->ReadString("fileSpec"));
+    EXPECT_EQ(Open()->ReadString("fileSpec"), GetParam().read);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, PatternTypedInByHand,
+    testing::Values(TypedPattern{"Utf8", "/srv/caf\xc3\xa9/*.txt", "/srv/caf\xc3\xa9/*.txt"},
+                    TypedPattern{"NotUtf8", "/srv/caf\xe9/*.txt", "/srv/caf\xef\xbf\xbd/*.txt"},
+                    TypedPattern{"QuotedWithAComma", "\"/srv/a, caf\xe9/*.txt\"",
+                                 "/srv/a, caf\xef\xbf\xbd/*.txt"},
+                    TypedPattern{"WithAComment", "/srv/caf\xe9/*.txt  ; a note",
+                                 "/srv/caf\xef\xbf\xbd/*.txt"},
+                    TypedPattern{"NotUtf8AtTheEnd", "/srv/caf\xe9", "/srv/caf"},
+                    TypedPattern{"WithAnEscape", "/srv/caf\xe9\\x41", "/srv/cafA"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // Only a line break ends a comment, whatever it holds; a quote in one is no garble.
 TEST_F(SettingsFile, QuoteInACommentAfterAValueIsRead) {
@@ -168,11 +190,10 @@ TEST_F(SettingsFile, BatchStopsAtTheFirstValueThatCannotBeWritten) {
     EXPECT_EQ(ReadBytes(Store()), before);
 }
 
-// The names that were renamed into the folder while `action` ran.
-std::vector<std::string> RenamedInto(const std::string& folder,
-                                     const std::function<void()>& action) {
+// The names that were renamed or linked into the folder while `action` ran.
+std::vector<std::string> PutInto(const std::string& folder, const std::function<void()>& action) {
     const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    ::inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO);
+    ::inotify_add_watch(watch, folder.c_str(), IN_MOVED_TO | IN_CREATE);
     action();
     std::vector<std::string> names;
     alignas(inotify_event) char buffer[65536];
@@ -190,8 +211,8 @@ std::vector<std::string> RenamedInto(const std::string& folder,
 TEST_F(SettingsFile, SaveOfFourValuesReplacesTheFileOnce) {
     PutStore(kSection + kPrefix + "fileSpec=old\n");
     const auto registry = Open();
-    const auto renamed = RenamedInto(Folder(), [&] { registry->WriteValues(kSave); });
-    EXPECT_EQ(std::count(renamed.begin(), renamed.end(), "Tarvelin.conf"), 1);
+    const auto put = PutInto(Folder(), [&] { registry->WriteValues(kSave); });
+    EXPECT_EQ(std::count(put.begin(), put.end(), "Tarvelin.conf"), 1);
 }
 
 // A file of about 2 MiB, as a user's hand could make it.
@@ -205,6 +226,7 @@ std::string LargeFile() {
 // Each copy is a process of its own, as two windows that close at the same time are.
 TEST_F(SettingsFile, TwoCopiesClosingAtOnceWithALargeFileKeepBothSaves) {
     PutStore(LargeFile());
+    const auto large = QtValuesOf(Store());
     int go[2];
     ASSERT_EQ(::pipe(go), 0);
     std::vector<pid_t> copies;
@@ -213,8 +235,7 @@ TEST_F(SettingsFile, TwoCopiesClosingAtOnceWithALargeFileKeepBothSaves) {
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             ::close(go[1]);
-            TRegistry registry;
-            registry.SetRootKey(HKEY_LOCAL_MACHINE);
+            IniRegistry registry(HKEY_LOCAL_MACHINE);
             bool saved = registry.OpenKey(test::kKey, true);
             char byte;
             saved = saved && ::read(go[0], &byte, 1) == 0;
@@ -240,11 +261,11 @@ TEST_F(SettingsFile, TwoCopiesClosingAtOnceWithALargeFileKeepBothSaves) {
     const auto registry = Open();
     for (const char* name : {"a1", "a4", "b1", "b4"})
         EXPECT_EQ(registry->ReadString(name), std::string(1, name[0]));
-    EXPECT_TRUE(ReadBytes(Store()).starts_with(LargeFile()));
+    EXPECT_EQ(OtherValues(Store()), large);
 }
 
 // A copy that starts while another one saves waits for the save and reads what it saved, where
-// it used to give up after a second and show the defaults.
+// it would otherwise show what was there before.
 TEST_F(SettingsFile, StartDuringAnotherCopysLongSaveReadsWhatItSaved) {
     PutStore(kSection + kPrefix + "fileSpec=old\n");
     int held[2];
@@ -252,12 +273,14 @@ TEST_F(SettingsFile, StartDuringAnotherCopysLongSaveReadsWhatItSaved) {
     const pid_t saver = ::fork();
     ASSERT_GE(saver, 0);
     if (saver == 0) {
-        const int lock = ::open((Store() + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        const bool locked = lock >= 0 && ::flock(lock, LOCK_EX) == 0;
+        // The lock as QSettings takes it for a save.
+        QLockFile lock(QString::fromStdString(Store() + ".lock"));
+        const bool locked = lock.tryLock(0);
         ::close(held[1]);
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         test::WriteBytes(Store() + ".new", kSection + kPrefix + "fileSpec=saved\n");
         ::rename((Store() + ".new").c_str(), Store().c_str());
+        lock.unlock();
         ::_exit(locked ? 0 : 1);
     }
     ::close(held[1]);

@@ -6,12 +6,13 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
 
 #include "support/TempFolder.h"
-#include "window/system/Registry.h"
+#include "window/settings/IniRegistry.h"
 
 // What the settings store's tests share: the key, how the file spells it, and a configuration
 // folder of each test's own.
@@ -44,6 +45,20 @@ std::string ValueOrError(Read read) {
     }
 }
 
+// Every key of an INI file with its value, as Qt reads them, as text.
+std::map<std::string, std::string> QtValuesOf(const std::string& path);
+
+inline bool Opens(bool canCreate = true) {
+    IniRegistry registry(HKEY_LOCAL_MACHINE);
+    return registry.OpenKey(kKey, canCreate);
+}
+
+inline std::unique_ptr<IniRegistry> Open() {
+    auto registry = std::make_unique<IniRegistry>(HKEY_LOCAL_MACHINE);
+    EXPECT_TRUE(registry->OpenKey(kKey, true));
+    return registry;
+}
+
 // Each test gets its own configuration folder through XDG_CONFIG_HOME.
 class SettingsStore : public testing::Test {
   protected:
@@ -51,23 +66,9 @@ class SettingsStore : public testing::Test {
 
     std::string Store() const { return config_.Path() + "/Brantwick/Tarvelin.conf"; }
     std::string Folder() const { return config_.Path() + "/Brantwick"; }
-    // Private to the user whatever the umask, as the store must be to be used.
     void PutStore(const std::string& bytes) const {
         std::filesystem::create_directories(Folder());
-        ::chmod(Folder().c_str(), 0700);
         WriteBytes(Store(), bytes);
-        ::chmod(Store().c_str(), 0600);
-    }
-    static bool Opens(bool canCreate = true) {
-        TRegistry registry;
-        registry.SetRootKey(HKEY_LOCAL_MACHINE);
-        return registry.OpenKey(kKey, canCreate);
-    }
-    static std::unique_ptr<TRegistry> Open() {
-        auto registry = std::make_unique<TRegistry>();
-        registry->SetRootKey(HKEY_LOCAL_MACHINE);
-        EXPECT_TRUE(registry->OpenKey(kKey, true));
-        return registry;
     }
 
     TempFolder config_;

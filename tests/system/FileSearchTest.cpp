@@ -4,11 +4,13 @@
 
 #include <map>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include "support/TempFolder.h"
 #include "window/system/FileSearch.h"
 #include "window/system/Paths.h"
+#include "window/system/WildcardMask.h"
 
 namespace tarvelin {
 namespace {
@@ -104,7 +106,10 @@ struct MaskCase {
     const char* name;
     const char* mask;
     bool matches;
+    const char* label;
 };
+
+void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.label; }
 
 class MatchesMaskTest : public ::testing::TestWithParam<MaskCase> {};
 
@@ -115,14 +120,68 @@ TEST_P(MatchesMaskTest, WindowsWildcards) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MatchesMaskTest,
-    ::testing::Values(MaskCase{"noext", "*.*", true}, MaskCase{".profile", "*.*", true},
-                      MaskCase{"a.txt", "*.txt", true}, MaskCase{"a.TXT", "*.txt", false},
-                      MaskCase{"a.txt.bak", "*.txt", false}, MaskCase{"xtxt", "*.txt", false},
-                      MaskCase{"ab", "a?", true}, MaskCase{"a", "a?", false},
-                      MaskCase{"abc", "a?", false}, MaskCase{"notes", "notes.*", true},
-                      MaskCase{"notes.md", "notes.*", true}, MaskCase{"a.b.c", "*.c", true},
-                      MaskCase{"a.b", "a*b*", true}, MaskCase{"exact", "exact", true},
-                      MaskCase{"exact", "", false}, MaskCase{"\xff.txt", "?.txt", true}));
+    ::testing::Values(MaskCase{"noext", "*.*", true, "NoDotUnderStarDotStar"},
+                      MaskCase{".profile", "*.*", true, "DotFirstUnderStarDotStar"},
+                      MaskCase{"a.txt", "*.txt", true, "Extension"},
+                      MaskCase{"a.TXT", "*.txt", false, "ExtensionInOtherCase"},
+                      MaskCase{"a.txt.bak", "*.txt", false, "ExtensionNotLast"},
+                      MaskCase{"xtxt", "*.txt", false, "ExtensionWithoutItsDot"},
+                      MaskCase{"ab", "a?", true, "QuestionMarkTakesOne"},
+                      MaskCase{"a", "a?", false, "QuestionMarkNeedsOne"},
+                      MaskCase{"abc", "a?", false, "QuestionMarkTakesNoMore"},
+                      MaskCase{"notes", "notes.*", true, "FinalDotStarWhereTheNameEnds"},
+                      MaskCase{"notes.md", "notes.*", true, "FinalDotStarWithAnExtension"},
+                      MaskCase{"a.b.c", "*.c", true, "LastOfSeveralDots"},
+                      MaskCase{"a.b", "a*b*", true, "FinalStarTakesNothing"},
+                      MaskCase{"exact", "exact", true, "Literal"},
+                      MaskCase{"exact", "", false, "EmptyMask"},
+                      MaskCase{"\xff.txt", "?.txt", true, "QuestionMarkTakesAByteThatIsNotUtf8"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A name that counts how often the matcher reads it, and stops it past a limit: a matcher that
+// backtracks at every "*" reads a long name more often than there are atoms in the world.
+struct CountedName {
+    std::string bytes;
+    std::size_t limit;
+    mutable std::size_t reads = 0;
+
+    std::size_t size() const { return bytes.size(); }
+    char operator[](std::size_t at) const {
+        if (++reads > limit) throw std::length_error("read " + std::to_string(reads) + " times");
+        return bytes[at];
+    }
+};
+
+struct SlowCase {
+    const char* label;
+    std::string name;
+    std::string mask;
+    bool matches;
+};
+
+void PrintTo(const SlowCase& slow, std::ostream* out) { *out << slow.label; }
+
+class WildcardsOnLongNames : public ::testing::TestWithParam<SlowCase> {};
+
+// Each byte of the name is compared with each byte of the mask at most once per pass, and a mask
+// ending in ".*" takes two passes.
+TEST_P(WildcardsOnLongNames, ReadTheNameAtMostOncePerMaskByte) {
+    const SlowCase& slow = GetParam();
+    const CountedName name{slow.name, 2 * (slow.name.size() + 1) * (slow.mask.size() + 1)};
+    EXPECT_EQ(MatchWildcards(name, slow.mask), slow.matches);
+    EXPECT_EQ(MatchesMask(slow.name, slow.mask), slow.matches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WildcardsOnLongNames,
+    ::testing::Values(
+        SlowCase{"SixStarsAgainstAMissingLetter", std::string(245, 'a'), "*a*a*a*a*a*a*b", false},
+        SlowCase{"SixStarsThatMatch", std::string(244, 'a') + "b", "*a*a*a*a*a*a*b", true},
+        SlowCase{"StarsAndQuestionMarks", std::string(245, 'a'), "*?*?*?*?*?*?.", false},
+        SlowCase{"FinalDotStarAfterStars", std::string(245, 'a'), "*a*a*a*a*a*a.*", true},
+        SlowCase{"LongLiteralAfterAStar", std::string(245, 'a'), "*" + std::string(40, 'a') + "b",
+                 false}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace tarvelin

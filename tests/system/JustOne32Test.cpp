@@ -35,7 +35,10 @@ bool WaitFor(const std::function<bool()>& condition, int timeoutMs = 10000) {
 struct TitleCase {
     const char* executable;
     const char* title;
+    const char* label;
 };
+
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.label; }
 
 class DefaultTitle : public testing::TestWithParam<TitleCase> {};
 
@@ -43,20 +46,25 @@ TEST_P(DefaultTitle, IsTheNameCutAtItsFirstDotLoweredAfterItsFirstCharacter) {
     EXPECT_EQ(DefaultApplicationTitle(GetParam().executable), GetParam().title);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, DefaultTitle,
-                         testing::Values(TitleCase{"/usr/lib/tarvelin/tarvelin", "tarvelin"},
-                                         TitleCase{"/opt/TARVELIN.EXE", "Tarvelin"},
-                                         TitleCase{"tarVELIN.Old.bin", "tarvelin"},
-                                         TitleCase{"/some.dir/x", "x"},
-                                         TitleCase{"/home/a/.hidden", ""},
-                                         TitleCase{"/srv/ÄRGER.bin", "Ärger"},
-                                         TitleCase{"/srv/\xff\xC4RGER", "\xff\xC4rger"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, DefaultTitle,
+    testing::Values(TitleCase{"/usr/lib/tarvelin/tarvelin", "tarvelin", "Installed"},
+                    TitleCase{"/opt/TARVELIN.EXE", "Tarvelin", "CapitalsAndAnExtension"},
+                    TitleCase{"tarVELIN.Old.bin", "tarvelin", "CutAtTheFirstDot"},
+                    TitleCase{"/some.dir/x", "x", "DotInAFolder"},
+                    TitleCase{"/home/a/.hidden", "", "DotFirst"},
+                    TitleCase{"/srv/ÄRGER.bin", "Ärger", "Utf8Capitals"},
+                    TitleCase{"/srv/\xff\xC4RGER", "\xff\xC4rger", "NotUtf8"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 struct PlaceCase {
+    const char* label;
     const char* platform;
     std::map<std::string, std::string> environment;
     const char* place;
 };
+
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.label; }
 
 class Place : public testing::TestWithParam<PlaceCase> {};
 
@@ -72,18 +80,29 @@ TEST_P(Place, IsTheDisplayOrTheSessionTheWindowAppearsOn) {
 INSTANTIATE_TEST_SUITE_P(
     Displays, Place,
     testing::Values(
-        PlaceCase{"xcb", {{"DISPLAY", ":0"}}, "x11 :0"},
-        PlaceCase{"xcb", {{"DISPLAY", ":0.0"}, {"WAYLAND_DISPLAY", "wayland-0"}}, "x11 :0"},
-        PlaceCase{"xcb", {{"DISPLAY", "unix:0.1"}}, "x11 :0"},
-        PlaceCase{"xcb", {{"DISPLAY", ":1"}}, "x11 :1"},
-        PlaceCase{"xcb", {{"DISPLAY", "localhost:10.0"}}, "x11 localhost:10"},
-        PlaceCase{"wayland", {{"DISPLAY", ":0"}}, "wayland wayland-0"},
-        PlaceCase{"wayland-egl", {{"WAYLAND_DISPLAY", "wayland-1"}}, "wayland wayland-1"},
-        PlaceCase{"wayland",
+        PlaceCase{"X11Display", "xcb", {{"DISPLAY", ":0"}}, "x11 :0"},
+        PlaceCase{"X11BeforeWayland",
+                  "xcb",
+                  {{"DISPLAY", ":0.0"}, {"WAYLAND_DISPLAY", "wayland-0"}},
+                  "x11 :0"},
+        PlaceCase{"X11UnixHostIsLocal", "xcb", {{"DISPLAY", "unix:0.1"}}, "x11 :0"},
+        PlaceCase{"X11SecondDisplay", "xcb", {{"DISPLAY", ":1"}}, "x11 :1"},
+        PlaceCase{"X11RemoteHost", "xcb", {{"DISPLAY", "localhost:10.0"}}, "x11 localhost:10"},
+        PlaceCase{"WaylandDefaultDisplay", "wayland", {{"DISPLAY", ":0"}}, "wayland wayland-0"},
+        PlaceCase{"WaylandNamedDisplay",
+                  "wayland-egl",
+                  {{"WAYLAND_DISPLAY", "wayland-1"}},
+                  "wayland wayland-1"},
+        PlaceCase{"WaylandDisplayByPath",
+                  "wayland",
                   {{"WAYLAND_DISPLAY", "/run/user/1000/wayland-1"},
                    {"XDG_RUNTIME_DIR", "/run/user/1000"}},
                   "wayland wayland-1"},
-        PlaceCase{"offscreen", {{"DISPLAY", ":0"}, {"XDG_SESSION_ID", "7"}}, "session 7"}));
+        PlaceCase{"LoginSession",
+                  "offscreen",
+                  {{"DISPLAY", ":0"}, {"XDG_SESSION_ID", "7"}},
+                  "session 7"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // Each test has a runtime folder of its own, as each user has.
 class Guard : public testing::Test {

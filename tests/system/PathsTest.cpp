@@ -28,7 +28,10 @@ class CurrentDirTest : public ::testing::Test {
 struct ExpandCase {
     const char* input;
     const char* expected;  // a leading "~" is the current directory, "^" its parent
+    const char* label;
 };
+
+void PrintTo(const ExpandCase& c, std::ostream* os) { *os << c.label; }
 
 class ExpandFileNameTest : public CurrentDirTest,
                            public ::testing::WithParamInterface<ExpandCase> {};
@@ -43,14 +46,21 @@ TEST_P(ExpandFileNameTest, MakesAbsoluteAndCleans) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExpandFileNameTest,
-    ::testing::Values(ExpandCase{"a.txt", "~/a.txt"}, ExpandCase{"./a.txt", "~/a.txt"},
-                      ExpandCase{"sub/../a.txt", "~/a.txt"}, ExpandCase{"../x", "^/x"},
-                      ExpandCase{"sub//./b", "~/sub/b"}, ExpandCase{"sub/", "~/sub/"},
-                      ExpandCase{"*.t?t", "~/*.t?t"}, ExpandCase{"/usr//lib/./x", "/usr/lib/x"},
-                      ExpandCase{"/..", "/"}, ExpandCase{"/", "/"}, ExpandCase{"", ""},
-                      ExpandCase{"sub/..", "~"}, ExpandCase{"sub/.", "~/sub"}, ExpandCase{".", "~"},
-                      ExpandCase{"//srv///x/", "/srv/x/"},
-                      ExpandCase{"\xff\xfe name.txt", "~/\xff\xfe name.txt"}));
+    ::testing::Values(ExpandCase{"a.txt", "~/a.txt", "PlainName"},
+                      ExpandCase{"./a.txt", "~/a.txt", "LeadingDot"},
+                      ExpandCase{"sub/../a.txt", "~/a.txt", "StepUp"},
+                      ExpandCase{"../x", "^/x", "AboveTheCurrentFolder"},
+                      ExpandCase{"sub//./b", "~/sub/b", "DoubleSlashAndDot"},
+                      ExpandCase{"sub/", "~/sub/", "FinalSlashKept"},
+                      ExpandCase{"*.t?t", "~/*.t?t", "WildcardsKept"},
+                      ExpandCase{"/usr//lib/./x", "/usr/lib/x", "AbsoluteCleaned"},
+                      ExpandCase{"/..", "/", "AboveTheRoot"}, ExpandCase{"/", "/", "Root"},
+                      ExpandCase{"", "", "Empty"}, ExpandCase{"sub/..", "~", "FinalStepUp"},
+                      ExpandCase{"sub/.", "~/sub", "FinalDot"},
+                      ExpandCase{".", "~", "CurrentFolder"},
+                      ExpandCase{"//srv///x/", "/srv/x/", "LeadingSlashes"},
+                      ExpandCase{"\xff\xfe name.txt", "~/\xff\xfe name.txt", "NotUtf8"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(CurrentDirTest, ExpandDoesNotResolveSymbolicLinks) {
     TempFolder elsewhere;

@@ -15,7 +15,10 @@ using wintest::TestFolder;
 struct PathCase {
     const char* path;
     const char* folderPart;  // ExtractFilePath
+    const char* label;
 };
+
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.label; }
 
 class PathPartsTest : public testing::TestWithParam<PathCase> {};
 
@@ -23,13 +26,15 @@ TEST_P(PathPartsTest, BothDelimitersAndTheDriveColonEndTheFolder) {
     EXPECT_EQ(ExtractFilePath(GetParam().path), GetParam().folderPart);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PathPartsTest,
-                         testing::Values(PathCase{"C:\\a\\b.txt", "C:\\a\\"},
-                                         PathCase{"C:/a/b.txt", "C:/a/"},
-                                         PathCase{"C:\\a/b\\c.txt", "C:\\a/b\\"},
-                                         PathCase{"C:b.txt", "C:"}, PathCase{"C:\\", "C:\\"},
-                                         PathCase{"b.txt", ""},
-                                         PathCase{"\\\\server\\share\\x", "\\\\server\\share\\"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PathPartsTest,
+    testing::Values(PathCase{"C:\\a\\b.txt", "C:\\a\\", "Backslashes"},
+                    PathCase{"C:/a/b.txt", "C:/a/", "Slashes"},
+                    PathCase{"C:\\a/b\\c.txt", "C:\\a/b\\", "BothDelimiters"},
+                    PathCase{"C:b.txt", "C:", "DriveWithoutFolder"},
+                    PathCase{"C:\\", "C:\\", "DriveRoot"}, PathCase{"b.txt", "", "NameAlone"},
+                    PathCase{"\\\\server\\share\\x", "\\\\server\\share\\", "NetworkShare"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(PathsWin, TrailingBackslash) {
     EXPECT_EQ(EnsureTrailingBackslash("C:\\a"), "C:\\a\\");

@@ -2,6 +2,7 @@
 // clang-format off
 #include "window/system/Registry.h"
 #include "window/settings/RegistryValues.h"
+#include "window/settings/SystemRegistry.h"
 #include <windows.h>
 #include <sddl.h>
 // clang-format on

@@ -78,6 +78,7 @@ void Run(const DetectionSteps& steps, TStream& in, TStream& out, std::string_vie
             steps.fromCRLF(in, out, newlineText);
             break;
         case DetectedBreak::None:
+        case DetectedBreak::Any:
             break;
     }
 }
@@ -93,6 +94,7 @@ std::string_view BreakText(DetectedBreak detected) {
         case DetectedBreak::CR:
             return "\r";
         case DetectedBreak::None:
+        case DetectedBreak::Any:  // no one text
             break;
     }
     return {};

@@ -7,8 +7,10 @@
 
 namespace tarvelin {
 
-// What the first deciding bytes of a file say about its line breaks.
-enum class DetectedBreak { None, LF, CRLF, CR };
+// What the first deciding bytes of a file say about its line breaks, and so the break a
+// conversion replaces. Any is never detected: it is the break of --from=any, every CR LF, lone
+// CR and lone LF.
+enum class DetectedBreak { None, LF, CRLF, CR, Any };
 
 std::string_view BreakText(DetectedBreak detected);
 

@@ -10,14 +10,16 @@ namespace tarvelin {
 BlockConverter::BlockConverter(DetectedBreak source, std::string_view newlineText)
     : convert_(fast::RangeConverterFor(source, newlineText)),
       newlineText_(newlineText),
-      pairs_(source == DetectedBreak::CRLF && newlineText != "\r\n") {}
+      pairs_((source == DetectedBreak::CRLF && newlineText != "\r\n") ||
+             source == DetectedBreak::Any),
+      loneCRBreaks_(source == DetectedBreak::Any) {}
 
 char* BlockConverter::Convert(const char* begin, const char* end, char* dst) {
     if (heldCR_ && begin < end) {
         heldCR_ = false;
-        if (*begin == '\n') {
+        if (*begin == '\n' || loneCRBreaks_) {
             for (const char c : newlineText_) *dst++ = c;
-            ++begin;
+            if (*begin == '\n') ++begin;
         } else {
             *dst++ = '\r';
         }
@@ -30,14 +32,18 @@ char* BlockConverter::Convert(const char* begin, const char* end, char* dst) {
 }
 
 char* BlockConverter::Finish(char* dst) {
-    if (heldCR_) *dst++ = '\r';
+    if (heldCR_ && loneCRBreaks_) {
+        for (const char c : newlineText_) *dst++ = c;
+    } else if (heldCR_) {
+        *dst++ = '\r';
+    }
     heldCR_ = false;
     return dst;
 }
 
 DetectedBreak SourceBreak(LineBreakStyle fromIndex, LineBreakStyle toIndex,
                           DetectedBreak detected) {
-    if (!IsSourceStyle(fromIndex) || !IsTargetStyle(toIndex))
+    if (!IsConversionSource(fromIndex) || !IsTargetStyle(toIndex))
         throw EArgumentError("Invalid styles " + std::to_string(fromIndex) + " to " +
                              std::to_string(toIndex));
     switch (fromIndex) {
@@ -47,6 +53,8 @@ DetectedBreak SourceBreak(LineBreakStyle fromIndex, LineBreakStyle toIndex,
             return DetectedBreak::CR;
         case kDos:
             return DetectedBreak::CRLF;
+        case kAnyBreak:
+            return DetectedBreak::Any;
         default:
             return detected;
     }

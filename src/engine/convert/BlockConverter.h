@@ -14,7 +14,8 @@ namespace tarvelin {
 // the very end of a block is held back, until the next block tells whether an LF follows it.
 class BlockConverter {
   public:
-    // Replaces every `source` break by `newlineText` (LF, CR or CR LF); None copies.
+    // Replaces every `source` break by `newlineText` (LF, CR or CR LF); None copies, Any replaces
+    // every CR LF, lone CR and lone LF.
     BlockConverter(DetectedBreak source, std::string_view newlineText);
 
     // The room `Convert` or `Finish` may need for `size` input bytes.
@@ -30,6 +31,7 @@ class BlockConverter {
     fast::RangeConverter convert_;
     std::string_view newlineText_;
     bool pairs_;
+    bool loneCRBreaks_;  // a held CR that no LF follows is a break too
     bool heldCR_ = false;
 };
 

@@ -14,9 +14,9 @@
 namespace tarvelin {
 
 void CheckStyles(LineBreakStyle fromIndex, LineBreakStyle toIndex) {
-    if (!IsSourceStyle(fromIndex))
+    if (!IsConversionSource(fromIndex))
         throw EArgumentError("Invalid source style " + std::to_string(fromIndex) +
-                             ": choose Unix, Macintosh, DOS (PC) or Auto Detect");
+                             ": choose Unix, Macintosh, DOS (PC), Auto Detect or any");
     if (!IsTargetStyle(toIndex))
         throw EArgumentError("Invalid target style " + std::to_string(toIndex) +
                              ": choose Unix, Macintosh or DOS (PC)");
@@ -39,6 +39,9 @@ void ConvertStream(TStream& in, TStream& out, LineBreakStyle fromIndex, LineBrea
             break;
         case kAutoDetect:
             ConvertAutoDetect(in, out, newlineText);
+            break;
+        case kAnyBreak:
+            ConvertFromAny(in, out, newlineText);
             break;
     }
 }
@@ -75,6 +78,7 @@ TSafeOutput WriteOutput(const TSourceFile& source, std::string_view input, LineB
     TSafeOutput output =
         testMode ? TSafeOutput::Beside(source, kTestModeSuffix) : TSafeOutput::Replacing(source);
     if (options.keepDate) output.KeepModificationTime(source.Modified());
+    if (options.backupSuffix && !testMode) output.KeepBackup(*options.backupSuffix);
     WriteConverted(input, fromIndex, toIndex, output, threads);
     return output;
 }

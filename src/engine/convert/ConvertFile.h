@@ -18,8 +18,8 @@ using TestModeQuery = std::function<bool()>;
 inline constexpr const char* kTestModeSuffix = ".tLv";
 std::string TestModeName(const std::string& path);
 
-// Raises EArgumentError unless `fromIndex` is a source style (0 to 3) and `toIndex` a target
-// style (0 to 2).
+// Raises EArgumentError unless `fromIndex` is a source style (0 to 3, or kAnyBreak) and `toIndex`
+// a target style (0 to 2).
 void CheckStyles(LineBreakStyle fromIndex, LineBreakStyle toIndex);
 
 // Runs the conversion from `fromIndex` (0 to 3, 3 = detect) to `toIndex` (0 to 2) from `in` into
@@ -32,6 +32,9 @@ struct ConvertOptions {
     bool keepDate = false;
     // A file that is plainly not text (PlainlyNotText) is left untouched and nothing is written.
     bool skipNotText = false;
+    // In place only: the old content stays under the file's name followed by this suffix, with
+    // the guarantees of the replacement itself (see TSafeOutput::KeepBackup).
+    std::optional<std::string> backupSuffix;
 };
 
 // Converts one file: loads it whole, converts it, and writes the result safely in place of the

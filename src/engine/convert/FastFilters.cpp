@@ -79,7 +79,7 @@ void ReplaceTargets(const Target& target, const Text& text, const char* begin, c
     if constexpr (Target::kVector && Text::kShort) {
         if (p == begin && p < blockEnd) {
             // The first byte is never a target's second half; copying it lets blocks look back.
-            if (target.Hit(p, begin, end) && *p == target.first) {
+            if (IsCandidate(target, *p) && target.Hit(p, begin, end)) {
                 text.Put(dst);
             } else {
                 *dst++ = *p;
@@ -90,7 +90,7 @@ void ReplaceTargets(const Target& target, const Text& text, const char* begin, c
     }
 #endif
     while (p < blockEnd) {
-        const auto* hit = static_cast<const char*>(std::memchr(p, target.first, blockEnd - p));
+        const char* hit = NextCandidate(target, p, blockEnd);
         const char* stop = hit != nullptr ? hit : blockEnd;
         std::memcpy(dst, p, static_cast<std::size_t>(stop - p));
         dst += stop - p;
@@ -215,6 +215,71 @@ void ReplacePairs(TMemoryStream& in, TMemoryStream& out, std::string_view text) 
     }
 }
 
+// The first cut at or after `at` that falls between no CR and its LF.
+const char* CutBetweenPairs(const char* at, const char* begin, const char* end) {
+    if (at > begin && at < end && at[-1] == kCR && *at == kLF) ++at;
+    return at;
+}
+
+// Any break to a one-byte text: the CRs of the pairs go (CR LF to LF) or their LFs (CR LF to
+// CR), and the bytes written are run through once more, while still in the cache, to turn the
+// lone breaks of the other kind into the text.
+char* RemoveThenSubstitute(const char* begin, const char* end, char* dst, char text) {
+    constexpr std::size_t kPiece = std::size_t{64} << 10;
+    while (begin < end) {
+        const char* stop =
+            CutBetweenPairs(begin + std::min<std::size_t>(kPiece, end - begin), begin, end);
+        char* const written = dst;
+        dst = text == kLF
+                  ? ReplaceTargetsInRange(Sparse<CRBeforeLF>{}, ShortText(""), begin, stop, dst)
+                  : ReplaceTargetsInRange(Sparse<LFAfterCR>{}, ShortText(""), begin, stop, dst);
+        // Most pieces have no lone break of the other kind left: a search skips the pass.
+        const char other = text == kLF ? kCR : kLF;
+        auto* lone = static_cast<char*>(std::memchr(written, other, dst - written));
+        if (lone != nullptr) SubstituteInRange(lone, dst, lone, other, text);
+        begin = stop;
+    }
+    return dst;
+}
+
+// Every break of [begin, end) as `text`, writing nothing past the output's end. No cut may fall
+// between a CR and its LF: a CR at the end is a lone one.
+char* ReplaceAnyInRange(std::string_view text, const char* begin, const char* end, char* dst) {
+    if (text == "\r\n")
+        return ReplaceTargetsInRange(Sparse<LoneBreak>{}, ShortText(text), begin, end, dst);
+    if (text == "\n" || text == "\r") return RemoveThenSubstitute(begin, end, dst, text[0]);
+    // Texts the program never writes, only the filters' interface allows.
+    for (const char* p = begin; p < end; ++p) {
+        if (*p != kCR && *p != kLF) {
+            *dst++ = *p;
+            continue;
+        }
+        if (*p == kCR && end - p >= 2 && p[1] == kLF) ++p;
+        if (!text.empty()) std::memcpy(dst, text.data(), text.size());
+        dst += text.size();
+    }
+    return dst;
+}
+
+// Each input byte gives at most max(text size, 1) bytes: a lone break becomes the text, and a
+// pair, two bytes, becomes it too.
+void ReplaceAny(TMemoryStream& in, TMemoryStream& out, std::string_view text) {
+    const auto range = [text](const char* begin, const char* end, char* dst) {
+        return ReplaceAnyInRange(text, begin, end, dst);
+    };
+    if (!text.empty() && ConvertInParallel(in, out, {kCR, true, text.size(), true}, range)) return;
+    const std::size_t growth = std::max<std::size_t>(text.size(), 1);
+    InputCursor src(in);
+    OutputCursor cursor(out);
+    while (src.left() > 0) {
+        const char* stop =
+            CutBetweenPairs(src.p() + std::min(src.left(), kBlockSize), src.begin(), src.end());
+        char* dst = cursor.Room(static_cast<std::size_t>(stop - src.p()) * growth);
+        cursor.MoveTo(range(src.p(), stop, dst));
+        src.p() = stop;
+    }
+}
+
 // The kernels write a little past their cursor, so they may only run where nothing follows it.
 // Writing into the middle of an output goes through a scratch stream and a plain Write.
 template <class Convert>
@@ -239,6 +304,10 @@ char* CopyRange(const char* begin, const char* end, char* dst) {
 RangeConverter RangeConverterFor(DetectedBreak source, std::string_view newlineText) {
     if (newlineText.empty() || newlineText.size() > 2)
         throw EArgumentError("A newline text of one or two bytes is needed");
+    if (source == DetectedBreak::Any)
+        return [newlineText](const char* begin, const char* end, char* dst) {
+            return ReplaceAnyInRange(newlineText, begin, end, dst);
+        };
     if (source == DetectedBreak::None || BreakText(source) == newlineText) return CopyRange;
     const ShortText text(newlineText);
     if (source == DetectedBreak::CRLF) {
@@ -274,6 +343,10 @@ void ConvertFromCR(TMemoryStream& in, TMemoryStream& out, std::string_view newli
 
 void ConvertFromCRLF(TMemoryStream& in, TMemoryStream& out, std::string_view newlineText) {
     AtOutputEnd(out, [&](TMemoryStream& o) { ReplacePairs(in, o, newlineText); });
+}
+
+void ConvertFromAny(TMemoryStream& in, TMemoryStream& out, std::string_view newlineText) {
+    AtOutputEnd(out, [&](TMemoryStream& o) { ReplaceAny(in, o, newlineText); });
 }
 
 void CopyRest(TMemoryStream& in, TMemoryStream& out) {

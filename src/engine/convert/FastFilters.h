@@ -16,10 +16,12 @@ namespace tarvelin::fast {
 void ConvertFromLF(TMemoryStream& in, TMemoryStream& out, std::string_view newlineText);
 void ConvertFromCR(TMemoryStream& in, TMemoryStream& out, std::string_view newlineText);
 void ConvertFromCRLF(TMemoryStream& in, TMemoryStream& out, std::string_view newlineText);
+void ConvertFromAny(TMemoryStream& in, TMemoryStream& out, std::string_view newlineText);
 void CopyRest(TMemoryStream& in, TMemoryStream& out);
 
 // The kernel that replaces every `source` break in a range by `newlineText` (one or two bytes;
-// None copies). A CR at the range's end is taken as data: BlockConverter holds it back.
+// None copies; Any replaces every break). A CR at the range's end is taken as data, or with Any
+// as a lone CR: BlockConverter holds it back.
 RangeConverter RangeConverterFor(DetectedBreak source, std::string_view newlineText);
 
 // The output grows by the worst case of this much input at a time; a break may straddle two

@@ -34,4 +34,8 @@ void ConvertFromCRLF(TStream& in, TStream& out, std::string_view newlineText) {
     Dispatch(in, out, newlineText, fast::ConvertFromCRLF, reference::ConvertFromCRLF);
 }
 
+void ConvertFromAny(TStream& in, TStream& out, std::string_view newlineText) {
+    Dispatch(in, out, newlineText, fast::ConvertFromAny, reference::ConvertFromAny);
+}
+
 }  // namespace tarvelin

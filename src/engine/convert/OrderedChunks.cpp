@@ -29,7 +29,8 @@ class Chunking {
           chunkSize_(std::max<std::size_t>(chunkSize, 1)),
           count_((static_cast<std::size_t>(end - begin) + chunkSize_ - 1) / chunkSize_),
           // Only a single break byte that becomes two makes the output longer than the input.
-          growth_((source == DetectedBreak::LF || source == DetectedBreak::CR) &&
+          growth_((source == DetectedBreak::LF || source == DetectedBreak::CR ||
+                   source == DetectedBreak::Any) &&
                           newlineText.size() == 2
                       ? 2
                       : 1),

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "AutoDetect.h"
 #include "ByteScan.h"
 #include "engine/io/UsableCpus.h"
 
@@ -105,6 +106,11 @@ std::size_t CountBreaks(const char* p, const char* end, const BreakChange& chang
 // How many bytes the conversion of [begin, end) gives.
 std::size_t OutputSize(const char* begin, const char* end, const BreakChange& change) {
     const auto length = static_cast<std::size_t>(end - begin);
+    if (change.any) {
+        const LineBreakCounts counts = CountLineBreaks({begin, length});
+        return length - 2 * counts.crlf - counts.lf - counts.cr +
+               change.newlineSize * (counts.crlf + counts.lf + counts.cr);
+    }
     const std::size_t breakSize = change.pair ? 2 : 1;
     if (change.newlineSize == breakSize) return length;
     const std::size_t breaks = CountBreaks(begin, end, change);

@@ -12,6 +12,8 @@ struct BreakChange {
     char byte;  // the break byte, or the CR of a CR LF pair
     bool pair;
     std::size_t newlineSize;
+    // Every CR LF pair, lone CR and lone LF is a break (byte and pair are then CR and true).
+    bool any = false;
 };
 
 // Converts the input range [begin, end) to dst and returns the end of what it wrote. It writes

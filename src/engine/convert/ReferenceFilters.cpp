@@ -32,7 +32,14 @@ void ConvertFromCR(TStream& in, TStream& out, std::string_view newlineText) {
     ReplaceSingleByte(in, out, newlineText, kCR);
 }
 
-void ConvertFromCRLF(TStream& in, TStream& out, std::string_view newlineText) {
+namespace {
+
+// CR LF pairs replaced, holding one CR until the next byte tells; with `loneBreaks` a lone CR and
+// a lone LF are breaks too (a held CR is one whatever follows it), else they are data.
+void ReplacePairs(TStream& in, TStream& out, std::string_view newlineText, bool loneBreaks) {
+    const auto writeLoneCR = [&] {
+        return loneBreaks ? WriteNewline(out, newlineText) : WriteByte(out, kCR);
+    };
     bool heldCR = false;
     char b;
     while (in.Read(&b, 1) == 1) {
@@ -40,18 +47,28 @@ void ConvertFromCRLF(TStream& in, TStream& out, std::string_view newlineText) {
             if (!WriteNewline(out, newlineText)) break;
             heldCR = false;
         } else if (heldCR) {
-            if (!WriteByte(out, kCR)) break;
+            if (!writeLoneCR()) break;
             if (b != kCR) {
                 if (!WriteByte(out, b)) break;
                 heldCR = false;
             }
         } else if (b == kCR) {
             heldCR = true;
-        } else if (!WriteByte(out, b)) {
+        } else if (!(loneBreaks && b == kLF ? WriteNewline(out, newlineText) : WriteByte(out, b))) {
             break;
         }
     }
-    if (heldCR) WriteByte(out, kCR);
+    if (heldCR) writeLoneCR();
+}
+
+}  // namespace
+
+void ConvertFromCRLF(TStream& in, TStream& out, std::string_view newlineText) {
+    ReplacePairs(in, out, newlineText, false);
+}
+
+void ConvertFromAny(TStream& in, TStream& out, std::string_view newlineText) {
+    ReplacePairs(in, out, newlineText, true);
 }
 
 }  // namespace tarvelin::reference

@@ -109,6 +109,12 @@ class TSafeOutput {
     // The output gets this modification time, set on it after its last write and before it
     // takes its name.
     void KeepModificationTime(const FileTime& modified);
+    // Replacing only: the old file is kept under its name followed by `suffix`, in its folder,
+    // as it was (its own inode, with everything it carries), instead of being removed. Whatever
+    // has that name is replaced as a name (a link is never followed); a folder or any other kind
+    // of file there is refused with EFCreateError before anything changes. Where the backup
+    // cannot take its name, Commit puts the old file back and fails.
+    void KeepBackup(const std::string& suffix);
     // Appends bytes; may be called any number of times. EWriteError with the reason.
     void Write(const char* data, std::size_t size);
     // Ends the writing: gives the output its modification time, owner, attributes and mode, and

@@ -454,6 +454,20 @@ NameInFolder TSafeOutput::Target() const { return Entry(*impl_->folder, impl_->n
 
 void TSafeOutput::KeepModificationTime(const FileTime& modified) { impl_->modified = modified; }
 
+void TSafeOutput::KeepBackup(const std::string& suffix) {
+    Impl& o = *impl_;
+    if (!o.replacing) throw EArgumentError("Only a replacement keeps a backup");
+    const std::string name = o.name + suffix;
+    const std::string shown = o.path + suffix;
+    // A link there is replaced as a name, never followed; a folder or another kind of file is
+    // refused before anything changes.
+    struct stat there;
+    if (::fstatat(o.folder->fd.Get(), name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        !S_ISLNK(there.st_mode) && !S_ISREG(there.st_mode))
+        throw EFCreateError(shown, "not a regular file");
+    o.backupName = name;
+}
+
 // Output goes on to the disk in pieces of this size as soon as each is written: the disk works
 // on one while the next is converted and copied, and the flush at the end finds little to do.
 constexpr std::uint64_t kPiece = 8 << 20;
@@ -580,9 +594,12 @@ void TSafeOutput::Impl::PutInPlaceOfSource() {
         struct stat out;
         if (::fstatat(at, temporaryName.c_str(), &out, AT_SYMLINK_NOFOLLOW) == 0 &&
             SameFile(out, read) && Untouched(out, read, false) && out.st_nlink == read.st_nlink) {
-            // The old content, whose blocks are freed when the source is closed.
-            ::unlinkat(at, temporaryName.c_str(), 0);
-            return;
+            if (KeepOldFile(at)) return;
+            // No backup could be kept: the old file goes back, and the output is removed.
+            const std::string reason = LastSystemError();
+            if (ops.rename(at, temporaryName.c_str(), name.c_str(), true) != 0)
+                temporaryName.clear();
+            throw EFCreateError(path + backupName.substr(name.size()), reason);
         }
         // Someone else's file came out: it goes back, and the output, swapped out again, is
         // removed. Should that fail, both stay, the other one under the temporary name.
@@ -592,8 +609,40 @@ void TSafeOutput::Impl::PutInPlaceOfSource() {
     if (errno == ENOENT) Changed();  // the name is gone, and stays gone
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
         throw EFCreateError(path, LastSystemError());
+    // Without a swap the backup is a second link to the old file, made before the rename, so
+    // that the name never goes missing.
+    if (!backupName.empty()) LinkBackupOfSource(at);
     if (ops.rename(at, temporaryName.c_str(), name.c_str(), false) != 0)
         throw EFCreateError(path, LastSystemError());
+}
+
+// The old file's own inode becomes the backup: no copy of the data, and it keeps its owner,
+// mode, attributes, ACL and times as they were. The rename replaces whatever had the name (a
+// link there included) as a name; the folder flush after the replacement makes it durable.
+bool TSafeOutput::Impl::KeepOldFile(int at) {
+    if (backupName.empty()) {
+        // The old content, whose blocks are freed when the source is closed.
+        ::unlinkat(at, temporaryName.c_str(), 0);
+        return true;
+    }
+    return ActiveFileOps().rename(at, temporaryName.c_str(), backupName.c_str(), false) == 0;
+}
+
+void TSafeOutput::Impl::LinkBackupOfSource(int at) {
+    const FileOps& ops = ActiveFileOps();
+    const std::string shown = path + backupName.substr(name.size());
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string hidden = TemporaryNameFor(name);
+        if (::linkat(at, name.c_str(), at, hidden.c_str(), 0) != 0) {
+            if (errno == EEXIST) continue;
+            throw EFCreateError(shown, LastSystemError());
+        }
+        if (ops.rename(at, hidden.c_str(), backupName.c_str(), false) == 0) return;
+        const std::string reason = LastSystemError();
+        ::unlinkat(at, hidden.c_str(), 0);
+        throw EFCreateError(shown, reason);
+    }
+    throw EFCreateError(shown, "no free temporary name");
 }
 
 // After the rename, so that the new name survives a power cut too.

@@ -86,6 +86,8 @@ struct TSafeOutput::Impl {
     std::uint64_t written = 0;
     std::uint64_t sentToDisk = 0;
     std::optional<FileTime> modified;
+    // Replacing with a backup: the name in `folder` the old file takes.
+    std::string backupName;
 
     ~Impl();
 
@@ -100,6 +102,10 @@ struct TSafeOutput::Impl {
     void Place();
     bool LinkAsTarget();
     void PutInPlaceOfSource();
+    // The old file, swapped out to `temporaryName`, takes `backupName`; else it is removed.
+    bool KeepOldFile(int at);
+    // Where names cannot be swapped: a second link to the old file at `backupName`.
+    void LinkBackupOfSource(int at);
     // Makes the folder's new name durable. A folder that cannot be flushed by itself is flushed
     // with its whole file system, through `anyFileThere` (a descriptor of a file in it).
     void FlushFolder(int anyFileThere) const;

@@ -312,6 +312,7 @@ struct TSafeOutput::Impl {
     // replacement keeps it.
     std::optional<FILETIME> created;
     bool completed = false;
+    std::wstring backup;  // replacing with a backup: the name the old file keeps
 
     ~Impl() {
         if (fd >= 0) ::_close(fd);
@@ -322,6 +323,7 @@ struct TSafeOutput::Impl {
     }
 
     void Create();
+    void KeepOldFile() const;
     [[noreturn]] void Changed() const { throw EFCreateError(path, kChangedWhileConverted); }
 };
 
@@ -443,6 +445,35 @@ const std::string& TSafeOutput::Path() const { return impl_->path; }
 
 void TSafeOutput::KeepModificationTime(const FileTime& modified) { impl_->modified = modified; }
 
+void TSafeOutput::KeepBackup(const std::string& suffix) {
+    Impl& o = *impl_;
+    if (!o.replacing) throw EArgumentError("Only a replacement keeps a backup");
+    o.backup = o.target + Utf8ToWide(suffix);
+    const DWORD there = ::GetFileAttributesW(o.backup.c_str());
+    if (there != INVALID_FILE_ATTRIBUTES && (there & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+        (there & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
+        throw EFCreateError(o.path + suffix, "not a regular file");
+}
+
+// The name never goes missing: a second link to the old file (or, where the file system has
+// none, a copy) is made under a hidden name and moved to the backup's name, replacing what is
+// there as a name, before the new content takes the file's.
+void TSafeOutput::Impl::KeepOldFile() const {
+    const std::wstring hidden =
+        FolderOf(target) + L"\\" +
+        TemporaryName(NameOf(backup), std::to_wstring(::GetCurrentProcessId()) + L"-backup");
+    ::DeleteFileW(hidden.c_str());
+    if (!::CreateHardLinkW(hidden.c_str(), target.c_str(), nullptr) &&
+        !::CopyFileW(target.c_str(), hidden.c_str(), TRUE))
+        throw EFCreateError(path + WideToUtf8(backup.substr(target.size())), LastSystemError());
+    if (!::MoveFileExW(hidden.c_str(), backup.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        const std::string reason = LastSystemError();
+        ::DeleteFileW(hidden.c_str());
+        throw EFCreateError(path + WideToUtf8(backup.substr(target.size())), reason);
+    }
+}
+
 void TSafeOutput::Write(const char* data, std::size_t size) { WriteAll(impl_->fd, data, size); }
 
 NameInFolder TSafeOutput::Target() const { return {0, 0, WideToUtf8(impl_->target)}; }
@@ -491,6 +522,7 @@ void TSafeOutput::Commit() {
         // no way to swap two names; the rename follows the check at once.
         Identity now;
         if (!IdentityAt(o.target, now) || !(now == o.identity)) o.Changed();
+        if (!o.backup.empty()) o.KeepOldFile();
     }
     Step(FileStep::OutputChecked);
     // A rename over the name: at every moment the name holds the old file or the new one.

@@ -4,6 +4,8 @@
 #include <QMimeData>
 #include <algorithm>
 
+#include "engine/io/Utf8.h"
+
 namespace tarvelin {
 
 namespace {
@@ -14,34 +16,6 @@ struct ShownBytes {
     QString text;
     std::vector<std::size_t> offsets;
 };
-
-// The length of the well-formed UTF-8 sequence at `at`, 0 where there is none.
-std::size_t SequenceLength(const std::string& bytes, std::size_t at) {
-    const auto byte = [&](std::size_t i) {
-        return at + i < bytes.size() ? static_cast<unsigned char>(bytes[at + i]) : 0u;
-    };
-    const auto tail = [&](std::size_t i, unsigned low = 0x80, unsigned high = 0xBF) {
-        return byte(i) >= low && byte(i) <= high;
-    };
-    const unsigned lead = byte(0);
-    if (lead < 0x80) return at < bytes.size() ? 1 : 0;
-    if (lead >= 0xC2 && lead <= 0xDF) return tail(1) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        // No overlong forms, no surrogates.
-        const bool second = lead == 0xE0   ? tail(1, 0xA0)
-                            : lead == 0xED ? tail(1, 0x80, 0x9F)
-                                           : tail(1);
-        return second && tail(2) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        // No overlong forms, nothing past U+10FFFF.
-        const bool second = lead == 0xF0   ? tail(1, 0x90)
-                            : lead == 0xF4 ? tail(1, 0x80, 0x8F)
-                                           : tail(1);
-        return second && tail(2) && tail(3) ? 4 : 0;
-    }
-    return 0;
-}
 
 char32_t CodePoint(const std::string& bytes, std::size_t at, std::size_t length) {
     const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(bytes[at + i]); };
@@ -56,7 +30,7 @@ char32_t CodePoint(const std::string& bytes, std::size_t at, std::size_t length)
 template <class Unit>
 void Decode(const std::string& bytes, Unit unit) {
     for (std::size_t at = 0; at < bytes.size();) {
-        const std::size_t length = SequenceLength(bytes, at);
+        const std::size_t length = Utf8SequenceLength(bytes, at);
         if (length == 0) {
             unit(QChar(QChar::ReplacementCharacter), at++);
             continue;

@@ -1,16 +1,8 @@
-#include "SettingsRegistry.h"
+#include "SystemRegistry.h"
 
 namespace tarvelin {
 
-void SettingsRegistry::WriteValues(const std::vector<TRegistryValue>& values) {
-    WriteOneByOne(*this, values);
-}
-
 SystemRegistry::SystemRegistry(TRootKey root) { registry_.SetRootKey(root); }
-
-std::unique_ptr<SettingsRegistry> SystemRegistry::Create(TRootKey root) {
-    return std::make_unique<SystemRegistry>(root);
-}
 
 bool SystemRegistry::OpenKey(const std::string& key, bool canCreate) {
     return registry_.OpenKey(key, canCreate);
@@ -46,6 +38,10 @@ void SystemRegistry::WriteBool(const std::string& name, bool value) {
 
 void SystemRegistry::WriteValues(const std::vector<TRegistryValue>& values) {
     registry_.WriteValues(values);
+}
+
+std::unique_ptr<SettingsRegistry> CreateSystemRegistry(TRootKey root) {
+    return std::make_unique<SystemRegistry>(root);
 }
 
 }  // namespace tarvelin

@@ -14,7 +14,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QStandardPaths>
-#include <QStringDecoder>
 #include <QThread>
 #include <cerrno>
 #include <cstdlib>
@@ -22,6 +21,7 @@
 #include "InstancePlace.h"
 #include "JustOne32.h"
 #include "Paths.h"
+#include "engine/io/Utf8.h"
 
 namespace tarvelin {
 
@@ -84,9 +84,8 @@ std::string DefaultApplicationTitle(const std::string& executableFileName) {
     name = name.substr(0, name.find('.'));
     if (name.empty()) return name;
 
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder(QByteArrayView(name.data(), static_cast<qsizetype>(name.size())));
-    if (!decoder.hasError()) {
+    if (IsUtf8(name)) {
+        const QString text = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
         const qsizetype first = text.size() > 1 && text.at(0).isHighSurrogate() ? 2 : 1;
         return (text.left(first) + text.mid(first).toLower()).toStdString();
     }

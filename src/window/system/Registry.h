@@ -10,8 +10,9 @@
 
 namespace tarvelin {
 
-// Raised by TRegistry: a value read as another type than it holds ("Invalid data type for '%s'"),
-// a write that did not reach the store ("Failed to set data for '%s'"), an integer that is absent.
+// Raised by the settings stores (TRegistry, and the settings file where there is no registry): a
+// value read as another type than it holds ("Invalid data type for '%s'"), a write that did not
+// reach the store ("Failed to set data for '%s'"), an integer that is absent.
 class ERegistryException : public Exception {
   public:
     using Exception::Exception;
@@ -40,10 +41,11 @@ struct TRegistryValue {
     std::variant<std::string, std::int32_t> data;
 };
 
-// A tree of keys holding named, typed values (byte strings and 32-bit integers), kept from one
-// start of the program to the next. One object works on one open key at a time; every write
-// reaches the store before it returns. Which store backs it is chosen when the program is built:
-// the system's registry on Windows, one INI file per user elsewhere (RegistryPosix.cpp).
+#ifdef _WIN32
+// The Windows registry: a tree of keys holding named, typed values (byte strings and 32-bit
+// integers), kept from one start of the program to the next. One object works on one open key at
+// a time; every write reaches the store before it returns. Other systems have no registry: the
+// window keeps its settings in a file instead (window/settings/IniRegistry.h).
 class TRegistry {
   public:
     TRegistry();
@@ -85,6 +87,7 @@ class TRegistry {
     TRootKey root_ = TRootKey::CurrentUser;
     std::unique_ptr<Backend> backend_;
 };
+#endif
 
 // WriteValues for a store that keeps each value on its own: through `registry`'s WriteString
 // and WriteInteger, one after the other.

@@ -75,7 +75,7 @@ class TmainForm : public TmainFormComponents, public ProcessingHost {
 
     TApplication& Application;
     // Makes the registry object of each load and each save.
-    SettingsRegistryFactory CreateRegistry = SystemRegistry::Create;
+    SettingsRegistryFactory CreateRegistry = CreateSystemRegistry;
     // Hands View's and the Help menu's requests to the shell (file, one parameter text per
     // request, folder, show state), as ShellOpen does. View's entries go in one call, so that the
     // shell looks the editor up once.
