@@ -40,8 +40,8 @@ void PutConsoleBack() {
 }
 
 // Ctrl+C, Ctrl+Break or a closed window end the process without unwinding main: the console,
-// which the user keeps, gets its code page back first. FALSE lets the next handler (in the end
-// the system's, which ends the process) run.
+// which the user keeps, gets its code page back first. FALSE lets the next handler run, which
+// ends the process (tarvelin-cli's, after removing its temporary file, or the system's).
 BOOL WINAPI PutConsoleBackOnBreak(DWORD) {
     PutConsoleBack();
     return FALSE;

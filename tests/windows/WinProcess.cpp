@@ -115,6 +115,46 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     return RunProcess(ProcessRun{program, arguments, input, {}, folder, {}});
 }
 
+RunningProcess::RunningProcess(const std::string& program,
+                               const std::vector<std::string>& arguments,
+                               const std::string& folder) {
+    const Pipe in = MakePipe(true);
+    const Pipe err = MakePipe(false);
+    try {
+        process_ = Start(program, arguments, folder, in.read, err.write, err.write);
+    } catch (...) {
+        for (HANDLE h : {in.read, in.write, err.read, err.write}) ::CloseHandle(h);
+        throw;
+    }
+    ::CloseHandle(in.read);
+    ::CloseHandle(err.write);
+    input_ = in.write;
+    errRead_ = err.read;
+}
+
+RunningProcess::~RunningProcess() {
+    if (::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) ::TerminateProcess(process_, 1);
+    Wait();
+    for (HANDLE h : {process_, input_, errRead_}) ::CloseHandle(h);
+}
+
+bool RunningProcess::ReadErrorUntil(const std::string& marker) {
+    char buffer[256];
+    DWORD n = 0;
+    while (err_.find(marker) == std::string::npos) {
+        if (!::ReadFile(errRead_, buffer, sizeof buffer, &n, nullptr) || n == 0) return false;
+        err_.append(buffer, n);
+    }
+    return true;
+}
+
+DWORD RunningProcess::Wait() {
+    ::WaitForSingleObject(process_, INFINITE);
+    DWORD code = 0;
+    ::GetExitCodeProcess(process_, &code);
+    return code;
+}
+
 std::string SelfPath() { return ExecutableFileName(); }
 
 HeldOpenByOtherProcess::HeldOpenByOtherProcess(const std::string& path) {

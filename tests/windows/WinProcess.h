@@ -31,6 +31,29 @@ ProcessResult RunProcess(const ProcessRun& run);
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& input = "", const std::string& folder = "");
 
+// A program started and left to run, its standard error read through a pipe; ended, if still
+// running, when this goes. It gets this program's console, and standard input that never ends.
+class RunningProcess {
+  public:
+    RunningProcess(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& folder);
+    ~RunningProcess();
+    RunningProcess(const RunningProcess&) = delete;
+    RunningProcess& operator=(const RunningProcess&) = delete;
+
+    // Reads standard error until `marker` has come (true) or it ends (false).
+    bool ReadErrorUntil(const std::string& marker);
+    const std::string& Error() const { return err_; }
+    // Waits for its end; its exit code.
+    DWORD Wait();
+
+  private:
+    HANDLE process_ = nullptr;
+    HANDLE input_ = nullptr;
+    HANDLE errRead_ = nullptr;
+    std::string err_;
+};
+
 // This test program's own file name.
 std::string SelfPath();
 
