@@ -80,7 +80,7 @@ TEST_F(CliWin, WildcardsExpandToTheFilesTheyMatchInNameOrder) {
               "tarvelin-cli: converted c.log\n"
               "tarvelin-cli: converted sub\\x.txt\n"
               "tarvelin-cli: Cannot open file none*.txt (" +
-                  SystemErrorText(ERROR_INVALID_NAME) + ")\n");
+                  SystemErrorText(ERROR_FILE_NOT_FOUND) + ")\n");
     EXPECT_EQ(ReadBytes(folder_.Path("sub\\x.txt")), "a\n");
     EXPECT_EQ(ReadBytes(folder_.Path("hidden.txt")), "h\r\n");
 }

@@ -94,6 +94,37 @@ TEST(SafeFileWin, SourceHeldOpenByAnotherProcessCannotBeOpened) {
     EXPECT_EQ(ListFolder(folder.Path()), "held.txt");
 }
 
+// What a list may hold that is no file to read gets the reason a user knows from the other
+// system: a folder is not a regular file (not "Access denied"), and a name with a wildcard, a
+// pattern that matched nothing, names a missing file (not "Invalid name").
+struct NoFileCase {
+    const char* label;
+    const char* name;
+    DWORD reason;  // 0: "not a regular file"
+};
+void PrintTo(const NoFileCase& c, std::ostream* os) { *os << c.label; }
+
+class SourcesThatAreNoFile : public testing::TestWithParam<NoFileCase> {};
+
+TEST_P(SourcesThatAreNoFile, FailWithTheReasonTheOtherSystemGives) {
+    TestFolder folder;
+    ASSERT_TRUE(::CreateDirectoryW(SystemPath(folder.Path("folder.txt")).c_str(), nullptr));
+    const NoFileCase& c = GetParam();
+    const std::string path = folder.Path(c.name);
+    const std::string reason = c.reason == 0 ? "not a regular file" : SystemErrorText(c.reason);
+    for (const auto mode : {TestMode, InPlace})
+        EXPECT_EQ(ErrorOf(path, mode), "Cannot open file " + path + " (" + reason + ")");
+    EXPECT_EQ(ListFolder(folder.Path()), "folder.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SourcesThatAreNoFile,
+    testing::Values(NoFileCase{"Folder", "folder.txt", 0},
+                    NoFileCase{"PatternThatMatchedNothing", "nothing*.txt", ERROR_FILE_NOT_FOUND},
+                    NoFileCase{"QuestionMark", "nothin?.txt", ERROR_FILE_NOT_FOUND},
+                    NoFileCase{"MissingFile", "missing.txt", ERROR_FILE_NOT_FOUND}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 // Reading a device would wait for input or never end.
 TEST(SafeFileWin, DevicesAreNotOpenedAsSources) {
     for (const char* device : {"NUL", "CON", "\\\\.\\CONIN$"})

@@ -211,6 +211,20 @@ bool DeleteOnClose(HANDLE handle, bool remove) {
                                         sizeof disposition) != 0;
 }
 
+// The reason a source could not be opened, as a user knows it from the other system too: the
+// system refuses a folder as a file it may not open, and finds a name with a wildcard (a pattern
+// that matched nothing, as the command prompt hands it over) invalid, where no file can have it.
+[[noreturn]] void FailToOpen(const std::string& path, const std::wstring& entry, DWORD error) {
+    if (error == ERROR_ACCESS_DENIED) {
+        const DWORD attributes = ::GetFileAttributesW(entry.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            throw EFOpenError(path, "not a regular file");
+    }
+    if (error == ERROR_INVALID_NAME && NameOf(entry).find_first_of(L"*?") != std::wstring::npos)
+        error = ERROR_FILE_NOT_FOUND;
+    throw EFOpenError(path, SystemErrorText(error));
+}
+
 void Step(FileStep step) {
     if (const auto& hook = ActiveFileOps().step) hook(step);
 }
@@ -237,7 +251,7 @@ TSourceFile::TSourceFile(const std::string& path) : impl_(std::make_unique<Impl>
     // No sharing: while another program has the file open, it is not ours to convert.
     const HANDLE handle = ::CreateFileW(s.entry.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) throw EFOpenError(path, SystemErrorText(::GetLastError()));
+    if (handle == INVALID_HANDLE_VALUE) FailToOpen(path, s.entry, ::GetLastError());
     s.fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
     if (s.fd < 0) {
         ::CloseHandle(handle);
