@@ -164,15 +164,16 @@ class WineDesktop:
 class Copy:
     """One started copy of the program and its main window."""
 
-    def __init__(self, desktop, arguments=(), executable=None):
+    def __init__(self, desktop, arguments=(), executable=None, started_elsewhere=False):
+        """`started_elsewhere`: the program is started by another program, not here."""
         self.desktop = desktop
-        self.process = desktop.spawn(["wine", executable or os.environ["TARVELIN_EXE"],
-                                      *arguments], cwd=desktop.work)
+        self.process = None if started_elsewhere else desktop.spawn(
+            ["wine", executable or os.environ["TARVELIN_EXE"], *arguments], cwd=desktop.work)
         self.window = None
 
     def find_window(self):
         def visible():
-            if self.process.poll() is not None:
+            if self.process is not None and self.process.poll() is not None:
                 raise AssertionError("the program ended with %d" % self.process.returncode)
             found = self.desktop.tool("xdotool", "search", "--onlyvisible", "--name",
                                       "^Tarvelin$").split()
@@ -463,22 +464,71 @@ class CommandLine(unittest.TestCase):
 
 
 class Installer(unittest.TestCase):
+    PROGRAM = "C:\\Program Files\\Tarvelin\\tarvelin.exe"
+    UNINSTALLER = "C:\\Program Files\\Tarvelin\\uninstall.exe"
+
     def setUp(self):
         self.desktop = WineDesktop()
 
     def tearDown(self):
         self.desktop.close()
 
+    def install(self):
+        result = self.desktop.run(["wine", os.environ["TARVELIN_SETUP"], "/S"])
+        self.assertEqual(result.returncode, 0)
+
+    def shortcut(self):
+        return self.desktop.drive_c("ProgramData", "Microsoft", "Windows", "Start Menu",
+                                    "Programs", "Tarvelin.lnk")
+
+    def documents(self):
+        profile = self.desktop.run(["wine", "cmd", "/c", "echo", "%USERPROFILE%"]).stdout.strip()
+        return profile + "\\Documents"
+
+    def answer(self, window, key):
+        self.desktop.tool("xdotool", "windowactivate", "--sync", window)
+        self.desktop.tool("xdotool", "key", "--clearmodifiers", key)
+
+    def uninstaller_windows(self):
+        return self.desktop.tool("xdotool", "search", "--onlyvisible", "--name",
+                                 "^Tarvelin .* Uninstall").split()
+
+    def test_start_menu_entry_starts_the_window_in_the_users_documents(self):
+        d = self.desktop
+        self.install()
+        start_menu = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\"
+        d.spawn(["wine", "start", start_menu + "Tarvelin.lnk"])
+        copy = Copy(d, started_elsewhere=True)
+        copy.find_window()
+        copy.choose("alt+f", "x")
+        saved = wait_for(lambda: (d.registry(MACHINE_KEY) or {}).get("fileSpec"), "the settings")
+        self.assertEqual(saved[1], self.documents() + "\\*.*")
+
+    def test_uninstaller_asks_whether_the_settings_go_too(self):
+        d = self.desktop
+        self.install()
+        for key in (MACHINE_KEY, USER_KEY):
+            d.run(["wine", "reg", "add", key, "/v", "testMode", "/t", "REG_DWORD", "/d", "0",
+                   "/f"])
+        # Uninstall, then Yes to the question that comes in a box of its own: both keys go.
+        d.spawn(["wine", self.UNINSTALLER])
+        pages = wait_for(self.uninstaller_windows, "the uninstaller")[0]
+        self.answer(pages, "Return")
+        box = wait_for(lambda: [w for w in self.uninstaller_windows() if w != pages],
+                       "the question")[0]
+        self.answer(box, "y")
+        wait_for(lambda: d.registry(MACHINE_KEY) is None and d.registry(USER_KEY) is None,
+                 "the settings to go")
+
+
     def test_silent_install_starts_and_the_uninstaller_removes_it(self):
         d = self.desktop
-        result = d.run(["wine", os.environ["TARVELIN_SETUP"], "/S"])
-        self.assertEqual(result.returncode, 0)
+        self.install()
         folder = d.drive_c("Program Files", "Tarvelin")
         self.assertEqual(sorted(os.listdir(folder)), ["LICENSE.txt", "tarvelin-cli.exe",
                                                       "tarvelin.exe", "tarvelin.txt",
                                                       "uninstall.exe"])
-        shortcut = d.drive_c("ProgramData", "Microsoft", "Windows", "Start Menu", "Programs",
-                             "Tarvelin.lnk")
+        shortcut = self.shortcut()
         self.assertTrue(os.path.exists(shortcut))
         uninstall = "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Tarvelin"
         self.assertEqual(d.registry(uninstall)["QuietUninstallString"][1],
@@ -488,16 +538,18 @@ class Installer(unittest.TestCase):
         self.assertIn(b"\r\n", manual)
         self.assertNotIn(b"\n", manual.replace(b"\r\n", b""))
 
-        copy = Copy(d, executable="C:\\Program Files\\Tarvelin\\tarvelin.exe")
+        copy = Copy(d, executable=self.PROGRAM)
         copy.find_window()
         copy.exit_by_menu()
 
-        result = d.run(["wine", "C:\\Program Files\\Tarvelin\\uninstall.exe", "/S"])
+        result = d.run(["wine", self.UNINSTALLER, "/S"])
         self.assertEqual(result.returncode, 0)
         # The uninstaller runs on from a copy of itself, so that it can remove its own file.
         wait_for(lambda: not os.path.exists(folder), "the program folder to go")
         self.assertFalse(os.path.exists(shortcut))
         self.assertIsNone(d.registry(uninstall))
+        # Asked nothing, it keeps the settings.
+        self.assertEqual(d.registry(MACHINE_KEY)["testMode"], ("REG_DWORD", "0x1"))
 
 
 if __name__ == "__main__":
