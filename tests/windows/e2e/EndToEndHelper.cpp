@@ -2,10 +2,18 @@
 //   drop FILE...         drops the files on the running window, as the shell does
 //   where CAPTION        writes where on the screen the centre of the window's control with that
 //                        caption is, as "X Y"
+//   checked CAPTION      writes 1 when the window's check box with that caption is checked, else 0
 //   where-close-box      the same for the close box of the window's caption, where the program
 //                        draws its caption itself (the window manager does not)
 //   watch-status TEXT    writes "watching" once it watches the status bar, then "seen" once the
 //                        window gives the bar that text; status 1 if that takes over a minute
+//   convert-in-window PROGRAM FOLDER
+//                        starts the window program in FOLDER, lists the folder's files by Add
+//                        (its pattern: the folder's *.*, unless the settings have another),
+//                        converts them by Start, and closes the window once the run is over;
+//                        for the benchmark of the window against tarvelin-cli
+//   list-in-window PROGRAM FOLDER
+//                        the same without Start
 //   lock-machine-key     makes the settings' key under HKEY_LOCAL_MACHINE one that everyone may
 //                        read and nobody may change, as it is for a standard user
 //   unlock-machine-key   gives the key its full access back and removes it
@@ -35,7 +43,7 @@ void WriteLine(const char* line) {
 }
 
 HWND FindMainWindow() {
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 1200; ++i) {
         if (const HWND window = ::FindWindowW(L"TarvelinMainForm", nullptr)) return window;
         ::Sleep(50);
     }
@@ -98,16 +106,30 @@ BOOL CALLBACK FindCaption(HWND window, LPARAM found) {
     return FALSE;
 }
 
-int Where(const std::wstring& caption) {
-    const HWND window = FindMainWindow();
-    if (window == nullptr) return 1;
+HWND FindControl(HWND window, const std::wstring& caption) {
     FoundControl found{caption};
     ::EnumChildWindows(window, FindCaption, reinterpret_cast<LPARAM>(&found));
+    return found.window;
+}
+
+int Where(const std::wstring& caption) {
+    const HWND window = FindMainWindow();
+    const HWND control = window != nullptr ? FindControl(window, caption) : nullptr;
     RECT place{};
-    if (found.window == nullptr || !::GetWindowRect(found.window, &place)) return 1;
+    if (control == nullptr || !::GetWindowRect(control, &place)) return 1;
     const std::string centre = std::to_string((place.left + place.right) / 2) + " " +
                                std::to_string((place.top + place.bottom) / 2);
     WriteLine(centre.c_str());
+    return 0;
+}
+
+int Checked(const std::wstring& caption) {
+    const HWND window = FindMainWindow();
+    const HWND control = window != nullptr ? FindControl(window, caption) : nullptr;
+    if (control == nullptr) return 1;
+    DWORD_PTR state = 0;
+    ::SendMessageTimeoutW(control, BM_GETCHECK, 0, 0, SMTO_NORMAL, 60000, &state);
+    WriteLine(state == BST_CHECKED ? "1" : "0");
     return 0;
 }
 
@@ -161,6 +183,41 @@ int WatchStatus(const std::wstring& text) {
     return wasSeen ? 0 : 1;
 }
 
+std::wstring ControlText(HWND control) {
+    wchar_t text[256] = {};
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutW(control, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_NORMAL,
+                          60000, &ignored);
+    return text;
+}
+
+int UseWindow(const std::wstring& program, const std::wstring& folder, bool convert) {
+    std::wstring command = L"\"" + program + L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    if (!::CreateProcessW(program.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                          folder.c_str(), &startup, &process))
+        return 1;
+    ::CloseHandle(process.hThread);
+    ::WaitForInputIdle(process.hProcess, 60000);
+    const HWND window = FindMainWindow();
+    const HWND add = window != nullptr ? FindControl(window, L"&Add") : nullptr;
+    const HWND begin = window != nullptr ? FindControl(window, L"&Start Conversion") : nullptr;
+    if (add == nullptr || begin == nullptr) return 1;
+    // Each click returns once the window has handled it: the files are listed, the run started.
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutW(add, BM_CLICK, 0, 0, SMTO_NORMAL, 600000, &ignored);
+    if (convert) {
+        ::SendMessageTimeoutW(begin, BM_CLICK, 0, 0, SMTO_NORMAL, 600000, &ignored);
+        while (ControlText(begin) != L"&Start Conversion") ::Sleep(5);
+    }
+    ::PostMessageW(window, WM_CLOSE, 0, 0);
+    const bool ended = ::WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+    ::CloseHandle(process.hProcess);
+    return ended ? 0 : 1;
+}
+
 bool SetAccess(HKEY key, const wchar_t* sddl) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     const bool done = ::ConvertStringSecurityDescriptorToSecurityDescriptorW(
@@ -196,13 +253,17 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring command = argc > 1 ? argv[1] : L"";
     if (command == L"drop" && argc > 2) return Drop({argv + 2, argv + argc});
     if (command == L"where" && argc == 3) return Where(argv[2]);
+    if (command == L"checked" && argc == 3) return Checked(argv[2]);
     if (command == L"where-close-box" && argc == 2) return WhereCloseBox();
     if (command == L"watch-status" && argc == 3) return WatchStatus(argv[2]);
+    if (command == L"convert-in-window" && argc == 4) return UseWindow(argv[2], argv[3], true);
+    if (command == L"list-in-window" && argc == 4) return UseWindow(argv[2], argv[3], false);
     if (command == L"lock-machine-key") return LockMachineKey();
     if (command == L"unlock-machine-key") return UnlockMachineKey();
     std::fputs(
-        "usage: drop FILE... | where CAPTION | where-close-box | watch-status TEXT | "
-        "lock-machine-key | "
+        "usage: drop FILE... | where CAPTION | checked CAPTION | where-close-box | "
+        "watch-status TEXT | "
+        "convert-in-window PROGRAM FOLDER | list-in-window PROGRAM FOLDER | lock-machine-key | "
         "unlock-machine-key\n",
         stderr);
     return 2;

@@ -187,6 +187,14 @@ class Copy:
         wait_for(lambda: self.desktop.tool("xdotool", "getactivewindow").strip() == self.window,
                  "the main window to take the focus")
 
+    def toggle_test_mode(self):
+        """Alt+T, and the wait until the window has taken it: what comes next (a session's end,
+        which is no input) may otherwise overtake the key."""
+        before = self.desktop.helper("checked", "&Test mode").stdout.strip()
+        self.keys("alt+t")
+        wait_for(lambda: self.desktop.helper("checked", "&Test mode").stdout.strip() not in
+                 (before, ""), "test mode to change")
+
     def click(self, caption):
         """A click of the mouse on the control that has this caption now."""
         where = self.desktop.helper("where", caption).stdout.split()
@@ -338,7 +346,7 @@ class Window(unittest.TestCase):
         try:
             copy = Copy(d)
             copy.find_window()
-            copy.keys("alt+t")  # test mode off
+            copy.toggle_test_mode()  # off
             copy.exit_by_menu()
             self.assertEqual(d.registry(MACHINE_KEY), {})
             self.assertEqual(d.registry(USER_KEY)["testMode"], ("REG_DWORD", "0x0"))
@@ -423,7 +431,7 @@ class Window(unittest.TestCase):
         d = self.desktop
         copy = Copy(d)
         copy.find_window()
-        copy.keys("alt+t")
+        copy.toggle_test_mode()
         d.run(["wineboot", "--end-session"])
         copy.expect_end()
         self.assertEqual(d.registry(MACHINE_KEY)["testMode"], ("REG_DWORD", "0x0"))
