@@ -113,7 +113,7 @@ Exit status: 0 when every FILE was converted (or skipped), 1 when any failed
     R"(Ctrl+C, Ctrl+Break or closing the console window ends the run: the file in
 progress is left as it was, without a temporary file, and the exit status is
 that of a program ended by Ctrl+C (STATUS_CONTROL_C_EXIT: -1073741510 in
-%errorlevel%), which a batch file takes for a failure.
+%errorlevel%; a batch file sees it with "if %errorlevel% neq 0" or ||).
 )"
 #else
     R"(Ctrl+C (SIGINT), SIGTERM, SIGHUP and the other signals that end a program end
