@@ -139,7 +139,7 @@ TEST_F(CliWin, CtrlCLeavesTheFileWholeAndEndsWithTheStatusOfAnInterruptedProgram
     wintest::RunningProcess cli(TARVELIN_CLI_PAUSED_PATH, {"--in-place", "--to=dos", "a.txt"},
                                 folder_.Path());
     ::SetEnvironmentVariableW(L"TARVELIN_PAUSE_AT", nullptr);
-    ASSERT_TRUE(cli.ReadErrorUntil("paused\n")) << cli.Error();
+    ASSERT_TRUE(cli.ReadOutputUntil("paused\n")) << cli.Output();
     EXPECT_NE(ListFolder(folder_.Path()), "a.txt") << "no temporary file to remove";
     ASSERT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
     EXPECT_EQ(cli.Wait(), static_cast<DWORD>(STATUS_CONTROL_C_EXIT));

@@ -129,21 +129,27 @@ RunningProcess::RunningProcess(const std::string& program,
     ::CloseHandle(in.read);
     ::CloseHandle(err.write);
     input_ = in.write;
-    errRead_ = err.read;
+    outRead_ = err.read;
 }
 
 RunningProcess::~RunningProcess() {
     if (::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) ::TerminateProcess(process_, 1);
     Wait();
-    for (HANDLE h : {process_, input_, errRead_}) ::CloseHandle(h);
+    EndInput();
+    for (HANDLE h : {process_, outRead_}) ::CloseHandle(h);
 }
 
-bool RunningProcess::ReadErrorUntil(const std::string& marker) {
+void RunningProcess::EndInput() {
+    if (input_ != nullptr) ::CloseHandle(input_);
+    input_ = nullptr;
+}
+
+bool RunningProcess::ReadOutputUntil(const std::string& marker) {
     char buffer[256];
     DWORD n = 0;
-    while (err_.find(marker) == std::string::npos) {
-        if (!::ReadFile(errRead_, buffer, sizeof buffer, &n, nullptr) || n == 0) return false;
-        err_.append(buffer, n);
+    while (out_.find(marker) == std::string::npos) {
+        if (!::ReadFile(outRead_, buffer, sizeof buffer, &n, nullptr) || n == 0) return false;
+        out_.append(buffer, n);
     }
     return true;
 }
@@ -157,40 +163,18 @@ DWORD RunningProcess::Wait() {
 
 std::string SelfPath() { return ExecutableFileName(); }
 
-HeldOpenByOtherProcess::HeldOpenByOtherProcess(const std::string& path) {
-    const Pipe in = MakePipe(true);
-    const Pipe out = MakePipe(false);
-    try {
-        process_ = Start(SelfPath(), {"--hold-open", path}, "", in.read, out.write, out.write);
-    } catch (...) {
-        for (HANDLE h : {in.read, in.write, out.read, out.write}) ::CloseHandle(h);
-        throw;
-    }
-    ::CloseHandle(in.read);
-    ::CloseHandle(out.write);
-    input_ = in.write;
-    // Wait for its word that the file is held (or for its end, when it could not open it).
-    std::string word;
-    char buffer[8];
-    DWORD n = 0;
-    while (word.size() < 4 && ::ReadFile(out.read, buffer, 4 - word.size(), &n, nullptr) && n > 0)
-        word.append(buffer, n);
-    ::CloseHandle(out.read);
-    if (word != "held") {
-        LetGo();
+HeldOpenByOtherProcess::HeldOpenByOtherProcess(const std::string& path)
+    : process_(SelfPath(), {"--hold-open", path}, "") {
+    // Its word that the file is held (or its end, when it could not open it).
+    if (!process_.ReadOutputUntil("held")) {
+        process_.Wait();
         throw std::runtime_error("the other process could not hold " + path);
     }
 }
 
-HeldOpenByOtherProcess::~HeldOpenByOtherProcess() { LetGo(); }
-
-void HeldOpenByOtherProcess::LetGo() {
-    if (input_ != nullptr) ::CloseHandle(input_);  // its standard input ends: it lets go
-    if (process_ != nullptr) {
-        ::WaitForSingleObject(process_, INFINITE);
-        ::CloseHandle(process_);
-    }
-    input_ = process_ = nullptr;
+HeldOpenByOtherProcess::~HeldOpenByOtherProcess() {
+    process_.EndInput();  // it lets go
+    process_.Wait();
 }
 
 }  // namespace tarvelin::wintest

@@ -31,8 +31,9 @@ ProcessResult RunProcess(const ProcessRun& run);
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& input = "", const std::string& folder = "");
 
-// A program started and left to run, its standard error read through a pipe; ended, if still
-// running, when this goes. It gets this program's console, and standard input that never ends.
+// A program started and left to run, its standard output and error read through one pipe;
+// ended, if still running, when this goes. It gets this program's console, and standard input
+// that ends only when told.
 class RunningProcess {
   public:
     RunningProcess(const std::string& program, const std::vector<std::string>& arguments,
@@ -41,17 +42,18 @@ class RunningProcess {
     RunningProcess(const RunningProcess&) = delete;
     RunningProcess& operator=(const RunningProcess&) = delete;
 
-    // Reads standard error until `marker` has come (true) or it ends (false).
-    bool ReadErrorUntil(const std::string& marker);
-    const std::string& Error() const { return err_; }
+    // Reads its output until `marker` has come (true) or it ends (false).
+    bool ReadOutputUntil(const std::string& marker);
+    void EndInput();
+    const std::string& Output() const { return out_; }
     // Waits for its end; its exit code.
     DWORD Wait();
 
   private:
     HANDLE process_ = nullptr;
     HANDLE input_ = nullptr;
-    HANDLE errRead_ = nullptr;
-    std::string err_;
+    HANDLE outRead_ = nullptr;
+    std::string out_;
 };
 
 // This test program's own file name.
@@ -66,9 +68,7 @@ class HeldOpenByOtherProcess {
     HeldOpenByOtherProcess& operator=(const HeldOpenByOtherProcess&) = delete;
 
   private:
-    void LetGo();
-    HANDLE process_ = nullptr;
-    HANDLE input_ = nullptr;
+    RunningProcess process_;
 };
 
 }  // namespace tarvelin::wintest

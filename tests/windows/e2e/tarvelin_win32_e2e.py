@@ -254,7 +254,9 @@ class Copy:
             raise AssertionError("the program ended with %d" % self.process.returncode)
 
 
-class Window(unittest.TestCase):
+class OnOneDesktop(unittest.TestCase):
+    """Tests that take turns on one desktop and its prefix, each with an empty work folder."""
+
     @classmethod
     def setUpClass(cls):
         cls.desktop = WineDesktop()
@@ -265,10 +267,15 @@ class Window(unittest.TestCase):
 
     def setUp(self):
         d = self.desktop
-        for key in (MACHINE_KEY, USER_KEY):
-            d.remove_key(key)
         for name in os.listdir(d.work):
             os.remove(d.path(name))
+
+
+class Window(OnOneDesktop):
+    def setUp(self):
+        super().setUp()
+        for key in (MACHINE_KEY, USER_KEY):
+            self.desktop.remove_key(key)
 
     def helper(self, *arguments):
         result = self.desktop.helper(*arguments)
@@ -437,21 +444,8 @@ class Window(unittest.TestCase):
         self.assertEqual(d.registry(MACHINE_KEY)["testMode"], ("REG_DWORD", "0x0"))
 
 
-class CommandLine(unittest.TestCase):
+class CommandLine(OnOneDesktop):
     """tarvelin-cli.exe under Wine, on files as a Unix user has them."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.desktop = WineDesktop()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.desktop.close()
-
-    def setUp(self):
-        d = self.desktop
-        for name in os.listdir(d.work):
-            os.remove(d.path(name))
 
     def cli(self, *arguments):
         return self.desktop.run(["wine", os.environ["TARVELIN_CLI"], *arguments],

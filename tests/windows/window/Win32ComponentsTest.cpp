@@ -108,6 +108,7 @@ class LatePresses : public Components, public testing::WithParamInterface<LatePr
     void OnList() const { ::SetFocus(window.fileList->Handle()); }
     using WindowTest::PostAlt;
     using WindowTest::PostKey;
+    using WindowTest::PostMouseClick;
 };
 
 TEST_P(LatePresses, PressNothingOnceTheKindHasChangedButPressesMadeAfterDo) {
@@ -124,11 +125,7 @@ TEST_P(LatePresses, PressNothingOnceTheKindHasChangedButPressesMadeAfterDo) {
 INSTANTIATE_TEST_SUITE_P(Presses, LatePresses,
                          testing::Values(LatePress{"MouseClick",
                                                    [](LatePresses& test) {
-                                                       const LPARAM inside = MAKELPARAM(10, 10);
-                                                       ::PostMessageW(test.Begin(), WM_LBUTTONDOWN,
-                                                                      MK_LBUTTON, inside);
-                                                       ::PostMessageW(test.Begin(), WM_LBUTTONUP, 0,
-                                                                      inside);
+                                                       test.PostMouseClick(test.Begin());
                                                    }},
                                          LatePress{"SpaceOnTheButton",
                                                    [](LatePresses& test) {

@@ -56,6 +56,15 @@ class Form : public WindowTest {
                 window.clearAllButton->Handle(), window.addButton->Handle(),
                 window.viewButton->Handle()};
     }
+    // A run of `files` listed files from Unix to DOS (PC), started by a click on Start.
+    void StartRunOf(int files) {
+        form.SetToBegin();
+        ListFiles(files);
+        window.convertFrom->SetItemIndex(kUnix);
+        window.convertTo->SetItemIndex(kDos);
+        Click(window.beginButton->Handle());
+        ASSERT_TRUE(form.Running());
+    }
     // Files of Unix text in the test folder, listed by Add.
     void ListFiles(int count) {
         for (int i = 0; i < count; ++i)
@@ -145,35 +154,23 @@ TEST_F(Form, DoubleClickOnStartStartsOneRun) {
 // Stop clicked while the run still goes, the click handled only once the run has ended (the loop
 // was busy): it was meant for Stop, and it starts no second run over the files just converted.
 TEST_F(Form, StopClickedBeforeTheRunEndedStartsNothingAfterIt) {
-    form.SetToBegin();
-    ListFiles(3);
-    window.convertFrom->SetItemIndex(kUnix);
-    window.convertTo->SetItemIndex(kDos);
-    Click(window.beginButton->Handle());
-    ASSERT_TRUE(form.Running());
+    StartRunOf(3);
     const HWND begin = window.beginButton->Handle();
-    ::PostMessageW(begin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
-    ::PostMessageW(begin, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    PostMouseClick(begin);
     NextTick();
     // The worker's calls alone, to the end of the run.
     dispatcher.ProcessUntil([this] { return !form.Running(); });
     Pump();
     EXPECT_FALSE(form.Running());
     // A click made now starts a run.
-    ::PostMessageW(begin, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
-    ::PostMessageW(begin, WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
+    PostMouseClick(begin);
     Pump();
     EXPECT_TRUE(form.Running());
     LoopUntil([this] { return !form.Running(); });
 }
 
 TEST_F(Form, CloseDuringARunStopsAndWaitsForTheWorkerServingItsCalls) {
-    form.SetToBegin();
-    ListFiles(200);
-    window.convertFrom->SetItemIndex(kUnix);
-    window.convertTo->SetItemIndex(kDos);
-    Click(window.beginButton->Handle());
-    ASSERT_TRUE(form.Running());
+    StartRunOf(200);
     window.Close();
     // The close returned only after the worker's last call had put the window back to idle.
     EXPECT_FALSE(form.Running());

@@ -53,6 +53,12 @@ void WindowTest::PressAlt(wchar_t letter) {
     PumpWithAltHeld();
 }
 
+void WindowTest::PostMouseClick(HWND target) {
+    const LPARAM inside = MAKELPARAM(10, 10);
+    ::PostMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, inside);
+    ::PostMessageW(target, WM_LBUTTONUP, 0, inside);
+}
+
 void WindowTest::NextTick() {
     const DWORD now = ::GetTickCount();
     while (::GetTickCount() == now) ::Sleep(1);

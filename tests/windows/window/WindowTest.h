@@ -33,6 +33,8 @@ class WindowTest : public testing::Test {
     static void PostKey(HWND target, WPARAM key);
     void PostAlt(wchar_t letter);
     void PumpWithAltHeld();
+    // A click of the left mouse button inside `target`, queued for the loop.
+    static void PostMouseClick(HWND target);
     // Waits until the clock of input messages has moved on: what comes after is later than what
     // came before.
     static void NextTick();
