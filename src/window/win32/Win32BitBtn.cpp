@@ -37,7 +37,7 @@ bool Win32BitBtn::Pressable() const {
     // A mouse press counts from the moment its button went down; a key's from its own message.
     const std::optional<std::uint32_t> made =
         releasedByMouse_ ? std::optional(pressTime_) : HandledInputTime();
-    return !made || !ShortlyBefore(*made, kindChanged_);
+    return !made || !kindChanged_ || !ShortlyBefore(*made, *kindChanged_);
 }
 
 LRESULT CALLBACK Win32BitBtn::MouseProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,

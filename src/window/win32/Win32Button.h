@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "Win32Control.h"
 #include "window/components/BitBtn.h"
@@ -59,8 +60,8 @@ class Win32BitBtn final : public Win32PushButton<TBitBtn> {
                                       UINT_PTR id, DWORD_PTR self);
 
     TBitBtnKind kind_ = bkOK;
-    // When the kind last changed, on the clock of input messages.
-    std::uint32_t kindChanged_ = 0;
+    // When the kind last changed, on the clock of input messages; never yet, at first.
+    std::optional<std::uint32_t> kindChanged_;
     HICON ok_;
     HICON cancel_;
     // When the mouse button last went down on it, on the clock of input messages.
