@@ -32,3 +32,21 @@ write_dos_text() {  # size_mib, file
     print $block x $ARGV[0];
   ' "$1" >"$2"
 }
+
+# Writes `count` DOS files of 1 to 8 KiB (f00001.txt, ...) into `folder`: lines of 10 to 80
+# printable bytes, each ending in CR LF, from a fixed seed.
+write_small_dos_files() {  # folder, count
+  perl -e '
+    srand(7);
+    my @chars = (" ", "a" .. "z", "0" .. "9");
+    for my $i (1 .. $ARGV[1]) {
+      my $size = 1024 + int(rand(7 * 1024));
+      my $text = "";
+      $text .= join("", map { $chars[rand @chars] } 1 .. 10 + int(rand(71))) . "\r\n"
+        while length $text < $size;
+      open(my $out, ">", sprintf("%s/f%05d.txt", $ARGV[0], $i)) or die;
+      binmode $out;
+      print $out $text;
+    }
+  ' "$1" "$2"
+}

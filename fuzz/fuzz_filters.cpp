@@ -11,6 +11,8 @@
 #include <string_view>
 
 #include "engine/convert/AutoDetect.h"
+#include "engine/convert/BlockDetector.h"
+#include "engine/convert/ChunkInput.h"
 #include "engine/convert/Filters.h"
 #include "engine/convert/KernelSet.h"
 #include "engine/convert/LineBreakStyle.h"
@@ -102,19 +104,24 @@ void CheckFastPath(std::string_view input, const std::string& kernels) {
         Mismatch("CountLineBreaks on the " + kernels + " kernels", input);
 }
 
-// The same conversions cut into small chunks (on the caller's thread: threads would only slow
-// the fuzzer down; the tests run them).
+// The same conversions the way a file goes: Auto Detect decided on small pieces, however far the
+// deciding byte lies, and the text cut into chunks of that size (on the caller's thread: threads
+// would only slow the fuzzer down; the tests run them).
 void CheckChunks(std::string_view input, const std::string& kernels) {
-    const DetectedBreak detected = DetectLineBreak(input);
+    const MemoryInput pieces(input);
     for (LineBreakStyle from = kUnix; from <= kAnyBreak; ++from) {
         for (LineBreakStyle to = kUnix; to <= kDos; ++to) {
             const std::string expected =
                 Run(kConversions[from].reference, input, NewlineText(to)).output;
             for (const std::size_t chunkSize : {1, 7, 300}) {
+                BlockDetector detector;
+                const DetectedBreak detected = DetectOnwards(detector, pieces, 0, chunkSize);
+                if (detected != DetectLineBreak(input))
+                    Mismatch("DetectOnwards in pieces of " + std::to_string(chunkSize), input);
                 std::string joined;
-                ConvertInOrderedChunks(
-                    input.data(), input.data() + input.size(), from, to, detected,
-                    [&joined](std::string_view chunk) { joined += chunk; }, {chunkSize, 1});
+                ConvertInOrderedChunks(pieces, from, to, detected,
+                                       [&joined](std::string_view chunk) { joined += chunk; },
+                                       {chunkSize, 1});
                 if (joined != expected) {
                     Mismatch("ConvertInOrderedChunks from " + std::to_string(from) + " to " +
                                  std::to_string(to) + " in chunks of " + std::to_string(chunkSize) +

@@ -158,13 +158,18 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://tarvelin.example.com/)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+# The folders above the installed files are cpack's own, made with the umask.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/StagedFolderModes.cmake)
 # The libraries each package's executable links are found by the system's own tool: that is all
 # it depends on. The window does not run tarvelin-cli, so it does not depend on it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # What one package needs beyond what it links goes in its own CPACK_DEBIAN_CLI_PACKAGE_* or
-# CPACK_DEBIAN_WINDOW_PACKAGE_* (DEPENDS is added to what shlibdeps finds). The manual and the
-# files View opens find their program by type in the desktop's mime database.
-set(CPACK_DEBIAN_WINDOW_PACKAGE_RECOMMENDS shared-mime-info)
+# CPACK_DEBIAN_WINDOW_PACKAGE_* (DEPENDS is added to what shlibdeps finds). The window's icon goes
+# into the fallback theme, which Qt looks in whatever theme the desktop has. The manual and the
+# files View opens find their program by type in the desktop's mime database; under a Wayland
+# compositor the window is a Wayland one, which Qt's Wayland platform makes.
+set(CPACK_DEBIAN_WINDOW_PACKAGE_DEPENDS hicolor-icon-theme)
+set(CPACK_DEBIAN_WINDOW_PACKAGE_RECOMMENDS "shared-mime-info, qt6-wayland")
 # Every file's time in the packages is the changelog's date (see above).
 set(CPACK_PROJECT_CONFIG_FILE ${generated}/CPackProjectConfig.cmake)
 file(WRITE ${generated}/CPackProjectConfig.cmake

@@ -30,6 +30,8 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev clang-format
   xvfb xauth xdotool openbox x11-utils x11-apps wmctrl python3 libxcb1-dev
+  libwayland-dev wayland-protocols
+  at-spi2-core python3-pyatspi dbus-daemon sway qt6-wayland hicolor-icon-theme
   dpkg-dev desktop-file-utils file libxml2-utils
   lintian help2man pandoc man-db appstream bash-completion
   hyperfine dos2unix time

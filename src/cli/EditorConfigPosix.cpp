@@ -1,10 +1,14 @@
 #include <editorconfig/editorconfig.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string_view>
 
 #include "EditorConfig.h"
+#include "InputFile.h"
 #include "engine/io/Exceptions.h"
+#include "engine/io/FileOps.h"
 
 namespace tarvelin::cli {
 
@@ -30,12 +34,32 @@ std::optional<LineBreakStyle> StyleOf(std::string_view value) {
     return std::nullopt;
 }
 
+// The library opens the .editorconfig of every folder from the root down to the file's own,
+// and takes one it cannot open for none: a pipe or a device there would block it or never end,
+// and an unreadable one would quietly give the file no style. Each is looked at first, as the
+// library will open it (through its links); a folder of that name reads as empty there.
+void RefuseWhatCannotBeRead(const std::filesystem::path& full) {
+    for (std::filesystem::path folder = full.parent_path();; folder = folder.parent_path()) {
+        const std::string config = (folder / ".editorconfig").string();
+        struct stat st;
+        if (::stat(config.c_str(), &st) != 0) {
+            if (errno != ENOENT && errno != ENOTDIR) throw EFOpenError(config, LastSystemError());
+        } else if (S_ISREG(st.st_mode)) {
+            InputFile readable(config);
+        } else if (!S_ISDIR(st.st_mode)) {
+            throw EFOpenError(config, "not a regular file");
+        }
+        if (folder == folder.parent_path()) return;
+    }
+}
+
 }  // namespace
 
 std::optional<LineBreakStyle> EditorConfigEndOfLine(const std::string& path) {
     // The sections match the file's whole path as given, made absolute without following links,
     // as an editor sees the file it opens.
     const std::string full = std::filesystem::absolute(path).lexically_normal().string();
+    RefuseWhatCannotBeRead(full);
     Handle handle;
     const int result = editorconfig_parse(full.c_str(), handle.get());
     if (result != 0) {

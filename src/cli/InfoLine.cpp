@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "BlockCounter.h"
-#include "BlockDetector.h"
 #include "QuotedName.h"
 #include "StandardStreams.h"
 #include "StreamConverter.h"
+#include "engine/convert/BlockDetector.h"
 #include "engine/convert/TextCheck.h"
 
 namespace tarvelin::cli {

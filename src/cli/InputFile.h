@@ -9,7 +9,11 @@ namespace tarvelin::cli {
 // EFOpenError when it cannot be opened or is no regular file.
 class InputFile {
   public:
-    explicit InputFile(const std::string& path);
+    // A list of names may also come through a pipe ("<(find -print0)", a FIFO), which is then
+    // read to its end, waiting for its writer.
+    enum class Accept { RegularFile, RegularFileOrPipe };
+
+    explicit InputFile(const std::string& path, Accept accept = Accept::RegularFile);
     ~InputFile();
     InputFile(const InputFile&) = delete;
     InputFile& operator=(const InputFile&) = delete;

@@ -8,15 +8,18 @@
 
 namespace tarvelin::cli {
 
-InputFile::InputFile(const std::string& path) {
+InputFile::InputFile(const std::string& path, Accept accept) {
     // No sharing: while another program has the file open, it is not ours to read.
     const HANDLE handle = ::CreateFileW(SystemPath(path).c_str(), GENERIC_READ, 0, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (handle == INVALID_HANDLE_VALUE) throw EFOpenError(path, SystemErrorText(::GetLastError()));
     // A device (CON, NUL, a serial port) or a pipe could block or never end.
-    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+    const DWORD type = ::GetFileType(handle);
+    if (type != FILE_TYPE_DISK &&
+        !(accept == Accept::RegularFileOrPipe && type == FILE_TYPE_PIPE)) {
         ::CloseHandle(handle);
-        throw EFOpenError(path, "not a regular file");
+        throw EFOpenError(path, accept == Accept::RegularFile ? "not a regular file"
+                                                              : "not a regular file or a pipe");
     }
     // From here the descriptor owns the handle.
     fd_ = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);

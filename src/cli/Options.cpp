@@ -100,6 +100,20 @@ LineBreakStyle ParseStyle(const std::string& spelling, const std::string& value,
                      std::string(choices)};
 }
 
+// The backup takes the file's name plus the suffix in the file's own folder: a separator would
+// move it into another folder, reached through whatever link has that folder's name.
+void RefuseSeparators(const std::string& spelling, const std::string& suffix) {
+#ifdef _WIN32
+    constexpr std::string_view kSeparators = "/\\:";
+#else
+    constexpr std::string_view kSeparators = "/";
+#endif
+    const auto at = suffix.find_first_of(kSeparators);
+    if (at != std::string::npos)
+        throw UsageError{"invalid suffix '" + suffix + "' for '" + spelling +
+                         "': it cannot hold '" + suffix[at] + "'"};
+}
+
 class Parser {
   public:
     explicit Parser(const std::vector<std::string>& arguments) : arguments_(arguments) {}
@@ -215,6 +229,7 @@ class Parser {
             case Id::Backup:
                 if (given && given->empty())
                     throw UsageError{"option '" + spelling + "' needs a suffix after '='"};
+                if (given) RefuseSeparators(spelling, *given);
                 options_.backupSuffix = given.value_or(kDefaultBackupSuffix);
                 break;
             case Id::Files0From:

@@ -160,15 +160,18 @@ void ConvertRun(const Options& options, const std::vector<RunItem>& items, std::
     ConvertFiles(paths, options.from, items[begin].to, !options.inPlace,
                  {.keepDate = options.keepDate,
                   .skipNotText = !options.force,
-                  .backupSuffix = options.inPlace ? options.backupSuffix : std::nullopt},
+                  .backupSuffix = options.inPlace && items[begin].keepsBackup ? options.backupSuffix
+                                                                              : std::nullopt},
                  report);
 }
 
-// The end of the run of files from `begin` that share a target style and go as one batch.
+// The end of the run of files from `begin` that share a target style and a backup or none, and
+// go as one batch.
 std::size_t BatchEnd(const Options& options, const std::vector<RunItem>& items, std::size_t begin) {
     std::size_t end = begin;
     while (end < items.size() && items[end].kind == RunItem::Kind::File &&
-           items[end].to == items[begin].to && !(options.from == items[end].to))
+           items[end].to == items[begin].to && !(options.from == items[end].to) &&
+           items[end].keepsBackup == items[begin].keepsBackup)
         ++end;
     return end;
 }

@@ -2,9 +2,11 @@
 
 #include <exception>
 #include <filesystem>
+#include <set>
 #include <system_error>
 
 #include "EditorConfig.h"
+#include "FileIdentity.h"
 #include "InputFile.h"
 #include "NameList.h"
 #include "TreeWalk.h"
@@ -22,7 +24,8 @@ bool IsFolder(const std::string& path) {
 std::vector<std::string> Names(const Options& options) {
     if (!options.files0From) return options.files;
     if (*options.files0From == kStandardStreams) return ReadNulSeparatedNames(0);
-    return ReadNulSeparatedNames(InputFile(*options.files0From).Descriptor());
+    return ReadNulSeparatedNames(
+        InputFile(*options.files0From, InputFile::Accept::RegularFileOrPipe).Descriptor());
 }
 
 RunItem Item(RunItem::Kind kind, const std::string& path, LineBreakStyle to,
@@ -75,6 +78,17 @@ void TakeTargetFromEditorConfig(RunItem& item) {
     }
 }
 
+// A file named again, under any name, is converted again from what the run made of it: a
+// backup then would replace the one that holds the file as it was before the run.
+void KeepOneBackupPerFile(std::vector<RunItem>& items) {
+    std::set<FileIdentity> seen;
+    for (RunItem& item : items) {
+        if (item.kind != RunItem::Kind::File) continue;
+        if (const auto identity = IdentityOf(item.path))
+            item.keepsBackup = seen.insert(*identity).second;
+    }
+}
+
 }  // namespace
 
 std::vector<RunItem> ListRunItems(const Options& options) {
@@ -82,6 +96,7 @@ std::vector<RunItem> ListRunItems(const Options& options) {
     for (const std::string& name : Names(options)) AddName(options, name, items);
     if (options.editorconfig)
         for (RunItem& item : items) TakeTargetFromEditorConfig(item);
+    if (options.inPlace && options.backupSuffix) KeepOneBackupPerFile(items);
     return items;
 }
 

@@ -18,11 +18,15 @@ struct RunItem {
     // when `noteAlways`.
     std::string note;
     bool noteAlways = false;
+    // With --backup: whether replacing this file keeps a backup. Not where an earlier item
+    // names the same file, whose backup already holds what the file was before the run.
+    bool keepsBackup = true;
 };
 
 // The items of a run: the FILE operands or the names --files0-from reads, each folder given
 // replaced by the files under it with --recursive (and skipped without), each file's target taken
-// from its .editorconfig with --editorconfig. The names file that cannot be read raises its
+// from its .editorconfig with --editorconfig, and with --backup only the first item that names
+// a file keeping a backup. The names file that cannot be read raises its
 // error; everything about single names becomes an item.
 std::vector<RunItem> ListRunItems(const Options& options);
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "BlockDetector.h"
 #include "engine/convert/BlockConverter.h"
+#include "engine/convert/BlockDetector.h"
 #include "engine/convert/LineBreakStyle.h"
 
 namespace tarvelin::cli {

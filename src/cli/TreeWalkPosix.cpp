@@ -24,10 +24,15 @@ std::string Joined(const std::string& folder, const std::string& name) {
     return folder.ends_with('/') ? folder + name : folder + "/" + name;
 }
 
-// Names of the open folder `fd` (which it takes over), sorted; empty with `reason` set when it
-// cannot be read.
-std::vector<std::string> SortedNames(int fd, std::string& reason) {
+// Names of the open folder `folder`, sorted; empty with `reason` set when it cannot be read.
+std::vector<std::string> SortedNames(int folder, std::string& reason) {
     std::vector<std::string> names;
+    // A copy of the descriptor for the listing, which closes it; the folder stays open.
+    const int fd = ::dup(folder);
+    if (fd < 0) {
+        reason = LastSystemError();
+        return names;
+    }
     DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) {
         reason = LastSystemError();
@@ -65,7 +70,7 @@ class Walk {
         }
         if (root) device_ = own.st_dev;
         std::string reason;
-        const std::vector<std::string> names = SortedNames(::dup(fd), reason);
+        const std::vector<std::string> names = SortedNames(fd, reason);
         if (!reason.empty()) visit_.failed(path, reason);
         for (const std::string& entry : names) {
             struct stat st;

@@ -8,6 +8,7 @@
 #include "RunFiles.h"
 #include "StandardStreams.h"
 #include "cli/Console.h"
+#include "engine/io/OpenFileLimit.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     // Raw bytes in and out; a closed output pipe becomes a reported write error instead of a
     // silent death mid-run. The console gets back what the session changed when main returns.
     tarvelin::ConsoleSession console;
+    tarvelin::RaiseOpenFileLimit();
     auto parsed = tarvelin::cli::ParseCommandLine(tarvelin::ProgramArguments(argc, argv));
     if (!parsed.options) return Finish(parsed);
     parsed.options->files = tarvelin::ExpandWildcards(parsed.options->files);

@@ -67,6 +67,7 @@ void ProcessingThread::ConvertAll(const std::vector<std::string>& paths, RunSumm
         for (const std::string& path : paths) {
             QueueStatus("Processing " + path);
             summary.failures.push_back({path, e.what()});
+            ++summary.done;
         }
         return;
     }
@@ -86,7 +87,10 @@ void ProcessingThread::ConvertAll(const std::vector<std::string>& paths, RunSumm
             [&](std::size_t index, const FileOutcome& outcome) {
                 const std::size_t i = first + index;
                 if (outcome.error) summary.failures.push_back({paths[i], ErrorText(outcome.error)});
+                if (outcome.converted)
+                    ++(testMode ? summary.writtenBeside : summary.writtenInPlace);
                 next = i + 1;
+                summary.done = next;
                 if (next == paths.size() || Terminated()) return;
                 if (next >= kLinesAhead) CatchUpWithStatus(next - kLinesAhead + 1);
                 if (statusFailed_.load(std::memory_order_acquire)) CatchUpWithStatus(0);

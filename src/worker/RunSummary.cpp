@@ -6,9 +6,14 @@ namespace tarvelin {
 
 namespace {
 
-std::string Files(std::size_t count) {
-    return std::to_string(count) + (count == 1 ? " file" : " files");
+// With a comma between thousands, as "3,000".
+std::string Number(std::size_t count) {
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+    return digits;
 }
+
+std::string Files(std::size_t count) { return Number(count) + (count == 1 ? " file" : " files"); }
 
 bool ContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -35,10 +40,20 @@ void RunSummary::Abort(const std::string& error) {
 }
 
 std::string RunSummary::StatusLine() const {
-    std::string line = interrupted ? "Interrupted" : "Complete";
-    if (failures.empty()) return line;
-    if (interrupted) return line + " - " + Files(failures.size()) + " failed";
-    return line + " - " + std::to_string(failures.size()) + " of " + Files(total) + " failed";
+    std::string line = "Complete";
+    if (interrupted) {
+        line = "Interrupted";
+        if (total > 0) line += " after " + Number(done) + " of " + Files(total);
+    }
+    if (!failures.empty()) {
+        if (interrupted)
+            line += " - " + Files(failures.size()) + " failed";
+        else
+            line += " - " + Number(failures.size()) + " of " + Files(total) + " failed";
+    }
+    if (writtenBeside > 0 && writtenInPlace == 0)
+        line += " - results written beside each file as NAME.tLv";
+    return line;
 }
 
 std::string RunSummary::Report() const { return ReportHead(failures.size(), std::string::npos); }

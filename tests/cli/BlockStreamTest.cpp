@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "cli/BlockCounter.h"
-#include "cli/BlockDetector.h"
 #include "cli/StreamConverter.h"
+#include "engine/convert/BlockDetector.h"
 #include "engine/convert/ConvertFile.h"
 #include "engine/io/MemoryStream.h"
 

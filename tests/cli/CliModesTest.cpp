@@ -11,6 +11,7 @@
 #include "RunCli.h"
 #include "support/TempFolder.h"
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -195,6 +196,25 @@ TEST_F(CliModesTest, BackupKeepsTheOldContentOfEachFileReplaced) {
 }
 
 #ifndef _WIN32
+// A file named twice, as itself or through a link, is converted twice; its backup is what it was
+// before the run, not what the first conversion made of it.
+TEST_F(CliModesTest, BackupOfAFileNamedTwiceKeepsItsContentBeforeTheRun) {
+    fs::create_symlink("a.txt", dir / "link");
+    const std::vector<std::string> names[] = {{"a.txt", "a.txt"}, {"a.txt", "link"}};
+    for (const auto& twice : names) {
+        SCOPED_TRACE(testing::PrintToString(twice));
+        WriteBytes(dir / "a.txt", "x\n");
+        fs::remove(dir / "a.txt~");
+        std::vector<std::string> args = {"-i", "-f", "unix", "-t", "mac", "--backup"};
+        args.insert(args.end(), twice.begin(), twice.end());
+        const CliResult r = Run(args);
+        EXPECT_EQ(r.exitStatus, 0) << r.err;
+        EXPECT_EQ(ReadBytes(dir / "a.txt"), "x\r");
+        EXPECT_EQ(ReadBytes(dir / "a.txt~"), "x\n");
+        EXPECT_EQ(dir.Names().size(), 3u);
+    }
+}
+
 // A tree with links both ways, a repository's own folder and a binary file: the order is by name
 // in each folder, and nothing outside the tree is touched.
 TEST_F(CliModesTest, RecursiveConvertsTheTreeInNameOrderAndLeavesLinksAndGitAlone) {
@@ -227,6 +247,19 @@ TEST_F(CliModesTest, RecursiveConvertsTheTreeInNameOrderAndLeavesLinksAndGitAlon
     const CliResult check = Run({"-r", "--check", "-t", "unix", "tree/"});
     EXPECT_EQ(check.exitStatus, 0) << check.out;
     EXPECT_EQ(check.out, "");
+}
+
+// "--files0-from=<(find . -print0)" names a pipe, as does a FIFO: read as a list, like du does.
+TEST_F(CliModesTest, FilesFromAPipe) {
+    WriteBytes(dir / "a.txt", "1\r\n");
+    const CliResult r =
+        Run({"--files0-from=/dev/stdin", "-i", "-t", "unix"}, std::string("a.txt\0", 6));
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(ReadBytes(dir / "a.txt"), "1\n");
+
+    const CliResult folder = Run({"--files0-from=.", "-i", "-t", "unix"});
+    EXPECT_EQ(folder.exitStatus, 1);
+    EXPECT_EQ(folder.err, "tarvelin-cli: Cannot open file . (not a regular file or a pipe)\n");
 }
 
 // A tmpfs mounted inside the tree is another file system: left alone unless asked.
@@ -278,6 +311,44 @@ TEST_F(CliModesTest, EditorConfigGivesEachFileItsTarget) {
     EXPECT_EQ(ReadBytes(dir / "outer/proj/readme.md"), "a\r\n");
     EXPECT_EQ(ReadBytes(dir / "outer/proj/sub/c.txt"), "c\r\n");
     EXPECT_EQ(Run({"--editorconfig", "--check", "-r", "outer"}).exitStatus, 0);
+}
+
+// The library opens every .editorconfig from the root down and takes one it cannot open for
+// none: a pipe there would hold the run forever, and an unreadable one would pass a check.
+TEST_F(CliModesTest, EditorConfigThatCannotBeReadFailsTheFilesItGoverns) {
+    struct Case {
+        const char* name;
+        void (*plant)(const std::string& path);
+    };
+    const Case cases[] = {
+        {"a pipe", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); }},
+        {"a link to a device",
+         [](const std::string& path) { fs::create_symlink("/dev/zero", path); }},
+        {"a link to itself",
+         [](const std::string& path) { fs::create_symlink(".editorconfig", path); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir / "outer");
+        fs::create_directories(dir / "outer/proj");
+        c.plant(dir / "outer/.editorconfig");
+        WriteBytes(dir / "outer/proj/.editorconfig", "root = true\n[*]\nend_of_line = lf\n");
+        WriteBytes(dir / "outer/proj/a.txt", "a\r\n");
+        for (const char* mode : {"--check", "-i"}) {
+            const CliResult r = Run({"--editorconfig", mode, "outer/proj/a.txt"});
+            EXPECT_EQ(r.exitStatus, 1) << mode;
+            EXPECT_NE(r.err.find("Cannot open file " + dir / "outer/.editorconfig"),
+                      std::string::npos)
+                << r.err;
+            EXPECT_EQ(r.out, "");
+        }
+        EXPECT_EQ(ReadBytes(dir / "outer/proj/a.txt"), "a\r\n");
+    }
+    // A folder of that name holds no sections, as the library reads it.
+    fs::remove_all(dir / "outer");
+    fs::create_directories(dir / "outer/.editorconfig");
+    WriteBytes(dir / "outer/a.txt", "a\r\n");
+    EXPECT_EQ(Run({"--editorconfig", "--check", "outer/a.txt"}).exitStatus, 0);
 }
 #endif
 

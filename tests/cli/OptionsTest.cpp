@@ -121,6 +121,13 @@ TEST(ParseCommandLine, RefusesLooseValuesNamingTheOption) {
         {{"--to=any", "a"},
          "invalid value 'any' for '--to': choose unix (lf), mac (cr) or dos (crlf)"},
         {{"--backup=", "a"}, "option '--backup' needs a suffix after '='"},
+        // A suffix that names another folder would put the backup wherever a link there leads.
+        {{"--backup=.d/x", "a"}, "invalid suffix '.d/x' for '--backup': it cannot hold '/'"},
+        {{"--backup=/", "a"}, "invalid suffix '/' for '--backup': it cannot hold '/'"},
+#ifdef _WIN32
+        {{"--backup=\\..\\x", "a"}, "invalid suffix '\\..\\x' for '--backup': it cannot hold '\\'"},
+        {{"--backup=:old", "a"}, "invalid suffix ':old' for '--backup': it cannot hold ':'"},
+#endif
         {{"--files0-from="}, "option '--files0-from' needs a value: a FILE or -"},
         {{"--files0-from=list", "a"}, "FILE operands cannot be combined with '--files0-from'"},
         {{"--check", "--info", "a"}, "options '--check' and '--info' exclude each other"},

@@ -6,6 +6,8 @@
 //                                   "paused" is written to stderr and the process waits to be
 //                                   ended; every other thread that reaches it later waits too
 //   TARVELIN_NAMED_TEMPORARY=1      temporary files with a name, not unnamed ones
+//   TARVELIN_LYING_FLUSHES=1        every flush succeeds without flushing, as on a file system
+//                                   that ignores them: the power-cut test must catch that
 
 #include <unistd.h>
 
@@ -38,6 +40,8 @@ const bool installed = [] {
     tarvelin::FileOps& ops = tarvelin::ActiveFileOps();
     if (const char* named = std::getenv("TARVELIN_NAMED_TEMPORARY"); named && *named == '1')
         ops.unnamedTemporaryFiles = false;
+    if (const char* lying = std::getenv("TARVELIN_LYING_FLUSHES"); lying && *lying == '1')
+        ops.sync = [](int) { return 0; };
     if (const char* at = std::getenv("TARVELIN_PAUSE_AT")) {
         const char* colon = std::strchr(at, ':');
         const std::string name = colon ? std::string(at, colon) : std::string(at);

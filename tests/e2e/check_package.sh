@@ -16,7 +16,8 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-"$cpack" --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1 ||
+# Built by someone whose umask keeps everything private: the package still has Debian's modes.
+(umask 077 && "$cpack" --config "$build/CPackConfig.cmake" -B "$work" >"$work/cpack.log" 2>&1) ||
   { cat "$work/cpack.log"; exit 1; }
 fail() { echo "$*"; exit 1; }
 cli_deb=$(echo "$work"/tarvelin-cli_*.deb)
@@ -49,6 +50,9 @@ check_listing "$window_deb" "./usr/bin/tarvelin -> ../lib/tarvelin/tarvelin" \
 dpkg-deb -c "$window_deb" | grep -q "tarvelin-cli" && fail "tarvelin-cli's files in the window's package"
 depends=$(dpkg-deb -f "$window_deb" Depends)
 grep -q "libqt6widgets6" <<<"$depends" || fail "no Qt dependency found: $depends"
+grep -qw "hicolor-icon-theme" <<<"$depends" || fail "the icon's theme is not a dependency: $depends"
+recommends=$(dpkg-deb -f "$window_deb" Recommends)
+grep -qw "qt6-wayland" <<<"$recommends" || fail "Qt's Wayland platform is not recommended"
 # The command-line program links the C library and libeditorconfig, and nothing of a desktop.
 cli_depends=$(dpkg-deb -f "$cli_deb" Depends)
 grep -q "libc6" <<<"$cli_depends" || fail "no C library dependency found: $cli_depends"

@@ -14,7 +14,9 @@ TARVELIN_BUILD_DIR (and CMAKE_COMMAND) let the manual test install the build int
 import contextlib
 import fcntl
 import glob
+import json
 import os
+import queue
 import re
 import shutil
 import signal
@@ -22,11 +24,14 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from xdisplay import die_with_parent, start_x_server  # noqa: E402
+from xdisplay import StartupMessages, die_with_parent, start_x_server  # noqa: E402
+
+PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "atspi_probe.py")
 
 TIMEOUT = 30
 # The window's client area below its menu bar, and the status line at its foot (see the design).
@@ -104,6 +109,26 @@ class Desktop:
             QT_QPA_PLATFORM="xcb",
         )
 
+    def start_accessibility_bus(self):
+        """A session bus with the accessibility bus on it, as a desktop with a screen reader has;
+        programs started from now on talk to it."""
+        bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address"],
+                               env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.DEVNULL, preexec_fn=die_with_parent)
+        self.processes.append(bus)
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
+        self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
+        self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+
+    def accessible(self, process, *arguments):
+        """What atspi_probe.py says of `process`, a list of its JSON lines."""
+        result = subprocess.run(["/usr/bin/python3", PROBE, arguments[0], str(process.pid),
+                                 *arguments[1:]], env=self.env, capture_output=True, text=True,
+                                timeout=TIMEOUT)
+        if result.returncode != 0:
+            return []
+        return [json.loads(line) for line in result.stdout.splitlines()]
+
     def folder(self, name):
         path = os.path.join(self.root, name)
         os.makedirs(path, exist_ok=True)
@@ -142,8 +167,9 @@ class Desktop:
             if process.poll() is None:
                 process.kill()
             process.wait()
-        self.xvfb.kill()
-        self.xvfb.wait()
+        if self.xvfb:
+            self.xvfb.kill()
+            self.xvfb.wait()
         if self.owns_folders:
             shutil.rmtree(self.root, ignore_errors=True)
 
@@ -224,6 +250,60 @@ class Desktop:
             f.write("[Default Applications]\ntext/plain=tarvelin-test-editor.desktop\n")
 
 
+class SwayDesktop(Desktop):
+    """A Wayland desktop: headless sway, which offers xdg-activation, and one user's folders.
+    Sway will not run as root, so it runs as nobody, in a runtime folder of its own; the programs
+    reach it by the absolute path of its socket. A window that asks to be activated is focused
+    (sway's own default only marks it urgent)."""
+
+    NOBODY = 65534
+
+    def __init__(self):
+        self.processes = []
+        self.owns_folders = True
+        self.xvfb = None
+        self.make_folders()
+        for name in ("DISPLAY", "WAYLAND_DISPLAY", "SWAYSOCK"):
+            self.env.pop(name, None)
+        self.env["QT_QPA_PLATFORM"] = "wayland"
+        runtime = self.folder("sway-runtime")
+        os.chown(runtime, self.NOBODY, self.NOBODY)
+        os.chmod(runtime, 0o700)
+        config = os.path.join(self.root, "sway.config")
+        with open(config, "w") as f:
+            f.write("focus_on_window_activation smart\n")
+        os.chmod(self.root, 0o755)
+        self.spawn(["setpriv", "--reuid=%d" % self.NOBODY, "--regid=%d" % self.NOBODY,
+                    "--clear-groups", "sway", "-c", config],
+                   environment={"XDG_RUNTIME_DIR": runtime, "HOME": runtime,
+                                "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1",
+                                "WLR_RENDERER": "pixman", "QT_QPA_PLATFORM": ""})
+
+        def sockets():
+            names = os.listdir(runtime)
+            display = [n for n in names if re.fullmatch(r"wayland-\d+", n)]
+            ipc = [n for n in names if n.startswith("sway-ipc.")]
+            return display and ipc and (display[0], ipc[0])
+
+        display, ipc = wait_for(sockets, "sway")
+        self.env["WAYLAND_DISPLAY"] = os.path.join(runtime, display)
+        self.env["SWAYSOCK"] = os.path.join(runtime, ipc)
+
+    def focused_pid(self):
+        """The process whose window has the focus, as sway's tree says."""
+        try:
+            tree = json.loads(self.tool("swaymsg", "-t", "get_tree") or "{}")
+        except ValueError:
+            return None
+        nodes = [tree]
+        while nodes:
+            node = nodes.pop()
+            if node.get("focused") and node.get("pid"):
+                return node["pid"]
+            nodes += node.get("nodes", []) + node.get("floating_nodes", [])
+        return None
+
+
 class Copy:
     """One started copy of the program and its main window."""
 
@@ -250,8 +330,8 @@ class Copy:
         self.window = wait_for(lambda: self.visible_window("Tarvelin"), "the main window")
         return self.window
 
-    def find_box(self):
-        return wait_for(lambda: self.visible_window("Information"), "the information box")
+    def find_box(self, title="Information"):
+        return wait_for(lambda: self.visible_window(title), "the %s box" % title.lower())
 
     def click(self, x, y, count=1):
         """Clicks at x, y of the client area below the menu bar, `count` times in quick
@@ -259,6 +339,18 @@ class Copy:
         menu_bar = self.desktop.geometry(self.window)[3] - CLIENT_HEIGHT
         self.desktop.tool("xdotool", "mousemove", "--window", self.window, str(x),
                           str(menu_bar + y), "click", "--repeat", str(count), "--delay", "60", "1")
+
+    def accessible_tree(self):
+        return self.desktop.accessible(self.process, "tree")
+
+    def status_text(self):
+        """The status line as a screen reader reads it: the text inside the status bar."""
+        objects = self.accessible_tree()
+        for i, entry in enumerate(objects):
+            if entry["role"] == "status bar":
+                inside = [o for o in objects[i + 1:i + 3] if o["depth"] > entry["depth"]]
+                return inside[0]["name"] if inside else entry["name"]
+        return None
 
     def status_line(self):
         """The pixels of the status line, the window's last rows."""
@@ -377,6 +469,21 @@ class EndToEnd(unittest.TestCase):
         self.wait_for_file("first.txt.tLv", b"1\r\n")
         first.close()
         self.assertFalse(os.path.exists(d.path("second.txt.tLv")))
+
+    def test_second_copy_ends_its_launchers_start_up_notification(self):
+        """A launcher shows that a program starts until the program's window appears; a second
+        copy shows none, so the first copy ends the notification for it."""
+        d = self.desktop
+        launcher = StartupMessages(d.env["DISPLAY"])
+        self.addCleanup(launcher.close)
+        first = Copy(d)
+        first.find_window()
+        startup_id = "launcher-1-host-tarvelin-2_TIME1234"
+        second = Copy(d, environment={"DESKTOP_STARTUP_ID": startup_id})
+        second.expect_end(0)
+        wait_for(lambda: 'remove: ID="%s"' % startup_id in launcher.received(),
+                 "the start-up notification to end")
+        first.close()
 
     def test_start_while_the_first_copy_closes_becomes_the_first_copy(self):
         d = self.desktop
@@ -511,6 +618,78 @@ class EndToEnd(unittest.TestCase):
         self.wait_for_file("u.txt", b"a\r\r\nb\r\r\n")
         first.close()
 
+    def test_space_after_start_from_the_pattern_field_stops_the_run_and_leaves_test_mode(self):
+        """Start by Alt+S disables the pattern field that has the focus: the focus goes to Stop,
+        not on to Test mode, so the Space that follows stops the run instead of unticking the
+        box, and no file is replaced in place."""
+        d = self.desktop
+        d.start_accessibility_bus()
+        original = b"a\nb\n" * 100
+        names = ["f%05d.txt" % i for i in range(20000)]
+        for name in names:
+            d.write(name, original)
+        first = Copy(d)
+        first.find_window()
+        first.keys("Return")  # Add: the pattern of a first start lists the folder
+        first.keys("alt+s")
+        wait_for(lambda: os.path.exists(d.path(names[0] + ".tLv")), "the run to start")
+        first.keys("space")
+        wait_for(lambda: re.match("Interrupted|Complete", first.status_text() or ""),
+                 "the run to end", 120, 0.2)
+        first.close()
+        self.assertEqual([n for n in names if d.read(n) != original], [], "replaced in place")
+        converted = [n for n in names if os.path.exists(d.path(n + ".tLv"))]
+        self.assertLess(len(converted), len(names), "the run went on to the end")
+        self.assertEqual(d.stored()["testMode"], "dword:00000001")
+
+    def test_screen_reader_hears_every_control_and_each_new_status_line(self):
+        """Through the accessibility bus: every control has a role and a name, none is called
+        unavailable while the window is idle, and the line that ends a run comes as the change
+        of a name, which screen readers speak."""
+        d = self.desktop
+        d.start_accessibility_bus()
+        d.write("a.txt", b"x\n")
+        first = Copy(d, ["a.txt"])
+        first.find_window()
+        objects = wait_for(first.accessible_tree, "the window on the accessibility bus")
+        named_roles = {"text", "list", "push button", "check box", "radio button", "panel",
+                       "status bar", "label", "frame", "menu item"}
+        unnamed = [o["role"] for o in objects if o["role"] in named_roles and not o["name"]]
+        self.assertEqual(unnamed, [])
+        names = {(o["role"], o["name"]) for o in objects}
+        for expected in [("text", "File pattern"), ("list", "Files to convert"),
+                         ("status bar", "Status"), ("push button", "Start Conversion")]:
+            self.assertIn(expected, names)
+        status = [o for o in objects if o["role"] == "status bar"][0]
+        self.assertIn("enabled", status["states"])
+
+        listener = subprocess.Popen(["/usr/bin/python3", PROBE, "listen", str(first.process.pid)],
+                                    env=d.env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL, text=True,
+                                    preexec_fn=die_with_parent)
+        self.addCleanup(listener.kill)
+        self.assertEqual(json.loads(listener.stdout.readline())["type"], "ready")
+        first.keys("alt+s")
+        want = "Complete - results written beside each file as NAME.tLv"
+        events = queue.Queue()
+        threading.Thread(target=lambda: [events.put(json.loads(line)) for line in listener.stdout],
+                         daemon=True).start()
+        deadline = time.monotonic() + TIMEOUT
+        heard = []
+        while time.monotonic() < deadline:
+            try:
+                event = events.get(timeout=max(0.0, deadline - time.monotonic()))
+            except queue.Empty:
+                continue
+            heard.append(event)
+            if (event.get("type") == "object:property-change:accessible-name"
+                    and event.get("name") == want):
+                break
+        else:
+            self.fail("not announced: %s" % heard)
+        self.assertEqual(event["role"], "label")
+        first.close()
+
     def test_menus_leave_the_status_line_as_the_program_wrote_it(self):
         d = self.desktop
         first = Copy(d)
@@ -537,7 +716,7 @@ class EndToEnd(unittest.TestCase):
         first = Copy(d, ["missing-%04d.txt" % i for i in range(3000)])
         first.find_window()
         first.keys("alt+s")
-        box = first.find_box()
+        box = first.find_box("Warning")
 
         def on_screen():
             x, y, width, height = d.geometry(box)
@@ -546,7 +725,7 @@ class EndToEnd(unittest.TestCase):
         wait_for(on_screen, "the box to fit the 1024x768 screen", 5)
         d.tool("xdotool", "windowactivate", "--sync", box)
         d.tool("xdotool", "key", "--clearmodifiers", "Return")
-        wait_for(lambda: first.visible_window("Information") is None, "the box to close")
+        wait_for(lambda: first.visible_window("Warning") is None, "the box to close")
         first.close()
 
     def test_close_requested_during_the_report_closes_once_the_box_is_answered(self):
@@ -554,11 +733,11 @@ class EndToEnd(unittest.TestCase):
         first = Copy(d, ["missing.txt"])
         first.find_window()
         first.keys("alt+s")
-        box = first.find_box()
+        box = first.find_box("Warning")
         first.request_close()
         time.sleep(1)
         self.assertIsNone(first.process.poll(), "the box was not answered yet")
-        self.assertEqual(first.visible_window("Information"), box)
+        self.assertEqual(first.visible_window("Warning"), box)
         d.tool("xdotool", "windowactivate", "--sync", box)
         d.tool("xdotool", "key", "--clearmodifiers", "Return")
         first.expect_end(0)
@@ -595,6 +774,23 @@ class EndToEnd(unittest.TestCase):
     def test_display_going_away_during_a_run_is_a_close(self):
         # Qt's X platform ends the program with status 1 once the display is gone.
         self.ended_from_outside_during_a_run(lambda c: c.desktop.xvfb.kill(), 1)
+
+    def test_display_going_away_without_an_icon_theme_saves_the_settings(self):
+        """Without any icon theme (the fallback one not installed), Qt tears more of itself down
+        once the display has gone: the settings must be saved before that, whole."""
+        d = self.desktop
+        no_data = d.folder("no-data")
+        d.put_store(("%s\n%sfileSpec=/kept/*.*\n%stestMode=dword:00000001\n"
+                     % (SECTION, PREFIX, PREFIX)).encode())
+        first = Copy(d, environment={"XDG_DATA_DIRS": no_data, "XDG_DATA_HOME": no_data})
+        first.find_window()
+        first.keys(*["Tab"] * 9, "space")  # Test mode off
+        d.xvfb.kill()
+        first.expect_end(1)
+        self.assertEqual(d.stored()["testMode"], "dword:00000000")
+        self.assertEqual(d.stored()["fileSpec"], "/kept/*.*")
+        left = set(os.listdir(os.path.dirname(d.store()))) - {"Tarvelin.conf.lock"}
+        self.assertEqual(left, {"Tarvelin.conf"}, "no temporary file is left")
 
     def test_second_sigterm_while_a_large_file_converts_gives_it_up(self):
         """The first SIGTERM saves the settings and waits for the file in progress; asked again
@@ -662,6 +858,26 @@ class EndToEnd(unittest.TestCase):
             with open(converted, "rb") as f:
                 self.assertEqual(f.read(), b"x\r\ny\r\n")
             os.remove(converted)
+
+
+class Wayland(unittest.TestCase):
+    def setUp(self):
+        self.desktop = SwayDesktop()
+        self.addCleanup(self.desktop.close)
+
+    def test_second_start_focuses_the_first_window(self):
+        d = self.desktop
+        first = Copy(d)
+        wait_for(lambda: d.focused_pid() == first.process.pid, "the first window")
+        # Another program's window takes the focus: a copy under another default title.
+        renamed = os.path.join(d.bin, "Tarvelin")
+        shutil.copy(os.environ["TARVELIN"], renamed)
+        other = Copy(d, executable=renamed)
+        wait_for(lambda: d.focused_pid() == other.process.pid, "the other window")
+        second = Copy(d)
+        second.expect_end(0)
+        wait_for(lambda: d.focused_pid() == first.process.pid, "the first window to be focused")
+        self.assertIsNone(first.process.poll())
 
 
 if __name__ == "__main__":

@@ -54,6 +54,25 @@ TEST_P(Detection, FastAndByteWiseAgree) {
     EXPECT_EQ(memory.Position(), c.bytesRead);
 }
 
+// A file's detection: its first piece fed first (cut anywhere), then read on in pieces of any
+// size from where that ended, from memory and into the reader's room.
+TEST_P(Detection, ReadOnInPiecesDecidesAsTheWhole) {
+    const DetectionCase& c = std::get<DetectionCase>(GetParam());
+    const MemoryInput inMemory(c.input);
+    const CopyingInput copied(c.input);
+    for (const ChunkInput* input :
+         {static_cast<const ChunkInput*>(&inMemory), static_cast<const ChunkInput*>(&copied)}) {
+        for (std::size_t head = 0; head <= std::min<std::size_t>(c.input.size(), 210); ++head) {
+            for (const std::size_t pieceSize : {1, 2, 3, 100, 5000}) {
+                BlockDetector detector;
+                detector.Feed(std::string_view(c.input).substr(0, head));
+                ASSERT_EQ(DetectOnwards(detector, *input, head, pieceSize), c.expected)
+                    << "first piece " << head << " bytes, then pieces of " << pieceSize;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, Detection,
                          ::testing::Combine(::testing::ValuesIn(kDetections), kEveryKernelSet),
                          [](const auto& info) {

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "TestStreams.h"
 
@@ -116,6 +118,56 @@ TEST_P(FastFilterCases, GivesExpectedBytesAndConsumesInput) {
 
 INSTANTIATE_TEST_SUITE_P(Table, FastFilterCases,
                          ::testing::Combine(::testing::ValuesIn(kCases), kEveryKernelSet),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::string(fast::KernelSetName(std::get<1>(info.param)));
+                         });
+
+// The same table the way a file goes: read in pieces (into the reader's room, as from a file, or
+// handed out from memory), Auto Detect deciding across them, converted in ordered chunks on the
+// caller's thread and on three, cut at every offset of the case.
+// Only the cases whose newline is a target style's: a file is converted to one of those.
+std::optional<LineBreakStyle> TargetStyleOf(const FilterCase& c) {
+    for (LineBreakStyle to = kUnix; to <= kDos; ++to)
+        if (NewlineText(to) == c.newline) return to;
+    return std::nullopt;
+}
+
+std::vector<FilterCase> CasesWithATargetStyle() {
+    std::vector<FilterCase> cases;
+    for (const FilterCase& c : kCases)
+        if (TargetStyleOf(c)) cases.push_back(c);
+    return cases;
+}
+
+class PieceFilterCases : public OnEveryKernelSet<std::tuple<FilterCase, fast::KernelSet>> {};
+
+TEST_P(PieceFilterCases, GivesExpectedBytesReadInPieces) {
+    const FilterCase& c = std::get<FilterCase>(GetParam());
+    const LineBreakStyle from = static_cast<LineBreakStyle>(c.conversion);  // in the same order
+    const LineBreakStyle to = *TargetStyleOf(c);
+    for (const std::size_t before : {0, 1, 2}) {
+        const std::string input = std::string(before, 'x') + c.input;
+        const std::string expected = std::string(before, 'x') + c.expected;
+        const MemoryInput inMemory(input);
+        const CopyingInput copied(input);
+        for (const ChunkInput* pieces :
+             {static_cast<const ChunkInput*>(&inMemory), static_cast<const ChunkInput*>(&copied)}) {
+            for (std::size_t chunkSize = 1; chunkSize <= 4; ++chunkSize) {
+                for (const unsigned threads : {1u, 3u}) {
+                    EXPECT_EQ(ConvertInPieces(*pieces, from, to, chunkSize, threads), expected)
+                        << before << " plain bytes before, "
+                        << (pieces == &copied ? "copied" : "in memory") << ", chunks of "
+                        << chunkSize << " on " << threads << " threads";
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PieceFilterCases,
+                         ::testing::Combine(::testing::ValuesIn(CasesWithATargetStyle()),
+                                            kEveryKernelSet),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     std::string(fast::KernelSetName(std::get<1>(info.param)));

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -25,11 +29,12 @@ std::string ReferenceConversion(const std::string& input, LineBreakStyle from, L
     return out.accepted();
 }
 
-// What the sink saw: the chunks in the order given, and on which threads.
+// What the sink saw: the chunks in the order given, the buffers they came in (bytes copied from
+// the input come as they lie in it, in no buffer), and whether two calls ever overlapped.
 struct Delivery {
     std::vector<std::string> chunks;
     std::set<const char*> buffers;
-    bool onCallersThread = true;
+    bool overlapped = false;
 
     std::string Joined() const {
         std::string all;
@@ -38,19 +43,31 @@ struct Delivery {
     }
 };
 
-Delivery Deliver(const std::string& input, LineBreakStyle from, LineBreakStyle to,
-                 const ChunkOptions& options) {
+Delivery Deliver(const ChunkInput& input, std::string_view text, LineBreakStyle from,
+                 LineBreakStyle to, const ChunkOptions& options) {
     Delivery delivery;
-    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<int> inSink{0};
+    std::mutex guard;  // only so that overlapping calls, should they come, do not race here
     ConvertInOrderedChunks(
-        input.data(), input.data() + input.size(), from, to, DetectLineBreak(input),
+        input, from, to, DetectLineBreak(text),
         [&](std::string_view chunk) {
-            delivery.chunks.emplace_back(chunk);
-            delivery.buffers.insert(chunk.data());
-            if (std::this_thread::get_id() != caller) delivery.onCallersThread = false;
+            if (inSink.fetch_add(1) != 0) delivery.overlapped = true;
+            {
+                const std::lock_guard lock(guard);
+                delivery.chunks.emplace_back(chunk);
+                const bool inInput = chunk.data() >= text.data() &&
+                                     chunk.data() + chunk.size() <= text.data() + text.size();
+                if (!inInput) delivery.buffers.insert(chunk.data());
+            }
+            inSink.fetch_sub(1);
         },
         options);
     return delivery;
+}
+
+Delivery Deliver(const std::string& input, LineBreakStyle from, LineBreakStyle to,
+                 const ChunkOptions& options) {
+    return Deliver(MemoryInput(input), input, from, to, options);
 }
 
 // Random bytes with CR and LF in every pattern, many of them where the cuts fall.
@@ -82,10 +99,10 @@ TEST_P(OrderedChunks, JoinedChunksAreTheWholeConversionInOrder) {
                         ASSERT_EQ(d.Joined(), expected)
                             << "from " << from << " to " << to << ", chunks of " << chunkSize
                             << " on " << threads << " threads, round " << round;
-                        ASSERT_TRUE(d.onCallersThread);
+                        ASSERT_FALSE(d.overlapped);
                         for (const std::string& chunk : d.chunks) ASSERT_FALSE(chunk.empty());
-                        // Two buffers per thread at most, one without threads.
-                        ASSERT_LE(d.buffers.size(), threads == 1 ? 1u : 2u * threads);
+                        // One buffer per thread at most.
+                        ASSERT_LE(d.buffers.size(), threads);
                     }
                 }
             }
@@ -112,17 +129,49 @@ TEST(OrderedChunksCuts, NeverFallBetweenCRAndLF) {
     }
 }
 
+// Remembers the threads that read it. Its first read waits until a second thread reads too (or a
+// generous deadline passes), so that a run on several threads shows them all.
+class ThreadsReading final : public ChunkInput {
+  public:
+    ThreadsReading(std::string_view bytes, bool waitForASecond)
+        : bytes_(bytes), waitForASecond_(waitForASecond) {}
+    std::uint64_t ExpectedLength() const override { return bytes_.size(); }
+    std::string_view Read(std::uint64_t offset, std::size_t size, char*) const override {
+        std::unique_lock lock(mutex_);
+        readers_.insert(std::this_thread::get_id());
+        changed_.notify_all();
+        if (offset == 0 && waitForASecond_)
+            changed_.wait_for(lock, std::chrono::seconds(20), [&] { return readers_.size() > 1; });
+        return MemoryInput(bytes_).Read(offset, size, nullptr);
+    }
+    std::size_t Readers() const {
+        const std::lock_guard lock(mutex_);
+        return readers_.size();
+    }
+
+  private:
+    std::string_view bytes_;
+    bool waitForASecond_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    mutable std::set<std::thread::id> readers_;
+};
+
 TEST(OrderedChunksDefaults, ManyThreadsWhenLongEnoughAndNoneBelow) {
     const std::string input(5000, 'a');
     const fast::ParallelLimits saved = fast::GetParallelLimits();
     fast::SetParallelLimits({2000, 0, 3});
-    const Delivery threaded = Deliver(input, kUnix, kDos, {100, 0});
-    const Delivery single = Deliver(input.substr(0, 1999), kUnix, kDos, {100, 0});
+    const ThreadsReading longInput(input, true);
+    const ThreadsReading shortInput(std::string_view(input).substr(0, 1999), false);
+    const Delivery threaded = Deliver(longInput, input, kUnix, kDos, {100, 0});
+    const Delivery single = Deliver(shortInput, input, kUnix, kDos, {100, 0});
     fast::SetParallelLimits(saved);
     EXPECT_EQ(threaded.Joined(), input);
     EXPECT_EQ(threaded.chunks.size(), 50u);
-    EXPECT_GT(threaded.buffers.size(), 1u);
-    EXPECT_LE(threaded.buffers.size(), 6u);
+    EXPECT_GT(longInput.Readers(), 1u);
+    EXPECT_LE(longInput.Readers(), 3u);
+    EXPECT_LE(threaded.buffers.size(), 3u);
+    EXPECT_EQ(shortInput.Readers(), 1u);
     EXPECT_EQ(single.buffers.size(), 1u);
 }
 

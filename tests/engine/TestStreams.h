@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "engine/convert/AutoDetect.h"
+#include "engine/convert/BlockDetector.h"
+#include "engine/convert/ChunkInput.h"
 #include "engine/convert/Filters.h"
 #include "engine/convert/KernelSet.h"
+#include "engine/convert/OrderedChunks.h"
 #include "engine/io/MemoryStream.h"
 #include "engine/io/Stream.h"
 
@@ -158,6 +161,36 @@ class LimitedSink final : public TStream {
     std::string accepted_;
     std::vector<std::string> calls_;
 };
+
+// An input read into the reader's room, as a file is, unlike MemoryInput, which hands out views of
+// its own bytes.
+class CopyingInput final : public ChunkInput {
+  public:
+    explicit CopyingInput(std::string_view bytes) : bytes_(bytes) {}
+    std::uint64_t ExpectedLength() const override { return bytes_.size(); }
+    std::string_view Read(std::uint64_t offset, std::size_t size, char* room) const override {
+        const std::string_view piece = MemoryInput(bytes_).Read(offset, size, nullptr);
+        std::copy(piece.begin(), piece.end(), room);
+        return {room, piece.size()};
+    }
+
+  private:
+    std::string_view bytes_;
+};
+
+// The file path's way through a whole text: Auto Detect decided on pieces of `chunkSize` bytes,
+// however far the deciding byte lies, then the text converted in ordered chunks of that size.
+inline std::string ConvertInPieces(const ChunkInput& input, LineBreakStyle from, LineBreakStyle to,
+                                   std::size_t chunkSize, unsigned threads) {
+    BlockDetector detector;
+    const DetectedBreak detected =
+        from == kAutoDetect ? DetectOnwards(detector, input, 0, chunkSize) : DetectedBreak::None;
+    std::string joined;
+    ConvertInOrderedChunks(input, from, to, detected,
+                           [&joined](std::string_view chunk) { joined += chunk; },
+                           {chunkSize, threads});
+    return joined;
+}
 
 // Runs the fast path on one kernel set for the lifetime of the object.
 class KernelSetOverride {

@@ -11,12 +11,14 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/convert/FileBatch.h"
 #include "engine/convert/ParallelConvert.h"
 #include "engine/io/Exceptions.h"
 #include "engine/io/FileOps.h"
+#include "engine/io/OpenFileLimit.h"
 #include "support/TempFolder.h"
 
 namespace tarvelin {
@@ -104,10 +106,13 @@ TEST_P(FileBatchTest, EveryFileIsConvertedAndReportedInTheOrderGiven) {
     EXPECT_EQ(Leftovers(dir), Names{});
 }
 
+// The cases of one mode only, with and without temporary files that have no name.
+class InPlaceBatchTest : public FileBatchTest {};
+class TestModeBatchTest : public FileBatchTest {};
+
 // The second time a file comes, whatever name leads to it, it is read as the first time left
 // it: in place LF becomes CR LF, and that LF again CR LF.
-TEST_P(FileBatchTest, AFileListedTwiceIsConvertedTwiceInOrderUnderAnyName) {
-    if (GetParam().testMode) GTEST_SKIP() << "in place only; the test-mode case is below";
+TEST_P(InPlaceBatchTest, AFileListedTwiceIsConvertedTwiceInOrderUnderAnyName) {
     const std::string a = dir.Write("a.txt", "x\n");
     ASSERT_EQ(::symlink("a.txt", (dir / "link").c_str()), 0);
     ASSERT_EQ(::mkdir((dir / "sub").c_str(), 0755), 0);
@@ -127,9 +132,25 @@ TEST_P(FileBatchTest, AFileListedTwiceIsConvertedTwiceInOrderUnderAnyName) {
     EXPECT_EQ(Leftovers(dir), Names{});
 }
 
+// A backup that a file's replacement makes is a later file of the run once it is made: that one
+// is read as the replacement left it, and its own backup holds the first file's old content.
+TEST_P(InPlaceBatchTest, ABackupListedAsALaterFileIsReadOnceMade) {
+    const std::string a = dir.Write("a.txt", "x\n");
+    const std::string b = dir.Write("b.txt", "y\n");
+    ConvertOptions backups;
+    backups.backupSuffix = "~";
+    const BatchResult r = Convert({a, b, a + "~"}, false, kSmallBatches, backups);
+    EXPECT_TRUE(r.inOrder);
+    EXPECT_EQ(r.outcomes, Names(3, "converted"));
+    EXPECT_EQ(ReadBytes(a), "x\r\n");
+    EXPECT_EQ(ReadBytes(a + "~"), "x\r\n");
+    EXPECT_EQ(ReadBytes(a + "~~"), "x\n");
+    EXPECT_EQ(ReadBytes(b + "~"), "y\n");
+    EXPECT_EQ(Leftovers(dir), Names{});
+}
+
 // A result named as a later file is that file: it is read once it has been written.
-TEST_P(FileBatchTest, AResultListedAsALaterFileIsReadOnceWritten) {
-    if (!GetParam().testMode) GTEST_SKIP() << "results have their own names in test mode only";
+TEST_P(TestModeBatchTest, AResultListedAsALaterFileIsReadOnceWritten) {
     const std::string a = dir.Write("a.txt", "x\n");
     const std::string b = dir.Write("b.txt", "y\n");
     const BatchResult r = Convert({a, b, a + ".tLv", a + ".tLv.tLv"}, true);
@@ -282,16 +303,20 @@ TEST_P(FileBatchTest, AnErrorFromTheReportEndsTheRunCleanly) {
     EXPECT_EQ(Leftovers(dir), Names{});
 }
 
+const Mode kInPlace[] = {{"InPlaceUnnamed", false, true}, {"InPlaceNamed", false, false}};
+const Mode kTestMode[] = {{"TestModeUnnamed", true, true}, {"TestModeNamed", true, false}};
+const auto kModeName = [](const auto& info) { return std::string(info.param.name); };
 INSTANTIATE_TEST_SUITE_P(Modes, FileBatchTest,
-                         ::testing::Values(Mode{"InPlaceUnnamed", false, true},
-                                           Mode{"InPlaceNamed", false, false},
-                                           Mode{"TestModeUnnamed", true, true},
-                                           Mode{"TestModeNamed", true, false}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         ::testing::Values(kInPlace[0], kInPlace[1], kTestMode[0], kTestMode[1]),
+                         kModeName);
+INSTANTIATE_TEST_SUITE_P(Modes, InPlaceBatchTest, ::testing::ValuesIn(kInPlace), kModeName);
+INSTANTIATE_TEST_SUITE_P(Modes, TestModeBatchTest, ::testing::ValuesIn(kTestMode), kModeName);
 
 // What a power cut must find, file by file in a batch: its data on the disk before its name
 // points at it, and its name on the disk before it is reported done. The calls that write,
-// flush and name are logged in the order they happen, whatever thread makes them.
+// flush and name are logged in the order they happen, whatever thread makes them. Only each
+// file's and each folder's own flush count: a flush of the whole file system succeeds without
+// flushing anything on FUSE file systems.
 class FlushOrderTest : public ::testing::TestWithParam<bool> {};
 
 TEST_P(FlushOrderTest, EachOutputIsFlushedBeforeItIsNamedAndItsNameBeforeItIsReported) {
@@ -301,10 +326,15 @@ TEST_P(FlushOrderTest, EachOutputIsFlushedBeforeItIsNamedAndItsNameBeforeItIsRep
     for (std::size_t i = 0; i < 20; ++i) files.push_back(dir.Write(Name(i), Text(i)));
 
     struct Event {
-        char kind;  // 'w' write, 'f' flush of one file, 'F' of a file system, 'n' name, 'r' report
+        char kind;  // 'w' write, 'f' flush, 'n' name, 'r' report
         int fd = -1;
         std::string name;  // the name given ('n'), or the file reported ('r')
         std::string from;  // the temporary name a rename starts from
+        ino_t inode = 0;   // of the file flushed ('f'), or of the folder a name was given in
+    };
+    const auto inodeOf = [](int fd) {
+        struct stat st {};
+        return ::fstat(fd, &st) == 0 ? st.st_ino : 0;
     };
     std::mutex mutex;
     std::vector<Event> log;
@@ -314,26 +344,22 @@ TEST_P(FlushOrderTest, EachOutputIsFlushedBeforeItIsNamedAndItsNameBeforeItIsRep
     };
     FileOps ops = ActiveFileOps();
     ops.write = [&, write = ops.write](int fd, const void* data, std::size_t size) {
-        note({'w', fd, "", ""});
+        note({'w', fd, "", "", 0});
         return write(fd, data, size);
     };
     ops.sync = [&, sync = ops.sync](int fd) {
-        note({'f', fd, "", ""});
+        note({'f', fd, "", "", inodeOf(fd)});
         return sync(fd);
-    };
-    ops.syncFileSystem = [&, syncFileSystem = ops.syncFileSystem](int fd) {
-        note({'F', fd, "", ""});
-        return syncFileSystem(fd);
     };
     ops.link = [&, link = ops.link](int fd, int folder, const char* name) {
         const int result = link(fd, folder, name);
-        if (result == 0) note({'n', fd, name, ""});
+        if (result == 0) note({'n', fd, name, "", inodeOf(folder)});
         return result;
     };
     ops.rename = [&, rename = ops.rename](int folder, const char* from, const char* to,
                                           bool exchange) {
         const int result = rename(folder, from, to, exchange);
-        if (result == 0) note({'n', -1, to, from});
+        if (result == 0) note({'n', -1, to, from, inodeOf(folder)});
         return result;
     };
     {
@@ -342,7 +368,7 @@ TEST_P(FlushOrderTest, EachOutputIsFlushedBeforeItIsNamedAndItsNameBeforeItIsRep
             files, kUnix, kDos, testMode, {},
             [&](std::size_t i, const FileOutcome& outcome) {
                 EXPECT_TRUE(outcome.converted && !outcome.error) << i;
-                note({'r', -1, files[i], ""});
+                note({'r', -1, files[i], "", 0});
             },
             kSmallBatches);
     }
@@ -368,42 +394,60 @@ TEST_P(FlushOrderTest, EachOutputIsFlushedBeforeItIsNamedAndItsNameBeforeItIsRep
         for (std::size_t e = named; e < log.size(); ++e)
             if (log[e].kind == 'r' && log[e].name == files[i]) reported = e;
         ASSERT_LT(reported, log.size());
-        const auto flushedBetween = [&](std::size_t after, std::size_t before, bool ofFd) {
+        const auto flushedBetween = [&](std::size_t after, std::size_t before, auto flushed) {
             for (std::size_t e = after + 1; e < before; ++e)
-                if (log[e].kind == 'F' || (log[e].kind == 'f' && (!ofFd || log[e].fd == fd)))
-                    return true;
+                if (log[e].kind == 'f' && flushed(log[e])) return true;
             return false;
         };
-        EXPECT_TRUE(flushedBetween(written, linked, true)) << "named before it was flushed";
-        EXPECT_TRUE(flushedBetween(named, reported, false)) << "reported before its name was";
+        EXPECT_TRUE(flushedBetween(written, linked, [&](const Event& e) { return e.fd == fd; }))
+            << "named before it was flushed";
+        // Through any descriptor of that folder.
+        EXPECT_TRUE(flushedBetween(named, reported, [&](const Event& e) {
+            return e.inode == log[named].inode;
+        })) << "reported before its name was flushed";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, FlushOrderTest, ::testing::Bool(),
                          [](const auto& info) { return info.param ? "TestMode" : "InPlace"; });
 
-// The disk refuses flushes: a flush of the whole file system that fails is retried file by
-// file, and only the files whose own flush fails are reported, with the system's reason.
-TEST(FileBatchFlushTest, AFailedFlushOfTheFileSystemFallsBackToEachFile) {
+// The disk refuses some flushes: each file whose own flush fails is reported with the system's
+// reason and keeps its old content; the others of the same batches are converted.
+TEST(FileBatchFlushTest, AFailedFlushFailsThatFileAlone) {
     TempFolder dir;
     std::vector<std::string> files;
     for (std::size_t i = 0; i < 10; ++i) files.push_back(dir.Write(Name(i), Text(i)));
-    for (const bool filesFail : {false, true}) {
-        SCOPED_TRACE(filesFail ? "and each file's flush" : "the file system's flush");
+    struct Case {
+        const char* name;
+        bool (*fails)(std::size_t file);
+    };
+    for (const Case& c : {Case{"none", [](std::size_t) { return false; }},
+                          Case{"every third", [](std::size_t i) { return i % 3 == 0; }},
+                          Case{"all", [](std::size_t) { return true; }}}) {
+        SCOPED_TRACE(c.name);
         for (std::size_t i = 0; i < files.size(); ++i) WriteBytes(files[i], Text(i));
         std::mutex mutex;
-        std::vector<int> written;  // the outputs' descriptors
+        std::unordered_map<int, std::size_t> outputs;  // descriptor: file, from its first write
         FileOps ops = ActiveFileOps();
         ops.write = [&, write = ops.write](int fd, const void* data, std::size_t size) {
             const std::lock_guard lock(mutex);
-            written.push_back(fd);
+            // Each file writes its own first line, which tells which file the output is for.
+            const std::string text(static_cast<const char*>(data), size);
+            for (std::size_t i = 0; i < files.size(); ++i)
+                if (text.starts_with("file " + std::to_string(i) + "\r")) outputs[fd] = i;
             return write(fd, data, size);
         };
-        ops.syncFileSystem = [](int) { return errno = EIO, -1; };
         ops.sync = [&, sync = ops.sync](int fd) {
-            const std::lock_guard lock(mutex);
-            const bool output = std::find(written.begin(), written.end(), fd) != written.end();
-            return filesFail && output ? (errno = EIO, -1) : sync(fd);
+            {
+                const std::lock_guard lock(mutex);
+                const auto output = outputs.find(fd);
+                if (output != outputs.end() && c.fails(output->second)) {
+                    outputs.erase(output);
+                    return errno = EIO, -1;
+                }
+                outputs.erase(fd);
+            }
+            return sync(fd);
         };
         BatchResult r;
         {
@@ -411,31 +455,44 @@ TEST(FileBatchFlushTest, AFailedFlushOfTheFileSystemFallsBackToEachFile) {
             r = Convert(files, false);
         }
         EXPECT_TRUE(r.inOrder);
-        EXPECT_EQ(r.outcomes, Names(files.size(), filesFail ? "Stream write error (Input/output "
-                                                              "error)"
-                                                            : "converted"));
-        for (std::size_t i = 0; i < files.size(); ++i)
-            EXPECT_EQ(ReadBytes(files[i]), filesFail ? Text(i) : Converted(i)) << i;
+        ASSERT_EQ(r.outcomes.size(), files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            EXPECT_EQ(r.outcomes[i],
+                      c.fails(i) ? "Stream write error (Input/output error)" : "converted")
+                << i;
+            EXPECT_EQ(ReadBytes(files[i]), c.fails(i) ? Text(i) : Converted(i)) << i;
+        }
         EXPECT_EQ(Leftovers(dir), Names{});
     }
 }
 
 // The usual soft limit of 1024 open files would cut batches to a few dozen files, each paying a
-// flush: the batch raises its own soft limit where the hard one allows.
-TEST(FastBatchOptionsTest, ALowSoftLimitOnOpenFilesIsRaisedForLargeBatches) {
+// flush: the programs raise it once, in main, and what they start gets the user's limit back.
+// Building batch options raises nothing. The raise is once per process, so a child runs it.
+int OpenFileLimitRaisedOnlyByItsCall() {
+    rlimit low{};
+    ::getrlimit(RLIMIT_NOFILE, &low);
+    low.rlim_cur = 1024;
+    if (::setrlimit(RLIMIT_NOFILE, &low) != 0) return 1;
+    const auto soft = [] {
+        rlimit now{};
+        ::getrlimit(RLIMIT_NOFILE, &now);
+        return now.rlim_cur;
+    };
+    const std::size_t before = FastBatchOptions().filesPerFlush;
+    if (soft() != 1024 || before >= 256) return 2;  // a side effect of the options
+    RaiseOpenFileLimit();
+    if (soft() <= 1024 || FastBatchOptions().filesPerFlush < 256) return 3;
+    RestoreOpenFileLimit();  // as in a child process before its exec
+    return soft() == 1024 ? 0 : 4;
+}
+
+TEST(OpenFileLimitTest, RaisedOnceForLargeBatchesAndPutBackForProgramsStarted) {
     rlimit saved{};
     ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < 8192)
         GTEST_SKIP() << "the hard limit on open files is too low to raise the soft one";
-    rlimit low = saved;
-    low.rlim_cur = 1024;
-    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
-    const BatchOptions options = FastBatchOptions();
-    rlimit now{};
-    ::getrlimit(RLIMIT_NOFILE, &now);
-    ::setrlimit(RLIMIT_NOFILE, &saved);
-    EXPECT_GT(now.rlim_cur, 1024u);
-    EXPECT_GE(options.filesPerFlush, 256u);
+    EXPECT_EXIT(std::exit(OpenFileLimitRaisedOnlyByItsCall()), ::testing::ExitedWithCode(0), "");
 }
 
 // A hard limit of a few dozen open files leaves no room for files in flight: every file is

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/convert/ConvertFile.h"
+#include "engine/convert/ParallelConvert.h"
 #include "engine/io/Exceptions.h"
 #include "engine/io/FileOps.h"
 #include "support/TempFolder.h"
@@ -248,8 +249,8 @@ TEST_P(HostileWorldTest, FileCutShortOrRemovedMeanwhileStaysAsTheOtherProgramLef
 }
 
 // Large files used to be mapped, and a mapped file cut short killed the process when the
-// conversion touched the missing pages. Files of 32 MiB and more are read in parts on several
-// threads; both ways must see the cut.
+// conversion touched the missing pages. Files are read a chunk at a time, from 4 MiB on several
+// threads: cut short before the first read, both sizes must see the cut.
 TEST_P(HostileWorldTest, LargeFileCutShortWhileItIsReadIsAReadErrorAndTheNextFileStillConverts) {
     for (const std::size_t size : {std::size_t{4} << 20, std::size_t{40} << 20}) {
         SCOPED_TRACE(testing::Message() << (size >> 20) << " MiB");
@@ -267,8 +268,48 @@ TEST_P(HostileWorldTest, LargeFileCutShortWhileItIsReadIsAReadErrorAndTheNextFil
     }
 }
 
-// Another program's write while the file is read, in parts on several threads or in one go,
-// would give a torn mix of its old and new content: refused in both modes, and nothing written.
+// A large file is read a chunk at a time, on several threads: cut short once its first chunk is
+// in, it fails with the same read error, also where a worker thread meets the cut, and nothing
+// is written.
+TEST(HostileWorld, FileCutShortAfterItsFirstChunkIsAReadErrorOnAnyThread) {
+    std::string large;
+    while (large.size() < (6u << 20)) large += "a line of text in a large file\n";
+    const fast::ParallelLimits saved = fast::GetParallelLimits();
+    for (const unsigned threads : {1u, 4u}) {
+        for (const bool testMode : {true, false}) {
+            SCOPED_TRACE(testing::Message()
+                         << threads << " threads, " << (testMode ? "test mode" : "in place"));
+            fast::SetParallelLimits({threads == 1 ? large.size() * 2 : 0, 0, threads});
+            World world;
+            WriteBytes(world.file, large);
+            FileOps ops = ActiveFileOps();
+            std::atomic<bool> cut{false};
+            ops.read = [&, read = ops.read](int fd, void* buffer, std::size_t count,
+                                            std::uint64_t offset) {
+                if (offset > 0 && !cut.exchange(true)) {
+                    EXPECT_EQ(::truncate(world.file.c_str(), 4096), 0);
+                }
+                return read(fd, buffer, count, offset);
+            };
+            std::string error;
+            {
+                ScopedFileOps cutting(ops);
+                try {
+                    ConvertFile(world.file, kUnix, kDos, [&] { return testMode; });
+                } catch (const Exception& e) {
+                    error = e.what();
+                }
+            }
+            EXPECT_EQ(error, "Stream read error (the file was cut short while it was read)");
+            EXPECT_EQ(ReadBytes(world.file), large.substr(0, 4096));
+            EXPECT_EQ(world.dir.Names(), (Names{"notes.txt", "victim"}));
+        }
+    }
+    fast::SetParallelLimits(saved);
+}
+
+// Another program's write while the file is read, a chunk at a time on several threads or in one
+// go, would give a torn mix of its old and new content: refused in both modes, and nothing written.
 struct ChangeWhileRead {
     const char* name;
     std::function<void(const World&)> change;

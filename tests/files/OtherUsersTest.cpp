@@ -6,11 +6,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "engine/convert/ConvertFile.h"
+#include "engine/convert/FileBatch.h"
 #include "engine/io/Exceptions.h"
+#include "engine/io/FileOps.h"
+#include "engine/io/ThreadPool.h"
+#include "support/Sanitizers.h"
 #include "support/TempFolder.h"
 
 namespace tarvelin {
@@ -29,9 +35,9 @@ constexpr uid_t kBob = 4322;
 const std::string kOriginal = "one\ntwo\n";
 const std::string kConverted = "one\r\ntwo\r\n";
 
-// Converts `path` as `uid` (with the group of the same number and no others); the error's
-// text, or "" if none.
-std::string ConvertAs(uid_t uid, const std::string& path, bool testMode) {
+// Runs `work` as `uid` (with the group of the same number and no others) in a child process;
+// the text it returns.
+std::string RunAs(uid_t uid, const std::function<std::string()>& work) {
     int pipe[2];
     if (::pipe(pipe) != 0) return "no pipe";
     const pid_t pid = ::fork();
@@ -42,11 +48,7 @@ std::string ConvertAs(uid_t uid, const std::string& path, bool testMode) {
             ::setresuid(uid, uid, uid) != 0) {
             result = "cannot become the other user";
         } else {
-            try {
-                ConvertFile(path, kUnix, kDos, [&] { return testMode; });
-            } catch (const Exception& e) {
-                result = e.what();
-            }
+            result = work();
         }
         (void)!::write(pipe[1], result.data(), result.size());
         ::_exit(0);
@@ -63,6 +65,18 @@ std::string ConvertAs(uid_t uid, const std::string& path, bool testMode) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return result;
+}
+
+// Converts `path` as `uid`; the error's text, or "" if none.
+std::string ConvertAs(uid_t uid, const std::string& path, bool testMode) {
+    return RunAs(uid, [&] {
+        try {
+            ConvertFile(path, kUnix, kDos, [&] { return testMode; });
+        } catch (const Exception& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    });
 }
 
 struct stat StatOf(const std::string& path) {
@@ -176,6 +190,87 @@ INSTANTIATE_TEST_SUITE_P(
                       OwnerCase{"OwnFile", kBob, kBob, false, false},
                       OwnerCase{"AnotherUsersFileInTestMode", kAlice, kAlice, true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A folder that may be entered and written but not listed opens only as a reference, which
+// cannot be flushed: each name given there is made durable by flushing its file once more after
+// the rename, before the file is reported. The calls are logged in the child, which says what
+// went wrong.
+std::string NamesFlushedThroughTheirFiles(const std::vector<std::string>& files) {
+    struct Event {
+        char kind;  // 'n' named, 'f' a file flushed, 'r' reported
+        ino_t inode;
+    };
+    std::mutex mutex;
+    std::vector<Event> log;
+    const auto note = [&](char kind, ino_t inode) {
+        const std::lock_guard lock(mutex);
+        log.push_back({kind, inode});
+    };
+    FileOps ops = ActiveFileOps();
+    ops.sync = [&, sync = ops.sync](int fd) {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) note('f', st.st_ino);
+        return sync(fd);
+    };
+    ops.rename = [&, rename = ops.rename](int folder, const char* from, const char* to,
+                                          bool exchange) {
+        const int result = rename(folder, from, to, exchange);
+        struct stat st {};
+        if (result == 0 && ::fstatat(folder, to, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            note('n', st.st_ino);
+        return result;
+    };
+    std::string problems;
+    {
+        const ScopedFileOps logged(ops);
+        ConvertFiles(
+            files, kUnix, kDos, false, {},
+            [&](std::size_t i, const FileOutcome& outcome) {
+                if (outcome.error) {
+                    try {
+                        std::rethrow_exception(outcome.error);
+                    } catch (const Exception& e) {
+                        problems += std::string(e.what()) + "; ";
+                    }
+                }
+                struct stat st {};
+                ::stat(files[i].c_str(), &st);
+                note('r', st.st_ino);
+            },
+            BatchOptions{.threads = 2, .filesPerFlush = 2, .stop = {}});
+    }
+    for (const Event& report : log) {
+        if (report.kind != 'r') continue;
+        bool named = false;
+        bool flushed = false;
+        for (const Event& e : log) {
+            if (&e == &report) break;
+            if (e.kind == 'n' && e.inode == report.inode) named = true;
+            if (e.kind == 'f' && e.inode == report.inode && named) flushed = true;
+        }
+        if (!flushed) problems += "a name was reported before its file was flushed after it; ";
+    }
+    return problems;
+}
+
+TEST(FolderThatCannotBeListed, EachNameIsMadeDurableThroughItsFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+    if (test::kThreadSanitizer && SharedPool().Threads() > 0)
+        GTEST_SKIP() << "ThreadSanitizer ends a child that starts threads after this process did";
+    TempFolder dir;
+    ASSERT_EQ(::chmod(dir.Path().c_str(), 0755), 0);
+    const std::string drop = dir / "drop";
+    ASSERT_EQ(::mkdir(drop.c_str(), 0333), 0);
+    std::vector<std::string> files;
+    for (const char* name : {"a.txt", "b.txt", "c.txt", "d.txt", "e.txt"}) {
+        files.push_back(drop + "/" + name);
+        WriteBytes(files.back(), kOriginal);
+        ASSERT_EQ(::chown(files.back().c_str(), kBob, kBob), 0);
+    }
+    ASSERT_EQ(::chmod(drop.c_str(), 0333), 0);
+    EXPECT_EQ(RunAs(kBob, [&] { return NamesFlushedThroughTheirFiles(files); }), "");
+    for (const std::string& file : files) EXPECT_EQ(ReadBytes(file), kConverted) << file;
+}
 
 }  // namespace
 }  // namespace tarvelin

@@ -49,7 +49,7 @@ struct FailureCase {
 
 FileOps ReadFails() {
     FileOps ops = RealOps();
-    ops.read = [](int, void*, std::size_t) -> ssize_t { return Fail(EIO); };
+    ops.read = [](int, void*, std::size_t, std::uint64_t) -> ssize_t { return Fail(EIO); };
     return ops;
 }
 

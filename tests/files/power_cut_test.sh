@@ -4,7 +4,11 @@
 # copied as it stands at that moment, without a sync or an unmount first: reading it with
 # O_DIRECT gives exactly what reached the device. The copy is then mounted, as the machine would
 # mount its disk after the cut, and the file must hold its old content or all of the new, and
-# the new once tarvelin-cli has reported success.
+# the new once tarvelin-cli has reported success. The same runs go through bindfs (FUSE, whose
+# flushes of the whole file system and of folders do not reach the disk below), a batch of 1,000
+# files is cut at random moments, and a run whose flushes succeed without flushing must be
+# caught. ext4 commits its journal only every 300 s here, so that nothing but the program's own
+# flushes puts its work on the disk.
 #   tests/files/power_cut_test.sh path/to/tarvelin-cli-paused
 # Needs root and loop devices; exits 77 (skipped) where they are missing.
 set -euo pipefail
@@ -23,6 +27,7 @@ done
 work=$(mktemp -d)
 devices=()
 cleanup() {
+  # In order of their names: the FUSE mount (mnt-fuse) before the disk below it (mnt-under).
   for point in "$work"/mnt-*; do mountpoint -q "$point" 2>/dev/null && umount "$point"; done
   for device in "${devices[@]}"; do losetup -d "$device" 2>/dev/null || true; done
   rm -rf "$work"
@@ -175,7 +180,8 @@ run_on() {  # fs, image size, mkfs command..., --, mount options
   cut_power "$device"
   check_copy "$fs" "$device" new f.txt.tLv "test mode, cut once reported done"
 
-  run_batch_on "$fs" "$device"
+  run_batch_on "$fs" "$device" "$work/mnt-$fs" ""
+  [ "$fs" = btrfs ] || run_random_cuts "$fs" "$device" "$work/mnt-$fs"
 
   umount "$work/mnt-$fs"
   detach "$device"
@@ -185,15 +191,20 @@ run_on() {  # fs, image size, mkfs command..., --, mount options
 # still find each file old or new, and new once reported done (--verbose names each file on
 # standard error as it is reported).
 batch_files=300
-run_batch_on() {  # fs, device
-  local fs=$1 device=$2 folder="$work/mnt-$1/batch" names=() i
+
+# The batch's folder ($folder) made anew with the old content in each of its files ($names), as
+# the callers below name them.
+fresh_batch() {
+  rm -rf "$folder"
+  mkdir "$folder"
+  local name
+  for name in "${names[@]}"; do head -c 4096 "$work/old.txt" >"$name"; done
+  sync
+}
+
+run_batch_on() {  # fs, device, mount point, label prefix
+  local fs=$1 device=$2 folder="$3/batch" prefix=$4 names=() i
   for i in $(seq -w 1 "$batch_files"); do names+=("$folder/b$i.txt"); done
-  fresh_batch() {
-    rm -rf "$folder"
-    mkdir "$folder"
-    for name in "${names[@]}"; do head -c 4096 "$work/old.txt" >"$name"; done
-    sync
-  }
   head -c 4096 "$work/old.txt" | tr -d '\r' >"$work/small-new.txt"
   head -c 4096 "$work/old.txt" >"$work/small-old.txt"
 
@@ -206,19 +217,25 @@ run_batch_on() {  # fs, device
       reported=$(grep -c '^tarvelin-cli: converted ' "$work/err" || true)
       cut_power "$device"
       end_paused
-      check_batch_copy "$fs" "$device" "$reported" "cut at $cut"
+      check_batch_copy "$fs" "$device" "$reported" "${prefix}cut at $cut"
     fi
   done
 
   fresh_batch
   "$cli" --in-place --from=dos --to=unix "${names[@]}"
   cut_power "$device"
-  check_batch_copy "$fs" "$device" "$batch_files" "cut once reported done"
+  check_batch_copy "$fs" "$device" "$batch_files" "${prefix}cut once reported done"
 }
 
-# Every file of the batch old or new in the copy, and the first `reported` of them new.
-check_batch_copy() {  # fs, device, reported, label
-  local fs=$1 device=$2 reported=$3 label=$4
+# A cut mid-run leaves at most this many hidden names: that of the one output that was taking its
+# name when the journal was last committed. Where files without a name are missing (FUSE), each
+# output has its hidden name from its start, and those of the files in flight may stay.
+hidden_allowed=1
+
+# Every file of the batch old or new in the copy, and the first `reported` of them new; sets
+# $batch_faults to what was wrong. With `lying`, that is expected, and its absence is the fault.
+check_batch_copy() {  # fs, device, reported, label[, lying]
+  local fs=$1 device=$2 reported=$3 label=$4 lying=${5:-}
   mount_copy "$fs"
   local i=0 old=0 new=0 bad=() file
   for file in $(seq -w 1 "$batch_files"); do
@@ -232,19 +249,99 @@ check_batch_copy() {  # fs, device, reported, label
       bad+=("$(basename "$file")")
     fi
   done
-  # A cut while outputs take their names may leave the hidden name one of them had on the way
-  # (the copy is read while the run goes on): never once the run has reported every file.
-  local extra allowed='\.b[0-9]*\.txt\.tarvelin-.*'
-  [ "$reported" -eq "$batch_files" ] && allowed='^$'
-  extra=$(cd "$work/mnt-copy/batch" 2>/dev/null && ls -A | grep -v -x -e 'b[0-9]*\.txt' -e "$allowed" || true)
+  local hidden extra
+  hidden=$(cd "$work/mnt-copy/batch" 2>/dev/null && ls -A | grep -c -x '\.b[0-9]*\.txt\.tarvelin-.*' || true)
+  extra=$(cd "$work/mnt-copy/batch" 2>/dev/null && ls -A | grep -v -x -e 'b[0-9]*\.txt' -e '\.b[0-9]*\.txt\.tarvelin-.*' || true)
   unmount_copy "$fs" "$device"
-  [ ${#bad[@]} -eq 0 ] || fail "$fs, batch $label: neither old nor new (or old though reported): ${bad[*]}"
-  [ -z "$extra" ] || fail "$fs, batch $label: left behind: $extra"
-  echo "$fs, batch $label: $reported reported, $new new, $old old"
+  batch_faults=""
+  [ ${#bad[@]} -eq 0 ] || batch_faults+="neither old nor new (or old though reported): ${bad[*]}; "
+  [ "$hidden" -le $(( reported < batch_files ? hidden_allowed : 0 )) ] ||
+    batch_faults+="$hidden hidden names left; "
+  [ -z "$extra" ] || batch_faults+="left behind: $extra; "
+  if [ -n "$lying" ]; then
+    [ -n "$batch_faults" ] || fail "$fs, batch $label: flushes that flush nothing went unnoticed"
+    echo "$fs, batch $label: caught: ${batch_faults:0:120}"
+    return
+  fi
+  [ -z "$batch_faults" ] || fail "$fs, batch $label: $batch_faults"
+  echo "$fs, batch $label: $reported reported, $new new, $old old, $hidden hidden"
 }
 
-run_on ext4 64M mkfs.ext4 -q -F -- noauto_da_alloc
+# A batch of 1,000 files stopped at random moments (SIGSTOP: no handler runs, and the disk holds
+# what it held then), and once with flushes that flush nothing, which the check must catch.
+run_random_cuts() {  # fs, device, mount point
+  local fs=$1 device=$2 folder="$3/batch" saved=$batch_files names=() i
+  batch_files=1000
+  for i in $(seq -w 1 "$batch_files"); do names+=("$folder/b$i.txt"); done
+  fresh_batch
+  local started ended took
+  started=$(date +%s%N)
+  "$cli" --in-place --from=dos --to=unix "${names[@]}"
+  ended=$(date +%s%N)
+  took=$(( (ended - started) / 1000000 ))  # ms
+  local cut delay
+  for cut in 1 2 3 4; do
+    fresh_batch
+    delay=$(( RANDOM % (took + 1) ))
+    "$cli" --verbose --in-place --from=dos --to=unix "${names[@]}" 2>"$work/err" &
+    local pid=$!
+    sleep "$(printf '%d.%03d' $((delay / 1000)) $((delay % 1000)))"
+    kill -STOP "$pid" 2>/dev/null || true
+    local reported
+    reported=$(grep -c '^tarvelin-cli: converted ' "$work/err" || true)
+    cut_power "$device"
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    check_batch_copy "$fs" "$device" "$reported" "cut at random after $delay of $took ms"
+  done
+
+  fresh_batch
+  TARVELIN_LYING_FLUSHES=1 "$cli" --in-place --from=dos --to=unix "${names[@]}"
+  cut_power "$device"
+  check_batch_copy "$fs" "$device" "$batch_files" "flushes that flush nothing" lying
+  rm -rf "$folder"
+  batch_files=$saved
+}
+
+# The same through bindfs, a FUSE file system, over ext4: the file and folder flushes it passes
+# on must put every reported file on the disk below.
+run_fuse() {
+  if ! command -v bindfs >/dev/null || [ ! -e /dev/fuse ]; then
+    echo "bindfs: skipped, no bindfs or no /dev/fuse"
+    return
+  fi
+  truncate -s 64M "$work/under.img"
+  attach "$work/under.img"
+  local device=$attached
+  mkfs.ext4 -q -F "$device" >/dev/null 2>&1
+  mkdir -p "$work/mnt-under" "$work/mnt-fuse"
+  mount -t ext4 -o noauto_da_alloc,commit=300 "$device" "$work/mnt-under"
+  bindfs "$work/mnt-under" "$work/mnt-fuse"
+  local target="$work/mnt-fuse/f.txt"
+  fresh() {
+    rm -f "$target" "$target.tLv"
+    cp "$work/old.txt" "$target"
+    sync
+  }
+  fresh
+  "$cli" --in-place --from=dos --to=unix "$target"
+  cut_power "$device"
+  check_copy ext4 "$device" new f.txt "through bindfs, in place, cut once reported done"
+  fresh
+  "$cli" --from=dos --to=unix "$target"
+  cut_power "$device"
+  check_copy ext4 "$device" new f.txt.tLv "through bindfs, test mode, cut once reported done"
+  hidden_allowed=$batch_files
+  run_batch_on ext4 "$device" "$work/mnt-fuse" "through bindfs, "
+  hidden_allowed=1
+  umount "$work/mnt-fuse"
+  umount "$work/mnt-under"
+  detach "$device"
+}
+
+run_on ext4 64M mkfs.ext4 -q -F -- noauto_da_alloc,commit=300
 run_on xfs 320M mkfs.xfs -q -f -- defaults
 run_on btrfs 128M mkfs.btrfs -q -f -- defaults
+run_fuse
 
 [ "$failures" -eq 0 ] || exit 1

@@ -1,5 +1,6 @@
 #include "FakeToolkit.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "window/system/Paths.h"
@@ -102,7 +103,16 @@ void Window::DragAcceptFiles(bool accept) {
 
 void Window::ShowInformation(const std::string& title, const std::string& text,
                              const std::string& details) {
-    boxes.push_back({Box::Information, title, text, details});
+    ShowBox({Box::Information, title, text, details});
+}
+
+void Window::ShowWarning(const std::string& title, const std::string& text,
+                         const std::string& details) {
+    ShowBox({Box::Warning, title, text, details});
+}
+
+void Window::ShowBox(Box box) {
+    boxes.push_back(std::move(box));
     if (whileBoxUp) whileBoxUp(boxes.back());
     // A box held up waits for CloseBoxes, as a person would.
     if (boxHeld) application_.ProcessUntil([this] { return !boxHeld; });
@@ -154,9 +164,30 @@ bool Application::Drop(const std::vector<std::string>& files) {
     return OnMessage && OnMessage({TMessage::Kind::DropFiles, files});
 }
 
+void FocusChain::Disabled(const Focusable* control) {
+    if (focused != control) return;
+    focused = nullptr;
+    const auto at = std::find(order.begin(), order.end(), control);
+    if (at == order.end()) return;
+    const std::size_t first = static_cast<std::size_t>(at - order.begin());
+    for (std::size_t step = 1; step < order.size(); ++step) {
+        Focusable* next = order[(first + step) % order.size()];
+        if (next->enabled) {
+            focused = next;
+            return;
+        }
+    }
+}
+
 MainWindow::MainWindow()
     : convertFrom("convertFrom", log, static_cast<int>(design::kConvertFromItems.size())),
-      convertTo("convertTo", log, static_cast<int>(design::kConvertToItems.size())) {}
+      convertTo("convertTo", log, static_cast<int>(design::kConvertToItems.size())) {
+    focus.order = {&newFile,      &fileList,   &addButton,      &browseButton,
+                   &deleteButton, &viewButton, &clearAllButton, &convertFrom,
+                   &convertTo,    &testMode,   &beginButton};
+    for (Focusable* control : focus.order) control->chain = &focus;
+    newFile.TakeFocus();
+}
 
 TmainFormComponents MainWindow::Components() {
     return {.Window = window,

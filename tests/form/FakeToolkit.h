@@ -44,30 +44,67 @@ class Component {
     CallLog& log_;
 };
 
-class Edit final : public TEdit, public Component {
-  public:
-    using Component::Component;
-    std::string Text() const override { return text; }
-    void SetText(const std::string& value) override;
-    void SetEnabled(bool value) override { enabled = value; }
-    std::string text;
-    bool enabled = true;
+class Focusable;
+
+// The window's keyboard focus, over its controls in the tab order. As a toolkit does, it passes
+// from a control that is disabled while it has it to the next enabled one, round the end.
+struct FocusChain {
+    void Disabled(const Focusable* control);
+    std::vector<Focusable*> order;
+    const Focusable* focused = nullptr;
 };
 
-class ListBox final : public TListBox, public Component {
+// A control that can be disabled and hold the focus; it has the focus only in a window that
+// gives it a chain.
+class Focusable {
+  public:
+    virtual ~Focusable() = default;
+    bool HasFocus() const { return chain != nullptr && chain->focused == this; }
+    // The user clicks into the control or tabs to it.
+    void TakeFocus() {
+        if (chain != nullptr && enabled) chain->focused = this;
+    }
+    bool enabled = true;
+    FocusChain* chain = nullptr;
+
+  protected:
+    void Enable(bool value) {
+        enabled = value;
+        if (!value && chain != nullptr) chain->Disabled(this);
+    }
+};
+
+// What every control of the run states has.
+template <class Interface>
+class FakeControl : public Interface, public Component, public Focusable {
+  public:
+    using Component::Component;
+    void SetEnabled(bool value) override { Enable(value); }
+    bool Focused() const override { return HasFocus(); }
+    void SetFocus() override { TakeFocus(); }
+};
+
+class Edit final : public FakeControl<TEdit> {
+  public:
+    using FakeControl::FakeControl;
+    std::string Text() const override { return text; }
+    void SetText(const std::string& value) override;
+    std::string text;
+};
+
+class ListBox final : public FakeControl<TListBox> {
   public:
     struct Entry {
         std::string text;
         bool selected = false;
     };
-    using Component::Component;
+    using FakeControl::FakeControl;
     std::size_t Count() const override { return entries.size(); }
     std::string Item(std::size_t index) const override { return entries.at(index).text; }
     bool Selected(std::size_t index) const override { return entries.at(index).selected; }
     void Add(const std::string& item) override;
     void Delete(std::size_t index) override;
     void Clear() override { entries.clear(); }
-    void SetEnabled(bool value) override { enabled = value; }
 
     void Select(std::initializer_list<std::size_t> indices);
     std::vector<std::string> Texts() const;
@@ -75,21 +112,18 @@ class ListBox final : public TListBox, public Component {
     bool PressKey(TKey key, TShiftState shift = 0);
 
     std::vector<Entry> entries;
-    bool enabled = true;
 };
 
 // What every button has; a disabled button cannot be pressed.
 template <class Interface>
-class FakeButton : public Interface, public Component {
+class FakeButton : public FakeControl<Interface> {
   public:
-    using Component::Component;
-    void SetEnabled(bool value) override { enabled = value; }
+    using FakeControl<Interface>::FakeControl;
     void SetCaption(const std::string& value) override { caption = value; }
     // The user presses the button.
     void Click() {
-        if (enabled && this->OnClick) this->OnClick();
+        if (this->enabled && this->OnClick) this->OnClick();
     }
-    bool enabled = true;
     std::string caption;
 };
 
@@ -109,7 +143,7 @@ class BitBtn final : public FakeButton<TBitBtn> {
     TButtonPress press_;
 };
 
-class CheckBox final : public TCheckBox, public Component {
+class CheckBox final : public TCheckBox, public Component, public Focusable {
   public:
     using Component::Component;
     bool Checked() const override { return checked; }
@@ -117,16 +151,14 @@ class CheckBox final : public TCheckBox, public Component {
     bool checked = false;
 };
 
-class RadioGroup final : public TRadioGroup, public Component {
+class RadioGroup final : public FakeControl<TRadioGroup> {
   public:
     RadioGroup(std::string name, CallLog& log, int items)
-        : Component(std::move(name), log), items(items) {}
+        : FakeControl(std::move(name), log), items(items) {}
     int ItemIndex() const override { return index; }
     int ItemCount() const override { return items; }
-    void SetEnabled(bool value) override { enabled = value; }
     const int items;
     int index = -1;
-    bool enabled = true;
 
   protected:
     void SelectItem(int value) override;
@@ -181,7 +213,7 @@ class Application;
 class Window final : public TForm, public Component {
   public:
     struct Box {
-        enum Kind { Information, Error } kind;
+        enum Kind { Information, Warning, Error } kind;
         std::string title;
         std::string text;
         std::string details;
@@ -194,6 +226,8 @@ class Window final : public TForm, public Component {
     using TForm::ShowInformation;
     void ShowInformation(const std::string& title, const std::string& text,
                          const std::string& details) override;
+    void ShowWarning(const std::string& title, const std::string& text,
+                     const std::string& details) override;
     void ShowError(const std::string& title, const std::string& text) override;
     void CloseBoxes() override;
 
@@ -207,6 +241,8 @@ class Window final : public TForm, public Component {
     int boxesClosed = 0;
 
   private:
+    void ShowBox(Box box);
+
     Application& application_;
 };
 
@@ -262,6 +298,8 @@ class MainWindow {
     OpenDialog OpenDialog1{"OpenDialog1", log};
     SingleInstance JustOne321{"JustOne321", log};
     CheckBox testMode{"testMode", log};
+    // The design's tab order; the pattern field has the focus at the start.
+    FocusChain focus;
 };
 
 // A registry kept in memory: keys by path, values by name, each a string or a 32-bit integer.

@@ -53,6 +53,7 @@ class FormTest : public testing::Test {
                                    const std::vector<std::string>& parameters,
                                    const std::string& directory, int show) {
             shellRequests.push_back({file, parameters, directory, show});
+            return shellServes;
         };
     }
     ~FormTest() override { SetCurrentDir(saved_); }
@@ -78,6 +79,8 @@ class FormTest : public testing::Test {
     MainWindow ui;
     MemoryRegistry registry;
     std::vector<ShellRequest> shellRequests;
+    // Whether a program takes the shell requests.
+    bool shellServes = true;
     ProbedForm form;
 };
 

@@ -214,6 +214,34 @@ TEST_F(FileList, HelpMenuOpensTheManualBesideTheProgramAndTheAddresses) {
     EXPECT_TRUE(ui.window.boxes.empty());
 }
 
+// A request that no program on the system takes says so, instead of nothing happening; the
+// status line keeps what it said until then when a program does take it.
+TEST_F(FileList, ViewOrHelpThatNoProgramTakesSaysSoOnTheStatusLine) {
+    ui.fileList.Add(Listed("a.txt"));
+    ui.fileList.Select({0});
+    const std::string manual = ExtractFilePath(ExecutableFileName()) + "tarvelin.txt";
+    const struct {
+        MenuItem* item;
+        std::string line;
+    } cases[] = {
+        {nullptr, "No text editor was found to view the selected files"},
+        {&ui.Usermanual1, "No program was found to open " + manual},
+        {&ui.TarvelinHomePage1, std::string("No program was found to open ") + kHomePage},
+        {&ui.SendemailtoCorvane1, std::string("No program was found to open ") + kAuthorMail},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        ui.statusBar.text = "before";
+        shellServes = true;
+        c.item ? c.item->Click() : ui.viewButton.Click();
+        EXPECT_EQ(ui.statusBar.text, "before");
+        shellServes = false;
+        c.item ? c.item->Click() : ui.viewButton.Click();
+        EXPECT_EQ(ui.statusBar.text, c.line);
+    }
+    EXPECT_TRUE(ui.window.boxes.empty());
+}
+
 // The product, its version and the copyright with the licence; nothing a user cannot use.
 TEST_F(FileList, AboutBoxShowsTheProductTheVersionAndTheCopyrightOnly) {
     ui.About1.Click();

@@ -14,6 +14,15 @@ namespace {
 using test::Exists;
 using test::ReadBytes;
 
+// The line an interrupted run in test mode ends with: as many files done as have results.
+std::string InterruptedLine(const std::vector<std::string>& files) {
+    const auto done = std::count_if(files.begin(), files.end(), [](const std::string& file) {
+        return Exists(TestModeName(file));
+    });
+    return "Interrupted after " + std::to_string(done) + " of " + std::to_string(files.size()) +
+           " files" + (done > 0 ? " - results written beside each file as NAME.tLv" : "");
+}
+
 class RunControl : public FormTest {
   protected:
     RunControl() { form.SetToBegin(); }
@@ -39,11 +48,11 @@ class RunControl : public FormTest {
     }
 };
 
-bool Enabled(const TControl* control) {
-    if (auto* edit = dynamic_cast<const Edit*>(control)) return edit->enabled;
-    if (auto* list = dynamic_cast<const ListBox*>(control)) return list->enabled;
-    if (auto* group = dynamic_cast<const RadioGroup*>(control)) return group->enabled;
-    return dynamic_cast<const Button*>(control)->enabled;
+bool Enabled(const TControl* control) { return dynamic_cast<const Focusable*>(control)->enabled; }
+
+std::string FocusName(const FocusChain& focus) {
+    const auto* component = dynamic_cast<const Component*>(focus.focused);
+    return component ? component->name : "nothing";
 }
 
 TEST_F(RunControl, RunStatesSwitchTheNineControlsTheGlyphAndTheCaption) {
@@ -59,6 +68,67 @@ TEST_F(RunControl, RunStatesSwitchTheNineControlsTheGlyphAndTheCaption) {
     EXPECT_EQ(ui.beginButton.kind, TBitBtn::bkOK);
     EXPECT_EQ(ui.beginButton.caption, "&Start Conversion");
     EXPECT_FALSE(form.Running());
+}
+
+// The control that had the focus when a run began, and where it is during the run and after.
+struct FocusCase {
+    const char* before;
+    const char* during;
+    const char* after;
+};
+
+void PrintTo(const FocusCase& c, std::ostream* out) {
+    *out << c.before << " -> " << c.during << " -> " << c.after;
+}
+
+class RunFocus : public RunControl, public testing::WithParamInterface<FocusCase> {
+  protected:
+    Focusable& Named(const std::string& name) {
+        for (Focusable* control : ui.focus.order)
+            if (dynamic_cast<Component*>(control)->name == name) return *control;
+        throw std::logic_error("no control " + name);
+    }
+};
+
+// Disabled with the focus, a control would pass it on to Test mode, where a Space meant for Stop
+// unticks the box during the run.
+TEST_P(RunFocus, DisabledControlLeavesTheFocusToStopAndHasItBackAfterTheRun) {
+    Named(GetParam().before).TakeFocus();
+    form.SetToStop();
+    EXPECT_EQ(FocusName(ui.focus), GetParam().during);
+    form.SetToBegin();
+    EXPECT_EQ(FocusName(ui.focus), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachControl, RunFocus,
+    testing::Values(FocusCase{"newFile", "beginButton", "newFile"},
+                    FocusCase{"fileList", "beginButton", "fileList"},
+                    FocusCase{"addButton", "beginButton", "addButton"},
+                    FocusCase{"browseButton", "beginButton", "browseButton"},
+                    FocusCase{"deleteButton", "beginButton", "deleteButton"},
+                    FocusCase{"viewButton", "beginButton", "viewButton"},
+                    FocusCase{"clearAllButton", "beginButton", "clearAllButton"},
+                    FocusCase{"convertFrom", "beginButton", "convertFrom"},
+                    FocusCase{"convertTo", "beginButton", "convertTo"},
+                    FocusCase{"testMode", "testMode", "testMode"},
+                    FocusCase{"beginButton", "beginButton", "beginButton"}),
+    [](const testing::TestParamInfo<FocusCase>& info) { return std::string(info.param.before); });
+
+TEST_F(RunControl, FocusMovedDuringTheRunStaysWhereTheUserPutIt) {
+    form.SetToStop();
+    ui.testMode.TakeFocus();
+    form.SetToBegin();
+    EXPECT_EQ(FocusName(ui.focus), "testMode");
+}
+
+TEST_F(RunControl, StartByItsKeyFromThePatternFieldHoldsTheFocusOnStopUntilTheRunEnds) {
+    const std::vector<std::string> files = ThreeFiles();
+    std::string during;
+    WhenProcessing(files[1], [&] { during = FocusName(ui.focus); });
+    RunToEnd();
+    EXPECT_EQ(during, "beginButton");
+    EXPECT_EQ(FocusName(ui.focus), "newFile");
 }
 
 TEST_F(RunControl, EqualStylesShowTheBoxAndStayIdle) {
@@ -112,8 +182,9 @@ TEST_F(RunControl, AutoDetectRunConvertsEveryFileInTestMode) {
     std::vector<std::string> shown;
     ui.statusBar.onShow = [&](const std::string& text) { shown.push_back(text); };
     RunToEnd();
-    EXPECT_EQ(shown,
-              (std::vector<std::string>{"Processing " + unix, "Processing " + mac, "Complete"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "Processing " + unix, "Processing " + mac,
+                         "Complete - results written beside each file as NAME.tLv"}));
     EXPECT_EQ(ReadBytes(TestModeName(unix)), "a\r\nb\r\n");
     EXPECT_EQ(ReadBytes(TestModeName(mac)), "a\r\nb\r\n");
     EXPECT_EQ(ReadBytes(unix), "a\nb\n");
@@ -124,7 +195,7 @@ TEST_F(RunControl, NameThatIsNotUtf8IsConvertedByItsBytes) {
     const std::string file = folder.Write("m\xe9.txt", "a\rb\r");
     ui.fileList.Add(file);
     RunToEnd();
-    EXPECT_EQ(ui.statusBar.text, "Complete");
+    EXPECT_EQ(ui.statusBar.text, "Complete - results written beside each file as NAME.tLv");
     EXPECT_EQ(ReadBytes(TestModeName(file)), "a\r\nb\r\n");
 }
 #endif
@@ -154,7 +225,7 @@ TEST_F(RunControl, StopConvertsNothingAfterTheFileInProgress) {
                 CurrentMainThreadDispatcher().RunOnMainThread([this] { ui.beginButton.Click(); });
         };
         RunToEnd();
-        EXPECT_EQ(ui.statusBar.text, "Interrupted");
+        EXPECT_EQ(ui.statusBar.text, InterruptedLine(files));
         for (std::size_t i = stopAt + 1; i < files.size(); ++i)
             EXPECT_FALSE(Exists(TestModeName(files[i]))) << files[i];
         for (const std::string& name : folder.Names())
@@ -194,9 +265,11 @@ TEST_F(RunControl, FailingFileInTheMiddleIsReportedAndTheRunGoesOn) {
     RunToEnd();
     EXPECT_TRUE(Exists(TestModeName(first)));
     EXPECT_TRUE(Exists(TestModeName(last)));
-    EXPECT_EQ(ui.statusBar.text, "Complete - 1 of 3 files failed");
+    EXPECT_EQ(ui.statusBar.text,
+              "Complete - 1 of 3 files failed - results written beside each file as NAME.tLv");
     ASSERT_EQ(ui.window.boxes.size(), 1u);
-    EXPECT_EQ(ui.window.boxes[0].title, "Information");
+    EXPECT_EQ(ui.window.boxes[0].kind, Window::Box::Warning);
+    EXPECT_EQ(ui.window.boxes[0].title, "Warning");
     const Window::Box& box = ui.window.boxes[0];
     EXPECT_NE(box.text.find("gone.txt"), std::string::npos);
     EXPECT_EQ(box.text.find("a.txt"), std::string::npos);
@@ -233,7 +306,7 @@ TEST_F(RunControl, FilesDroppedDuringARunAreListedButNotConverted) {
     form.FormCreate({"tarvelin"});  // installs the drop hook
     RunToEnd();
     EXPECT_TRUE(handled);
-    EXPECT_EQ(ui.statusBar.text, "Complete");
+    EXPECT_EQ(ui.statusBar.text, "Complete - results written beside each file as NAME.tLv");
     EXPECT_EQ(ui.fileList.Count(), 4u);
     EXPECT_EQ(ui.fileList.Texts().back(), dropped);
     EXPECT_FALSE(Exists(TestModeName(dropped)));
@@ -311,7 +384,7 @@ TEST_F(RunControl, CloseDuringARunStopsAndWaitsForTheWorker) {
     EXPECT_LT(released, std::find(ui.log.begin(), ui.log.end(), "beginButton.SetKind OK"))
         << "the single-instance place was given up before the run's end";
     EXPECT_FALSE(form.Running());
-    EXPECT_EQ(ui.statusBar.text, "Interrupted");
+    EXPECT_EQ(ui.statusBar.text, InterruptedLine(files));
     EXPECT_FALSE(Exists(TestModeName(files[1])));
 }
 
@@ -333,7 +406,7 @@ TEST(RunControlEnd, FormDestroyedDuringARunWaitsForTheWorker) {
         run = ProcessingThreadVar->Status();
     }
     EXPECT_TRUE(run->finished);
-    EXPECT_EQ(ui.statusBar.text, "Interrupted");
+    EXPECT_EQ(ui.statusBar.text, InterruptedLine(files));
     EXPECT_FALSE(Exists(TestModeName(files[1])));
 }
 

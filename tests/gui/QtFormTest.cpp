@@ -70,7 +70,8 @@ class QtFormTest : public QObject {
         QVERIFY(form_->Running());
         QVERIFY(!window_->fileList->isEnabled());
         QVERIFY(QTest::qWaitFor([&] { return !form_->Running(); }, 20000));
-        QCOMPARE(window_->statusBar->Text(), QString("Complete"));
+        QCOMPARE(window_->statusBar->Text(),
+                 QString("Complete - results written beside each file as NAME.tLv"));
         QCOMPARE(ReadBytes(TestModeName(file)), std::string("a\r\nb\r\n"));
         QVERIFY(window_->fileList->isEnabled());
     }

@@ -1,5 +1,6 @@
 // The Qt window and its components as a user meets them: size, font, places, captions that fit,
 // tab order, Enter and Esc, the list, the menus, the boxes.
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 
@@ -58,7 +60,10 @@ class QtMainWindowTest : public QObject {
 
   private slots:
     void init() { window_ = std::make_unique<QtMainWindow>(); }
-    void cleanup() { window_.reset(); }
+    void cleanup() {
+        window_.reset();
+        QApplication::setFont(desktopFont_);
+    }
 
     void windowIsFixedWithTheDesignedClientAreaBelowTheMenuBar() {
         window_->show();
@@ -93,11 +98,36 @@ class QtMainWindowTest : public QObject {
             if (auto* group = qobject_cast<QGroupBox*>(widget)) caption = group->title();
             QCOMPARE(caption, QString(control->caption));
         }
+        // There is no Notepad here: View opens the desktop's text editor.
+        QCOMPARE(window_->viewButton->toolTip(),
+                 QString("Use the text editor to examine each selected file in the list"));
     }
 
+    // The design is drawn for a desktop of 9-point text; larger text makes the whole window
+    // larger by as much, the font and the places alike, so that every caption still fits.
+    void captionsFitTheirControls_data() {
+        QTest::addColumn<double>("desktopPoints");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("desktop text of 9 points") << 9.0 << 1.0;
+        QTest::newRow("of 8 points: never smaller") << 8.0 << 1.0;
+        QTest::newRow("of 12 points") << 12.0 << 12.0 / 9;
+        QTest::newRow("of 18 points") << 18.0 << 2.0;
+    }
     void captionsFitTheirControls() {
+        QFETCH(double, desktopPoints);
+        QFETCH(double, scale);
+        QFont desktop = desktopFont_;
+        desktop.setPointSizeF(desktopPoints);
+        QApplication::setFont(desktop);
+        window_ = std::make_unique<QtMainWindow>();
         window_->show();
         QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        QCOMPARE(window_->font().pointSizeF(), 8 * scale);
+        QCOMPARE(window_->centralWidget()->width(), qRound(543 * scale));
+        QCOMPARE(window_->height(), window_->menuBar()->height() + qRound(187 * scale));
+        const design::Bounds begin = design::Scaled(design::kBeginButton.bounds, scale);
+        QCOMPARE(window_->beginButton->geometry(),
+                 QRect(begin.left, begin.top, begin.width, begin.height));
         const QList<QAbstractButton*> buttons = {window_->addButton,      window_->browseButton,
                                                  window_->deleteButton,   window_->viewButton,
                                                  window_->clearAllButton, window_->beginButton,
@@ -221,22 +251,48 @@ class QtMainWindowTest : public QObject {
         list.Add(odd);
         list.Add("/b.txt");
         QCOMPARE(list.Item(0), odd);
-        QCOMPARE(list.visualItemRect(list.item(0)).height(), design::kFileListItemHeight);
+        QCOMPARE(list.EntryRect(0).height(), design::kFileListItemHeight);
         std::vector<std::pair<TKey, TShiftState>> offered;
         list.OnKeyDown = [&](TKey key, TShiftState shift) {
             offered.push_back({key, shift});
             return key == kKeyDelete;
         };
-        list.setCurrentRow(0);
+        list.setCurrentIndex(list.model()->index(0, 0));
         QTest::keyClick(&list, Qt::Key_Delete, Qt::ShiftModifier);
         QTest::keyClick(&list, Qt::Key_Down);
         QCOMPARE(offered,
                  (std::vector<std::pair<TKey, TShiftState>>{{kKeyDelete, ssShift}, {TKey{40}, 0}}));
-        QCOMPARE(list.currentRow(), 1);  // the key the handler left moved the list
-        list.item(0)->setSelected(true);
+        QCOMPARE(list.currentIndex().row(), 1);  // the key the handler left moved the list
+        list.selectionModel()->select(list.model()->index(0, 0), QItemSelectionModel::Select);
         QVERIFY(list.Selected(0));
         list.Delete(0);
         QCOMPARE(list.Count(), std::size_t{1});
+    }
+
+    // Many entries come and go as one change each; the rest keep their order, and the keys'
+    // place stays with the entry it was on.
+    void listAddsAndDeletesManyEntriesAtOnce() {
+        QtListBox& list = *window_->fileList;
+        int changes = 0;
+        const auto count = [&] { ++changes; };
+        connect(list.model(), &QAbstractItemModel::rowsInserted, this, count);
+        connect(list.model(), &QAbstractItemModel::rowsRemoved, this, count);
+        connect(list.model(), &QAbstractItemModel::modelReset, this, count);
+        std::vector<std::string> names;
+        for (int i = 0; i < 10; ++i) names.push_back("/" + std::to_string(i));
+        list.AddStrings(names);
+        QCOMPARE(changes, 1);
+        for (int row : {1, 2, 5, 9})
+            list.selectionModel()->select(list.model()->index(row, 0), QItemSelectionModel::Select);
+        list.selectionModel()->setCurrentIndex(list.model()->index(6, 0),
+                                               QItemSelectionModel::NoUpdate);
+        list.DeleteSelected();
+        QCOMPARE(changes, 2);
+        std::vector<std::string> left;
+        for (std::size_t i = 0; i < list.Count(); ++i) left.push_back(list.Item(i));
+        QCOMPARE(left, (std::vector<std::string>{"/0", "/3", "/4", "/6", "/7", "/8"}));
+        QCOMPARE(list.currentIndex().row(), 3);
+        QVERIFY(!list.Selected(0));
     }
 
     void checkBoxReportsEveryChangeOfItsMark() {
@@ -256,7 +312,51 @@ class QtMainWindowTest : public QObject {
         window_->statusBar->SetSimpleText("Complete");
         QCOMPARE(window_->statusBar->Text(), QString("Complete"));
         QVERIFY(!window_->statusBar->isSizeGripEnabled());
-        QVERIFY(!window_->statusBar->isEnabled());
+        // It ignores the mouse, but a screen reader must not hear it as unavailable.
+        QVERIFY(window_->statusBar->isEnabled());
+        QVERIFY(window_->statusBar->testAttribute(Qt::WA_TransparentForMouseEvents));
+    }
+
+    // What a screen reader is told: every control has a role and a name, the controls without
+    // a caption too.
+    void everyControlHasARoleAndANameForAScreenReader() {
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        const struct {
+            QWidget* widget;
+            QAccessible::Role role;
+            QString name;
+        } expected[] = {
+            {window_->newFile, QAccessible::EditableText, "File pattern"},
+            {window_->fileList, QAccessible::List, "Files to convert"},
+            {window_->statusBar, QAccessible::StatusBar, "Status"},
+            {window_->addButton, QAccessible::Button, "Add"},
+            {window_->convertFrom, QAccessible::Grouping, " Convert From "},
+            {window_->testMode, QAccessible::CheckBox, "Test mode"},
+            {window_->beginButton, QAccessible::Button, "Start Conversion"},
+        };
+        for (const auto& e : expected) {
+            QAccessibleInterface* control = QAccessible::queryAccessibleInterface(e.widget);
+            QVERIFY2(control != nullptr, qPrintable(e.widget->objectName()));
+            QCOMPARE(control->role(), e.role);
+            QCOMPARE(control->text(QAccessible::Name), e.name);
+            QVERIFY(!control->state().disabled);
+        }
+    }
+
+    // A screen reader hears the status line as the name of the bar's label: the whole line,
+    // however the bar cuts it, and the latest of a run's thousand lines. (That the name's change
+    // is announced on the accessibility bus: the end-to-end tests.)
+    void statusLineReachesAScreenReaderWhole() {
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        auto* label = window_->statusBar->findChild<QLabel*>();
+        const QString last = "Interrupted after 192 of 3,000 files - " + QString(300, 'x');
+        for (int i = 0; i < 1000; ++i)
+            window_->statusBar->SetSimpleText("Processing /data/file" + std::to_string(i));
+        window_->statusBar->SetSimpleText(last.toStdString());
+        QVERIFY(QTest::qWaitFor([&] { return label->accessibleName() == last; }, 5000));
+        QVERIFY(label->text() != last);
     }
 
     // A menu sends the window a status tip for each item it passes over (empty here, which the
@@ -313,12 +413,53 @@ class QtMainWindowTest : public QObject {
         QCOMPARE(window_->size(), size);
     }
 
+    // A path of long folder names keeps its file name in sight: the entry is as wide as the
+    // list and loses its middle, with no scroll bar to hide its end behind, also once the list
+    // is long enough to scroll and narrows for its vertical scroll bar.
     void listCutsLongEntriesInTheMiddleAndShowsThemWholeAsTips() {
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
         QtListBox& list = *window_->fileList;
         QCOMPARE(list.textElideMode(), Qt::ElideMiddle);
-        const std::string entry = "/srv/" + std::string(80, 'd') + "/notes-0417.txt";
+        std::string folder;
+        for (int i = 1; i <= 6; ++i) folder += "/a-rather-long-folder-name-0" + std::to_string(i);
+        const std::string entry = folder + "/notes-0417.txt";
         list.Add(entry);
-        QCOMPARE(list.item(0)->toolTip(), QString::fromStdString(entry));
+        for (int i = 0; i < 30; ++i) list.Add(folder + "/notes-" + std::to_string(i) + ".txt");
+        QTest::qWait(50);
+        QVERIFY(list.verticalScrollBar()->isVisible());
+        QCOMPARE(list.ToolTip(0), QString::fromStdString(entry));
+        QCOMPARE(list.horizontalScrollBar()->maximum(), 0);
+        QVERIFY(!list.horizontalScrollBar()->isVisible());
+        const QRect shown = list.EntryRect(0);
+        QVERIFY2(shown.right() <= list.viewport()->width(),
+                 qPrintable(QString("the entry is %1 wide in a list of %2")
+                                .arg(shown.width())
+                                .arg(list.viewport()->width())));
+        QCOMPARE(shown.height(), design::kFileListItemHeight);
+    }
+
+    // "Processing " and a long path: the status line loses the middle of the path, never the
+    // file name at its end, and still holds the whole text.
+    void statusLineCutsALongPathInTheMiddle() {
+        window_->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window_.get()));
+        std::string text = "Processing ";
+        for (int i = 1; i <= 6; ++i) text += "/a-rather-long-folder-name-0" + std::to_string(i);
+        text += "/notes-0417.txt";
+        window_->statusBar->SetSimpleText(text);
+        auto* label = window_->statusBar->findChild<QLabel*>();
+        QVERIFY(QTest::qWaitFor([&] { return label->text() != QString(); }, 1000));
+        QVERIFY2(label->text().startsWith("Processing /a-rather") &&
+                     label->text().endsWith("/notes-0417.txt") &&
+                     label->text().contains(QChar(0x2026)),
+                 qPrintable(label->text()));
+        QVERIFY(label->fontMetrics().horizontalAdvance(label->text()) <=
+                label->contentsRect().width());
+        QCOMPARE(window_->statusBar->Text(), QString::fromStdString(text));
+        // A short text is shown as it is.
+        window_->statusBar->SetSimpleText("Complete");
+        QVERIFY(QTest::qWaitFor([&] { return label->text() == "Complete"; }, 1000));
     }
 
     // Only a click of the mouse carries a time, that of its press; keys, the mnemonic and the
@@ -420,6 +561,7 @@ class QtMainWindowTest : public QObject {
 
   private:
     std::unique_ptr<QtMainWindow> window_;
+    const QFont desktopFont_ = QApplication::font();
 };
 
 QTEST_MAIN(QtMainWindowTest)

@@ -127,6 +127,41 @@ TEST_F(Guard, SecondCopyAsksTheFirstToComeToTheFrontAndNothingMore) {
     EXPECT_TRUE(third.PreviousInstance()) << "the first copy still runs";
 }
 
+// What a later start hands over for the window to take the focus with: its launcher's token,
+// as it is, and nothing that could break the line it goes on or run too long.
+TEST_F(Guard, SecondCopyHandsItsLaunchTokenToTheFirst) {
+    std::vector<std::string> heard;
+    TJustOne32* firstGuard = nullptr;
+    TJustOne32 first([&] { heard.push_back(firstGuard->LaunchToken()); }, "tarvelin");
+    firstGuard = &first;
+    const std::string longest(TJustOne32::kLongestLaunchToken, 'x');
+    const std::string tokens[] = {"7d3f1c2e-token_TIME12345",
+                                  "",
+                                  "two words",
+                                  "line\nbreak",
+                                  longest,
+                                  longest + "x",
+                                  "caf\xc3\xa9"};
+    for (const std::string& token : tokens) {
+        int asked = 0;
+        TJustOne32 second(nullptr, "tarvelin", [&] {
+            ++asked;
+            return token;
+        });
+        EXPECT_TRUE(second.PreviousInstance());
+        EXPECT_EQ(asked, 1);
+    }
+    EXPECT_TRUE(WaitFor([&] { return heard.size() == std::size(tokens); }));
+    EXPECT_EQ(heard,
+              (std::vector<std::string>{"7d3f1c2e-token_TIME12345", "", "", "", longest, "", ""}));
+    // Only a start that finds another copy asks for a token, which may cost a trip to the
+    // compositor.
+    TJustOne32 other(nullptr, "other", [] {
+        ADD_FAILURE() << "asked for a token without another copy";
+        return std::string();
+    });
+}
+
 TEST_F(Guard, TitlesDifferingOnlyInTheCaseOfTheirFirstLetterAreOtherPrograms) {
     TJustOne32 lower(nullptr, DefaultApplicationTitle("/a/tarvelin"));
     TJustOne32 upper(nullptr, DefaultApplicationTitle("/a/Tarvelin"));

@@ -85,13 +85,19 @@ TEST_F(ShellOpenTest, OneEntryAndAnyLetterCaseOfTheEditorsName) {
               (Starts{{"--new-window", "/data/one file.txt"}, {"--new-window", "/data/two.txt"}}));
 }
 
+// Only a request that no program takes is refused; a document that is missing opens nothing,
+// and that is not the lack of a program.
 TEST_F(ShellOpenTest, DocumentsAndAddressesGoToTheirDefaultHandlers) {
     const std::string manual = Desktop().Root().Write("tarvelin manual.txt", "A text.\n");
-    ShellOpen(manual, "ignored", "", SW_SHOW);
-    ShellOpen("https://tarvelin.example.com/", "", "", SW_SHOW);
-    ShellOpen("mailto:corvane@brantwick.example.com", "", "", SW_SHOW);
-    ShellOpen("", "", "", SW_SHOW);
-    ShellOpen(Desktop().Root() / "missing.txt", "", "", SW_SHOW);  // not reported
+    const std::string missing = Desktop().Root() / "missing.txt";
+    EXPECT_TRUE(ShellOpen(manual, "ignored", "", SW_SHOW));
+    EXPECT_TRUE(ShellOpen("https://tarvelin.example.com/", "", "", SW_SHOW));
+    EXPECT_TRUE(ShellOpen("mailto:corvane@brantwick.example.com", "", "", SW_SHOW));
+    EXPECT_FALSE(ShellOpen("", "", "", SW_SHOW));
+    EXPECT_TRUE(ShellOpen(missing, "", "", SW_SHOW));
+    EXPECT_FALSE(ShellOpen("gopher://tarvelin.example.com/", "", "", SW_SHOW));
+    EXPECT_FALSE(
+        ShellOpen(Desktop().Root().Write("table.unknown-type", "\x01\x02"), "", "", SW_SHOW));
     ASSERT_TRUE(Desktop().WaitForStarts(3));
     EXPECT_EQ(Desktop().EditorStarts(), (Starts{{"--new-window", manual}}));
     EXPECT_EQ(Sorted(Desktop().OpenerStarts()), (Starts{{"https://tarvelin.example.com/"},
@@ -108,7 +114,7 @@ TEST_F(ShellOpenTest, StartedProgramsAreReapedAndAnEditorThatCannotStartIsNotRep
 
     ASSERT_EQ(::chmod(Desktop().EditorProgram().c_str(), 0644), 0);
     Desktop().ForgetStarts();
-    ShellOpen("notepad.exe", "/data/a.txt", "", SW_SHOW);
+    EXPECT_FALSE(ShellOpen("notepad.exe", "/data/a.txt", "", SW_SHOW));
     ::chmod(Desktop().EditorProgram().c_str(), 0755);
     EXPECT_FALSE(Desktop().WaitForStarts(1, 200ms));
 }
@@ -117,9 +123,10 @@ TEST_F(ShellOpenTest, StartedProgramsAreReapedAndAnEditorThatCannotStartIsNotRep
 TEST_F(ShellOpenTest, AnInstalledLauncherGetsTheRequestsInstead) {
     struct Recording final : ShellLauncher {
         std::vector<std::pair<std::string, std::vector<std::string>>> requests;
-        void Open(const std::string& file, const std::vector<std::string>& texts,
+        bool Open(const std::string& file, const std::vector<std::string>& texts,
                   const std::string&, int) override {
             requests.emplace_back(file, texts);
+            return true;
         }
     } recording;
     SetShellLauncher(&recording);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <optional>
@@ -92,6 +93,19 @@ class ProcessingThreadTest : public ::testing::Test {
     std::atomic<int> opened_{0};
     std::optional<ScopedFileOps> hostile_;
     bool Converted(const std::string& entry) const { return Exists(entry + ".tLv"); }
+    // The line an interrupted run in test mode ends with, where the stop takes effect depending on
+    // how the system batches the files: as many done as have results, and the failed ones.
+    std::string InterruptedLine(std::size_t failed = 0) const {
+        const auto converted = static_cast<std::size_t>(
+            std::count_if(host_.entries.begin(), host_.entries.end(),
+                          [this](const std::string& entry) { return Converted(entry); }));
+        std::string line = "Interrupted after " + std::to_string(converted + failed) + " of " +
+                           std::to_string(host_.entries.size()) + " files";
+        if (failed > 0)
+            line += " - " + std::to_string(failed) + (failed == 1 ? " file" : " files") + " failed";
+        if (converted > 0) line += " - results written beside each file as NAME.tLv";
+        return line;
+    }
 
     QueueDispatcher dispatcher_;
     TempFolder dir_;
@@ -102,8 +116,9 @@ TEST_F(ProcessingThreadTest, ConvertsEveryEntryAndShowsEachOne) {
     ListThreeFiles();
     Run();
     const auto& e = host_.entries;
-    EXPECT_EQ(host_.statuses, (std::vector<std::string>{"Processing " + e[0], "Processing " + e[1],
-                                                        "Processing " + e[2], "Complete"}));
+    EXPECT_EQ(host_.statuses, (std::vector<std::string>{
+                                  "Processing " + e[0], "Processing " + e[1], "Processing " + e[2],
+                                  "Complete - results written beside each file as NAME.tLv"}));
     for (const auto& entry : e) EXPECT_EQ(ReadBytes(entry + ".tLv"), "x\r\n");
     EXPECT_EQ(ReadBytes(e[0]), "x\n");
     EXPECT_EQ(host_.setToBeginCalls, 1);
@@ -119,7 +134,7 @@ TEST_F(ProcessingThreadTest, StopDuringTheFirstOfThreeConvertsNoFileAfterIt) {
     EXPECT_FALSE(Converted(host_.entries[1]));
     EXPECT_FALSE(Converted(host_.entries[2]));
     ExpectEachFileConvertedAtMostOnce();
-    EXPECT_EQ(host_.statuses.back(), "Interrupted");
+    EXPECT_EQ(host_.statuses.back(), InterruptedLine());
     EXPECT_EQ(host_.statuses.size(), 2u);
     EXPECT_EQ(host_.setToBeginCalls, 1);
 }
@@ -129,7 +144,7 @@ TEST_F(ProcessingThreadTest, StopDuringLastFileStillEndsInterrupted) {
     StopWhileConverting(3);
     Run();
     ExpectEachFileConvertedAtMostOnce();
-    EXPECT_EQ(host_.statuses.back(), "Interrupted");
+    EXPECT_EQ(host_.statuses.back(), InterruptedLine());
 }
 
 TEST_F(ProcessingThreadTest, EmptyListCompletesAtOnce) {
@@ -146,7 +161,8 @@ TEST_F(ProcessingThreadTest, FailingFileInTheMiddleIsReportedAndTheRunGoesOn) {
     EXPECT_TRUE(Converted(host_.entries[0]));
     EXPECT_TRUE(Converted(host_.entries[2]));
     EXPECT_FALSE(Exists(missing + ".tLv"));
-    EXPECT_EQ(host_.statuses.back(), "Complete - 1 of 3 files failed");
+    EXPECT_EQ(host_.statuses.back(),
+              "Complete - 1 of 3 files failed - results written beside each file as NAME.tLv");
     ASSERT_EQ(host_.reports.size(), 1u);
     // The text names the file already, and says why.
     EXPECT_NE(host_.reports[0].find("\nCannot open file " + missing + " ("), std::string::npos)
@@ -161,7 +177,7 @@ TEST_F(ProcessingThreadTest, FailuresOfAnInterruptedRunAreCounted) {
         if (text == "Processing " + host_.entries[1]) ProcessingThreadVar->Terminate();
     };
     Run();
-    EXPECT_EQ(host_.statuses.back(), "Interrupted - 1 file failed");
+    EXPECT_EQ(host_.statuses.back(), InterruptedLine(1));
     EXPECT_EQ(host_.reports.size(), 1u);
 }
 
@@ -175,7 +191,7 @@ TEST_F(ProcessingThreadTest, EntriesAppendedDuringTheRunAreNotConverted) {
     EXPECT_EQ(host_.entries.size(), 4u);
     EXPECT_FALSE(Converted(dropped));
     EXPECT_TRUE(Converted(host_.entries[2]));
-    EXPECT_EQ(host_.statuses.back(), "Complete");
+    EXPECT_EQ(host_.statuses.back(), "Complete - results written beside each file as NAME.tLv");
 }
 
 TEST_F(ProcessingThreadTest, SamePathTwiceIsConvertedTwice) {
@@ -207,7 +223,8 @@ TEST_F(ProcessingThreadTest, ErrorFromTheStatusLineStillEndsTheRunProperly) {
     };
     Run();
     EXPECT_TRUE(Converted(host_.entries[0]));
-    EXPECT_EQ(host_.statuses.back(), "Interrupted");
+    // Counted as far as the worker had heard of the files when the error reached it.
+    EXPECT_TRUE(host_.statuses.back().starts_with("Interrupted after ")) << host_.statuses.back();
     ASSERT_EQ(host_.reports.size(), 1u);
     EXPECT_NE(host_.reports[0].find("status bar gone"), std::string::npos);
     EXPECT_EQ(host_.setToBeginCalls, 1);

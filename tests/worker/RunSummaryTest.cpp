@@ -13,6 +13,51 @@ RunSummary Failed(std::size_t count, const std::string& error = "Cannot open fil
     return summary;
 }
 
+// What the status line says at the end of a run: how far it got, what failed, and where the
+// results went.
+struct StatusCase {
+    const char* name;
+    std::size_t total, done, failed, beside, inPlace;
+    bool interrupted;
+    const char* line;
+};
+
+void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.name; }
+
+class StatusLine : public testing::TestWithParam<StatusCase> {};
+
+TEST_P(StatusLine, SaysHowFarTheRunGotAndWhereTheResultsAre) {
+    const StatusCase& c = GetParam();
+    RunSummary summary = Failed(c.failed);
+    summary.total = c.total;
+    summary.done = c.done;
+    summary.writtenBeside = c.beside;
+    summary.writtenInPlace = c.inPlace;
+    summary.interrupted = c.interrupted;
+    EXPECT_EQ(summary.StatusLine(), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, StatusLine,
+    testing::Values(
+        StatusCase{"EmptyList", 0, 0, 0, 0, 0, false, "Complete"},
+        StatusCase{"InPlace", 3, 3, 0, 0, 3, false, "Complete"},
+        StatusCase{"TestMode", 3, 3, 0, 3, 0, false,
+                   "Complete - results written beside each file as NAME.tLv"},
+        StatusCase{"TestModeSwitchedOff", 3, 3, 0, 1, 2, false, "Complete"},
+        StatusCase{"AllFailed", 3, 3, 3, 0, 0, false, "Complete - 3 of 3 files failed"},
+        StatusCase{"SomeFailedInTestMode", 3000, 3000, 2, 2998, 0, false,
+                   "Complete - 2 of 3,000 files failed - results written beside each file as "
+                   "NAME.tLv"},
+        StatusCase{"Stopped", 3000, 192, 0, 0, 192, true, "Interrupted after 192 of 3,000 files"},
+        StatusCase{"StoppedWithFailures", 1234567, 1000, 1, 0, 999, true,
+                   "Interrupted after 1,000 of 1,234,567 files - 1 file failed"},
+        StatusCase{"StoppedAtTheLastOfOne", 1, 1, 0, 1, 0, true,
+                   "Interrupted after 1 of 1 file - results written beside each file as "
+                   "NAME.tLv"},
+        StatusCase{"EndedBeforeTheListWasRead", 0, 0, 0, 0, 0, true, "Interrupted"}),
+    [](const testing::TestParamInfo<StatusCase>& info) { return std::string(info.param.name); });
+
 TEST(RunSummary, ShortReportIsItsOwnHead) {
     for (std::size_t count : {1u, 3u, 10u}) {
         SCOPED_TRACE(count);
@@ -26,7 +71,7 @@ TEST(RunSummary, LongReportsHeadCountsAndShowsTheFirstFailures) {
     RunSummary summary = Failed(3000);
     summary.Abort("The list has no entry 3001");
     EXPECT_EQ(summary.ReportHead(2, 160),
-              "3000 files could not be converted; the first 2:\n\n"
+              "3,000 files could not be converted; the first 2:\n\n"
               "/f0: Cannot open file\n/f1: Cannot open file\n\n"
               "The details list all 3000.\n\n"
               "The run stopped early: The list has no entry 3001");

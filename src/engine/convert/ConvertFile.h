@@ -37,19 +37,21 @@ struct ConvertOptions {
     std::optional<std::string> backupSuffix;
 };
 
-// Converts one file: loads it whole, converts it, and writes the result safely in place of the
-// file `path` names, or to TestModeName(path) beside it when `testMode` says so (see
-// TSafeOutput). Errors of the file layer pass on; the file is never left torn, and a file that
-// another program changed meanwhile is left as that program left it. Returns true, or false for
-// a file skipped as no text.
+// Converts one file: reads it chunk by chunk, converts each and writes the result safely in place
+// of the file `path` names, or to TestModeName(path) beside it when `testMode` says so (see
+// TSafeOutput), in memory bounded whatever the file's size. `testMode` is asked once the first
+// chunk is read (a file of one chunk is read whole then). Errors of the file layer pass on; the
+// file is never left torn, and a file that another program changed meanwhile is left as that
+// program left it. Returns true, or false for a file skipped as no text.
 bool ConvertFile(const std::string& path, LineBreakStyle fromIndex, LineBreakStyle toIndex,
                  const TestModeQuery& testMode, const ConvertOptions& options = {});
 
 // ConvertFile up to the moment its output would take its place, for a batch that commits many
-// at once (TOutputBatch): reads `source` into `input` (a buffer to reuse), converts it and writes
-// the result, chunk by chunk as it is converted, to an output beside or in place of the source,
-// then completes it (TSafeOutput::Complete). Empty for a file skipped as no text. `threads` as
-// in ChunkOptions.
+// at once (TOutputBatch): reads `source` chunk by chunk, its first chunk into `input` (a buffer to
+// reuse from file to file), converts it and writes the result, chunk by chunk as it is
+// converted, to an output beside or in place of the source, then completes it
+// (TSafeOutput::Complete). Empty for a file skipped as no text. `threads` as in ChunkOptions,
+// except that 0 chooses at most two: while one writes, the other reads and converts.
 std::optional<TSafeOutput> WriteConvertedFile(TSourceFile& source, LineBreakStyle fromIndex,
                                               LineBreakStyle toIndex, bool testMode,
                                               const ConvertOptions& options, TMemoryStream& input,

@@ -3,18 +3,18 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
-#include <unordered_map>
 #include <utility>
 
+#include "BusyNames.h"
+#include "InOrderWindow.h"
 #include "ParallelConvert.h"
 #include "engine/io/MemoryStream.h"
 #include "engine/io/OutputBatch.h"
 #include "engine/io/SafeFile.h"
+#include "engine/io/ThreadPool.h"
 
 namespace tarvelin {
 
@@ -28,31 +28,17 @@ struct Finished {
 
 // Closes what the batch is done with. Closing a replaced file frees its old blocks, which on
 // some disks means waiting for the device to discard them, and the device takes several such
-// requests at once: so several threads do it, away from the threads that convert, each taking
-// a few files at a time.
+// requests at once: so several threads of the pool do it, away from the threads that convert,
+// each taking a few files at a time.
 class Releaser {
   public:
-    // At most `backlog` files wait to be closed, which bounds the files kept open.
-    Releaser(unsigned threads, std::size_t backlog) : backlog_(backlog) {
-        try {
-            for (unsigned t = 0; t < threads; ++t) threads_.emplace_back([this] { Run(); });
-        } catch (const std::system_error&) {
-            // With fewer threads, or none, files are closed where they are handed over.
-        }
-    }
-    ~Releaser() {
-        {
-            const std::lock_guard lock(mutex_);
-            ending_ = true;
-        }
-        handed_.notify_all();
-        for (std::thread& thread : threads_) thread.join();
-    }
+    // At most `threads` portions are being closed at once, which bounds the files kept open.
+    explicit Releaser(unsigned threads) : most_(std::max(threads, 1u)) {}
+    ~Releaser() { closing_.Wait(); }
     Releaser(const Releaser&) = delete;
     Releaser& operator=(const Releaser&) = delete;
 
     void Release(Finished finished) {
-        if (threads_.empty()) return;
         gathered_.push_back(std::move(finished));
         if (gathered_.size() == kPortion) HandOver();
     }
@@ -62,43 +48,38 @@ class Releaser {
         if (gathered_.empty()) return;
         {
             std::unique_lock lock(mutex_);
-            released_.wait(lock, [this] { return waiting_ < backlog_; });
-            waiting_ += gathered_.size();
-            queue_.push_back(std::exchange(gathered_, {}));
+            closed_.wait(lock, [this] { return running_ < most_; });
+            ++running_;
         }
-        handed_.notify_one();
+        auto portion = std::make_shared<std::vector<Finished>>(std::exchange(gathered_, {}));
+        const bool started = closing_.Start([this, portion] {
+            Close(*portion);
+            const std::lock_guard lock(mutex_);
+            --running_;
+            closed_.notify_one();
+        });
+        if (started) return;
+        Close(*portion);
+        const std::lock_guard lock(mutex_);
+        --running_;
     }
 
   private:
     static constexpr std::size_t kPortion = 32;
 
-    void Run() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            handed_.wait(lock, [this] { return ending_ || !queue_.empty(); });
-            if (queue_.empty()) return;
-            std::vector<Finished> taken = std::move(queue_.front());
-            queue_.pop_front();
-            lock.unlock();
-            for (Finished& finished : taken) {
-                finished.output.reset();  // before the source it was made for
-                finished.source.reset();
-            }
-            lock.lock();
-            waiting_ -= taken.size();
-            released_.notify_one();
+    static void Close(std::vector<Finished>& portion) {
+        for (Finished& finished : portion) {
+            finished.output.reset();  // before the source it was made for
+            finished.source.reset();
         }
     }
 
-    const std::size_t backlog_;
+    const unsigned most_;
     std::vector<Finished> gathered_;  // only the caller's thread touches it
     std::mutex mutex_;
-    std::condition_variable handed_;
-    std::condition_variable released_;
-    std::deque<std::vector<Finished>> queue_;
-    std::size_t waiting_ = 0;
-    bool ending_ = false;
-    std::vector<std::thread> threads_;
+    std::condition_variable closed_;
+    unsigned running_ = 0;
+    TaskGroup closing_;
 };
 
 // One file of the batch, from the moment it is opened until it is reported.
@@ -106,19 +87,35 @@ struct Job {
     std::optional<TSourceFile> source;
     std::optional<TSafeOutput> output;
     std::exception_ptr error;
-    NameInFolder target;   // the name its output will take, busy until it is in place
-    bool large = false;    // opened, and converted later on the caller's thread
+    NameInFolder target;                 // the name its output will take, busy until it is in place
+    std::optional<NameInFolder> backup;  // the name its old content will take, as busy
+    bool opened = false;
+    bool large = false;    // converted on the caller's thread once it is next in order
     bool skipped = false;  // not text
-    bool finished = false;
 };
 
-// The files are opened one after another, in order, by whichever worker is free: each one
-// checks the names on the way to its file against the names that earlier outputs, not yet in
-// place, will take, and where it meets one it waits until those are in place. Then it reads,
-// converts and writes its file while the next worker opens the next one. As soon as a run of
-// files in order is finished, it goes as a batch to the flush (TOutputBatch); the caller's thread
-// puts the flushed batches in place one after another and reports each once its names are
-// flushed too.
+// A batch of files on its way through the stages after the conversion.
+struct Batch {
+    std::size_t from;
+    std::size_t to;
+    std::unique_ptr<OutputList> outputs;  // where the stages find it while the batch moves
+    // The stage running in the background: the data's flush, then the names'.
+    std::unique_ptr<BackgroundTask> flush;
+};
+
+// The stages of a run, each file through them in turn:
+//   open     one file at a time, in order, by whichever worker is free; a name on its way that
+//            an earlier output will take (BusyNames) makes it wait until that one is in place
+//   convert  read, convert and write the output, on that worker, while the next file opens
+//   hand on  a run of finished files in order (InOrderWindow) becomes a batch
+//   flush    each output's data durable by its own flush, many at once (FlushData), while the
+//            batch before takes its names
+//   place    the outputs take their names, in order (PutInPlace)
+//   names    the names made durable (FlushNames), while the next batch's data is flushed
+//   report   in order, once its names are durable
+// The caller's thread takes each batch from the hand-on through the reporting, the flushes
+// running in the background; a large file is converted there alone, with all the threads its
+// conversion pays for.
 class BatchRun {
   public:
     BatchRun(const std::vector<std::string>& files, LineBreakStyle fromIndex,
@@ -132,15 +129,14 @@ class BatchRun {
           done_(done),
           stopWanted_(batch.stop),
           perFlush_(std::max<std::size_t>(batch.filesPerFlush, 1)),
-          // One batch is put in place while the next is flushed and the workers finish a third.
-          inFlight_(3 * perFlush_),
           jobs_(files.size()),
-          releaser_(batch.threads, 2 * perFlush_) {
-        try {
-            for (unsigned t = 0; t < batch.threads; ++t) workers_.emplace_back([this] { Work(); });
-        } catch (const std::system_error&) {
-            // Fewer workers than asked for still convert every file.
-        }
+          // One batch is put in place while the next is flushed and the workers finish a third.
+          window_(files.size(), 3 * perFlush_),
+          releaser_(batch.threads) {
+        // No more workers than files; fewer than asked for still convert every file.
+        const auto wanted =
+            static_cast<unsigned>(std::min<std::size_t>(batch.threads, files.size()));
+        while (started_ < wanted && workers_.Start([this] { Work(); })) ++started_;
     }
 
     ~BatchRun() {
@@ -148,26 +144,41 @@ class BatchRun {
             const std::lock_guard lock(mutex_);
             stop_ = true;
         }
-        changed_.notify_all();
-        for (std::thread& worker : workers_) worker.join();
+        openTurn_.notify_all();
+        namesFreed_.notify_all();
+        workers_.Wait();
     }
 
     BatchRun(const BatchRun&) = delete;
     BatchRun& operator=(const BatchRun&) = delete;
 
-    bool Started() const { return !workers_.empty(); }
+    bool Started() const { return started_ > 0; }
 
     void Run() {
-        // In place, final (and reported) once its names are flushed, after the next is in place.
-        std::optional<Range> unreported;
-        while (placed_ < jobs_.size() && !StopWanted()) {
-            const Range next = NextHanded();
+        std::optional<Batch> unreported;  // in place, its names being flushed
+        std::optional<Batch> next;        // its data being flushed
+        while (!StopWanted()) {
+            if (!next) {
+                if (Handed() == jobs_.size()) break;
+                next = NextBatch();
+                FlushInBackground(*next, FlushData);
+            }
+            next->flush->Wait();
+            if (unreported) {
+                Report(*unreported);
+                unreported.reset();
+            }
             // The files converted meanwhile go unused: nothing is in place that is not reported.
             if (StopWanted()) break;
-            outputs_.Place(next.batch);
-            Placed(next);
-            if (unreported) Report(*unreported);
-            unreported = next;
+            Batch placing = std::move(*next);
+            // The next batch's data is flushed while this one takes its names. Only a batch that
+            // is ready: one that waits for these names would wait for ever.
+            next = ReadyBatch();
+            if (next) FlushInBackground(*next, FlushData);
+            PutInPlace(*placing.outputs);
+            Placed(placing);
+            FlushInBackground(placing, FlushNames);
+            unreported = std::move(placing);
         }
         if (unreported) Report(*unreported);
     }
@@ -175,12 +186,10 @@ class BatchRun {
   private:
     bool StopWanted() const { return stopWanted_ && stopWanted_(); }
 
-    // Jobs [from, to), handed over as one batch.
-    struct Range {
-        std::size_t from;
-        std::size_t to;
-        std::size_t batch;
-    };
+    std::size_t Handed() {
+        const std::lock_guard lock(mutex_);
+        return window_.Handed();
+    }
 
     void Work() {
         TMemoryStream input;  // reused from file to file
@@ -188,11 +197,14 @@ class BatchRun {
             std::size_t i;
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [this] {
-                    return stop_ || next_ >= jobs_.size() ||
-                           (!opening_ && next_ < placed_ + inFlight_);
+                openTurn_.wait(lock, [this] {
+                    return stop_ || next_ >= jobs_.size() || (!opening_ && window_.Admits(next_));
                 });
-                if (stop_ || next_ >= jobs_.size()) return;
+                if (stop_ || next_ >= jobs_.size()) {
+                    lock.unlock();
+                    openTurn_.notify_one();  // the next idle worker ends too
+                    return;
+                }
                 i = next_;
                 opening_ = true;
             }
@@ -200,48 +212,50 @@ class BatchRun {
             {
                 const std::lock_guard lock(mutex_);
                 opening_ = false;
-                if (opened) ++next_;
+                if (opened) {
+                    ++next_;
+                    jobs_[i].opened = true;
+                    WakeCallerIfReady();
+                }
             }
-            changed_.notify_all();
+            openTurn_.notify_one();
             if (!opened) return;
             Job& job = jobs_[i];
-            if (!job.large && !job.error) Convert(job, input, 1);
-            {
-                const std::lock_guard lock(mutex_);
-                job.finished = true;
-                HandReady();
-            }
-            changed_.notify_all();
+            if (job.large) continue;
+            if (!job.error) Convert(job, input, 1);
+            const std::lock_guard lock(mutex_);
+            window_.Finish(i);
+            WakeCallerIfReady();
         }
     }
 
     // Opens file i unless the batch is stopping; false then.
     bool Open(std::size_t i) {
         Job& job = jobs_[i];
-        const BusyName busy = [this](const NameInFolder& name) {
-            const std::lock_guard lock(mutex_);
-            return busy_.contains(name);
-        };
+        const BusyName busy = [this](const NameInFolder& name) { return busy_.Busy(name); };
         for (;;) {
             try {
-                job.source = TSourceFile::OpenUnlessBusy(files_[i], busy);
+                job.source = TSourceFile::OpenUnlessBusy(files_[i], busy, &folders_);
             } catch (...) {
                 job.error = std::current_exception();
                 return true;
             }
-            std::unique_lock lock(mutex_);
             if (job.source) {
                 job.target = testMode_ ? job.source->NameBeside(kTestModeSuffix)
                                        : job.source->ReplacedName();
-                ++busy_[job.target];
+                busy_.Take(job.target);
+                if (!testMode_ && options_.backupSuffix) {
+                    job.backup = job.source->ReplacedName(*options_.backupSuffix);
+                    busy_.Take(*job.backup);
+                }
                 job.large = fast::ParallelThreads(job.source->Size()) > 1;
                 return true;
             }
             // Everything before this file is opened: once that is in place, nothing is busy.
+            std::unique_lock lock(mutex_);
             waitingAt_ = i;
-            HandReady();
-            changed_.notify_all();
-            changed_.wait(lock, [&] { return stop_ || placed_ == i; });
+            WakeCallerIfReady();
+            namesFreed_.wait(lock, [&] { return stop_ || window_.Released() >= i; });
             waitingAt_ = kNobody;
             if (stop_) return false;
         }
@@ -257,81 +271,99 @@ class BatchRun {
         }
     }
 
-    // Hands over the finished jobs from `handedUpTo_` on as batches, while they make one worth
-    // a flush: a full batch, the rest of the files, everything before a large file, or
-    // everything before a file that waits for them. Batches start small, so that the first
-    // flush and the first names do not wait for a full batch. A large file is left to the
-    // caller's thread. With the lock held.
-    void HandReady() {
-        for (;;) {
-            if (readyEnd_ < handedUpTo_) readyEnd_ = handedUpTo_;
-            while (readyEnd_ < jobs_.size() && jobs_[readyEnd_].finished && !jobs_[readyEnd_].large)
-                ++readyEnd_;
-            const std::size_t most =
-                std::min(perFlush_, kFirstBatch << std::min<std::size_t>(batches_, 16));
-            const std::size_t end = std::min(readyEnd_, handedUpTo_ + most);
-            if (end == handedUpTo_) return;
-            const bool ready = end - handedUpTo_ == most || end == jobs_.size() ||
-                               (jobs_[end].finished && jobs_[end].large) || waitingAt_ == end;
-            if (!ready) return;
-            Hand(handedUpTo_, end);
-        }
+    // With the lock held: whether the file next in order is a large one, opened, for the
+    // caller's thread to convert.
+    bool LargeIsNext() const {
+        const std::size_t i = window_.Handed();
+        return i < jobs_.size() && jobs_[i].opened && jobs_[i].large && !window_.Finished(i);
     }
 
-    void Hand(std::size_t from, std::size_t to) {
-        std::vector<TSafeOutput*> list;
-        for (std::size_t i = from; i < to; ++i)
-            if (jobs_[i].output) list.push_back(&*jobs_[i].output);
-        handed_.push_back({from, to, outputs_.Hand(std::move(list))});
-        handedUpTo_ = to;
+    // With the lock held: where the next batch ends, once the finished files from Handed() on
+    // make one worth a flush: a full batch, the rest of the files, everything before a large
+    // file, or everything before a file that waits for them. Batches start small, so that the
+    // first flush and the first names do not wait for a full batch. 0: none yet.
+    std::size_t ReadyEnd() {
+        const std::size_t from = window_.Handed();
+        const std::size_t most =
+            std::min(perFlush_, kFirstBatch << std::min<std::size_t>(batches_, 16));
+        const std::size_t end = std::min(window_.FinishedEnd(), from + most);
+        if (end == from) return 0;
+        const bool ready = end - from == most || end == jobs_.size() ||
+                           (jobs_[end].opened && jobs_[end].large) || waitingAt_ == end;
+        return ready ? end : 0;
+    }
+
+    // With the lock held: only the caller's thread waits for a batch, and it is woken only when
+    // it has one.
+    void WakeCallerIfReady() {
+        if (LargeIsNext() || ReadyEnd() != 0) batchReady_.notify_one();
+    }
+
+    static void FlushInBackground(Batch& batch, void (*stage)(OutputList&)) {
+        batch.flush.reset();
+        // The list, which stays where it is when the batch moves.
+        batch.flush =
+            std::make_unique<BackgroundTask>([list = batch.outputs.get(), stage] { stage(*list); });
+    }
+
+    // With the lock held: hands on the files up to `end` as a batch.
+    Batch HandOn(std::size_t end) {
+        const std::size_t from = window_.Handed();
+        window_.Hand(end);
         ++batches_;
+        std::vector<TSafeOutput*> outputs;
+        for (std::size_t i = from; i < end; ++i)
+            if (jobs_[i].output) outputs.push_back(&*jobs_[i].output);
+        return {from, end, std::make_unique<OutputList>(std::move(outputs)), nullptr};
     }
 
-    // The next batch to put in place. A large file is converted here, alone, once everything
-    // before it is in place.
-    Range NextHanded() {
+    // The next batch where one is ready now.
+    std::optional<Batch> ReadyBatch() {
+        const std::lock_guard lock(mutex_);
+        const std::size_t end = ReadyEnd();
+        if (end == 0) return std::nullopt;
+        return HandOn(end);
+    }
+
+    // The next batch, once it is ready. A large file is converted here, alone, once everything
+    // before it is handed on.
+    Batch NextBatch() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [this] {
-                return !handed_.empty() ||
-                       (handedUpTo_ == placed_ && jobs_[placed_].finished && jobs_[placed_].large);
-            });
-            if (!handed_.empty()) {
-                const Range next = handed_.front();
-                handed_.pop_front();
-                return next;
-            }
-            Job& job = jobs_[placed_];
+            std::size_t end = 0;
+            batchReady_.wait(lock, [&] { return (end = ReadyEnd()) != 0 || LargeIsNext(); });
+            if (end != 0) return HandOn(end);
+            const std::size_t i = window_.Handed();
             lock.unlock();
             TMemoryStream input;
-            Convert(job, input, 0);
+            Convert(jobs_[i], input, 0);
             lock.lock();
-            Hand(placed_, placed_ + 1);
-            HandReady();
+            window_.Finish(i);
         }
     }
 
-    // The jobs have their outputs in place: their names are free for the files after.
-    void Placed(const Range& range) {
+    // The batch's outputs are in place: their names are free for the files after.
+    void Placed(const Batch& batch) {
+        for (std::size_t i = batch.from; i < batch.to; ++i) {
+            if (!jobs_[i].source) continue;
+            busy_.Free(jobs_[i].target);
+            if (jobs_[i].backup) busy_.Free(*jobs_[i].backup);
+        }
         {
             const std::lock_guard lock(mutex_);
-            for (std::size_t i = range.from; i < range.to; ++i) {
-                if (!jobs_[i].source) continue;
-                const auto at = busy_.find(jobs_[i].target);
-                if (--at->second == 0) busy_.erase(at);
-            }
-            placed_ = range.to;
+            window_.Release(batch.to);
+            if (waitingAt_ != kNobody) namesFreed_.notify_one();
         }
-        changed_.notify_all();
+        openTurn_.notify_one();
     }
 
-    // Waits until the batch is final, reports its jobs and hands them to the releaser.
-    void Report(const Range& range) {
-        const std::vector<std::exception_ptr> outcomes = outputs_.Finish(range.batch);
-        auto outcome = outcomes.begin();
-        for (std::size_t i = range.from; i < range.to; ++i) {
+    // Waits until the batch's names are durable, reports its jobs and hands them to the releaser.
+    void Report(Batch& batch) {
+        batch.flush->Wait();
+        auto error = batch.outputs->errors.begin();
+        for (std::size_t i = batch.from; i < batch.to; ++i) {
             Job& job = jobs_[i];
-            if (job.output) job.error = *outcome++;
+            if (job.output) job.error = *error++;
             done_(i, {!job.error && !job.skipped, job.error});
             job.error = nullptr;
             releaser_.Release({std::move(job.source), std::move(job.output)});
@@ -352,26 +384,25 @@ class BatchRun {
     const OutcomeSink& done_;
     const std::function<bool()> stopWanted_;
     const std::size_t perFlush_;
-    const std::size_t inFlight_;
+    TFolderCache folders_;
     std::vector<Job> jobs_;
+    BusyNames busy_;
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable openTurn_;    // workers wait for their turn to open the next file
+    std::condition_variable namesFreed_;  // the worker at waitingAt_ waits for the names
+    std::condition_variable batchReady_;  // the caller's thread waits for the next batch
     bool stop_ = false;
     std::size_t next_ = 0;  // the next file to open
     bool opening_ = false;
-    std::size_t placed_ = 0;  // every file before it has its output in place
     std::size_t waitingAt_ = kNobody;
-    std::unordered_map<NameInFolder, int, NameInFolderHash> busy_;
-    std::size_t handedUpTo_ = 0;  // every file before it is handed over
-    std::size_t readyEnd_ = 0;    // the files from handedUpTo_ to it are finished
-    std::deque<Range> handed_;    // handed over, not yet in place
-    std::size_t batches_ = 0;     // handed over so far
+    InOrderWindow window_;
+    std::size_t batches_ = 0;  // handed on so far
 
-    // After the jobs, whose outputs they hold: joined before the jobs go.
-    TOutputBatch outputs_;
+    // After the jobs, whose outputs they hold: done with before the jobs go.
     Releaser releaser_;
-    std::vector<std::thread> workers_;
+    unsigned started_ = 0;
+    TaskGroup workers_;
 };
 
 // Everything on the caller's thread, each file committed before the next is opened.
@@ -398,7 +429,8 @@ void ConvertFiles(const std::vector<std::string>& files, LineBreakStyle fromInde
                   const OutcomeSink& done, const BatchOptions& batch) {
     CheckStyles(fromIndex, toIndex);
     if (files.empty()) return;
-    if (batch.threads > 0) {
+    // One file has nothing to share its flushes with: no thread is started for it.
+    if (batch.threads > 0 && files.size() > 1) {
         BatchRun run(files, fromIndex, toIndex, testMode, options, done, batch);
         if (run.Started()) {
             run.Run();

@@ -33,8 +33,8 @@ struct BatchOptions {
 };
 
 // As many threads as pay on this machine and as many outputs per flush as the process may keep
-// files open for, after raising its soft limit on open files towards the hard one; on Windows,
-// where the outputs share nothing, none and one.
+// files open for (RaiseOpenFileLimit raises that, once, in main); on Windows, where the outputs
+// share nothing, none and one.
 BatchOptions FastBatchOptions();
 
 // Converts every file as ConvertFile does, in place or (testMode) beside each, with all that

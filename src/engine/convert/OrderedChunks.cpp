@@ -3,188 +3,201 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <exception>
 #include <memory>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "BlockConverter.h"
 #include "FastFilters.h"
 #include "ParallelConvert.h"
+#include "engine/io/ThreadPool.h"
 
 namespace tarvelin {
 
 namespace {
 
+// The buffers a thread reads and converts its chunks into, kept from chunk to chunk: only the
+// first chunk of each thread costs fresh memory.
+struct ChunkBuffers {
+    std::unique_ptr<char[]> room;  // the input's bytes, where it does not hold them itself
+    std::unique_ptr<char[]> output;
+    std::size_t outputSize = 0;
+};
+
+struct ConvertedChunk {
+    std::string_view bytes;
+    bool last = false;  // the input ends in this chunk
+};
+
 // How the input is cut and converted. Every cut is a function of its index alone, so the
 // threads agree on the chunks without talking to each other.
 class Chunking {
   public:
-    Chunking(const char* begin, const char* end, std::size_t chunkSize, DetectedBreak source,
+    Chunking(const ChunkInput& input, std::size_t chunkSize, DetectedBreak source,
              std::string_view newlineText)
-        : begin_(begin),
-          end_(end),
+        : input_(input),
           chunkSize_(std::max<std::size_t>(chunkSize, 1)),
-          count_((static_cast<std::size_t>(end - begin) + chunkSize_ - 1) / chunkSize_),
           // Only a single break byte that becomes two makes the output longer than the input.
           growth_((source == DetectedBreak::LF || source == DetectedBreak::CR ||
                    source == DetectedBreak::Any) &&
                           newlineText.size() == 2
                       ? 2
                       : 1),
+          copies_(source == DetectedBreak::None || BreakText(source) == newlineText),
           convert_(fast::RangeConverterFor(source, newlineText)) {}
 
-    std::size_t count() const { return count_; }
-    std::size_t bufferSize() const { return chunkSize_ * growth_ + 1; }
+    // How many chunks an input of the expected length makes: at least one.
+    std::size_t ExpectedCount() const {
+        const std::uint64_t length = input_.ExpectedLength();
+        return static_cast<std::size_t>(
+            std::max<std::uint64_t>((length + chunkSize_ - 1) / chunkSize_, 1));
+    }
 
-    // Converts chunk i into `buffer` (bufferSize() bytes) and returns how many bytes it wrote.
-    std::size_t Convert(std::size_t i, char* buffer) const {
-        const char* from = Cut(i);
-        const char* to = Cut(i + 1);
-        return from < to ? static_cast<std::size_t>(convert_(from, to, buffer) - buffer) : 0;
+    // Reads chunk i and converts it, into `buffers` where it needs them. Its bytes are those
+    // from i * chunkSize to the next cut; it reads one byte before them, to see whether its
+    // first byte is the LF of a pair the chunk before took, and one after, to see whether its
+    // last is the CR of a pair it takes whole, and whether the input goes on.
+    ConvertedChunk Convert(std::size_t i, ChunkBuffers& buffers) const {
+        const std::size_t before = i > 0 ? 1 : 0;
+        const std::size_t asked = before + chunkSize_ + 1;
+        if (input_.NeedsRoom() && !buffers.room)
+            buffers.room = std::make_unique_for_overwrite<char[]>(chunkSize_ + 2);
+        const std::string_view read =
+            input_.Read(std::uint64_t{i} * chunkSize_ - before, asked, buffers.room.get());
+        if (read.size() <= before) return {{}, true};  // the input ended before this chunk
+        const char* from = read.data() + before;
+        if (before == 1 && read[0] == '\r' && read[1] == '\n') ++from;
+        const bool last = read.size() < asked;
+        const char* to = last ? read.data() + read.size() : read.data() + before + chunkSize_;
+        if (!last && to[-1] == '\r' && *to == '\n') ++to;
+        if (from >= to) return {{}, last};
+        const auto length = static_cast<std::size_t>(to - from);
+        if (copies_) return {{from, length}, last};
+        if (buffers.outputSize < length * growth_) {
+            // Room for any chunk but the last, which may need less; so it is made only once.
+            buffers.outputSize = std::min(chunkSize_ + 1, read.size()) * growth_;
+            buffers.output = std::make_unique_for_overwrite<char[]>(buffers.outputSize);
+        }
+        char* const out = buffers.output.get();
+        return {{out, static_cast<std::size_t>(convert_(from, to, out) - out)}, last};
     }
 
   private:
-    // Never between the CR and the LF of a pair: each chunk then converts on its own, and its
-    // last CR, if any, is data.
-    const char* Cut(std::size_t i) const {
-        if (i >= count_) return end_;
-        const char* at = begin_ + i * chunkSize_;
-        if (i > 0 && at[-1] == '\r' && *at == '\n') ++at;
-        return at;
-    }
-
-    const char* begin_;
-    const char* end_;
+    const ChunkInput& input_;
     std::size_t chunkSize_;
-    std::size_t count_;
     std::size_t growth_;
+    bool copies_;
     fast::RangeConverter convert_;
 };
 
-void ConvertOnCallersThread(const Chunking& chunks, const ChunkSink& sink) {
-    const auto buffer = std::make_unique_for_overwrite<char[]>(chunks.bufferSize());
-    for (std::size_t i = 0; i < chunks.count(); ++i) {
-        const std::size_t size = chunks.Convert(i, buffer.get());
-        if (size > 0) sink({buffer.get(), size});
-    }
-}
-
-// Workers take chunks in input order and convert each into slot i % slots; the caller's thread
-// hands the slots to the sink in the same order. A worker waits before it fills a slot whose
-// previous chunk the sink has not yet taken, so at most `slots` buffers exist.
+// Every thread, the caller's too, takes the next chunk in input order, reads and converts it into
+// buffers of its own and, once the chunks before it are handed over, hands it to the sink
+// itself: the bytes go out from the core that made them, one thread at a time, and at most one
+// chunk per thread is in memory.
 class OrderedRun {
   public:
-    OrderedRun(const Chunking& chunks, unsigned threads)
-        : chunks_(chunks), slots_(2 * static_cast<std::size_t>(threads)) {
-        try {
-            for (unsigned t = 0; t < threads; ++t) workers_.emplace_back([this] { Work(); });
-        } catch (const std::system_error&) {
-            // Fewer threads than asked for still convert every chunk.
+    OrderedRun(const Chunking& chunks, unsigned threads, const ChunkSink& sink)
+        : chunks_(chunks), sink_(sink) {
+        // Fewer threads than asked for still convert every chunk.
+        for (unsigned t = 1; t < threads && helpers_.Start([this] { Work(); }); ++t) {
         }
     }
 
-    // Also when the sink throws: the workers stop before the chunks they read from go away.
+    // Also when the caller's part fails: the helpers stop before the chunks they read from go
+    // away.
     ~OrderedRun() {
-        {
-            const std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        slotFreed_.notify_all();
-        for (std::thread& worker : workers_) worker.join();
+        Stop();
+        helpers_.Wait();
     }
 
     OrderedRun(const OrderedRun&) = delete;
     OrderedRun& operator=(const OrderedRun&) = delete;
 
-    bool started() const { return !workers_.empty(); }
-
-    void Deliver(const ChunkSink& sink) {
-        for (std::size_t i = 0; i < chunks_.count(); ++i) {
-            Slot& slot = slots_[i % slots_.size()];
-            {
-                std::unique_lock lock(mutex_);
-                chunkReady_.wait(lock, [&] { return slot.filled || error_; });
-                if (error_) std::rethrow_exception(error_);
-            }
-            if (slot.size > 0) sink({slot.buffer.get(), slot.size});
-            {
-                const std::lock_guard lock(mutex_);
-                slot.filled = false;
-                ++delivered_;
-            }
-            slotFreed_.notify_all();
-        }
+    void Run() {
+        Work();
+        helpers_.Wait();
+        if (error_) std::rethrow_exception(error_);
     }
 
   private:
-    struct Slot {
-        std::unique_ptr<char[]> buffer;
-        std::size_t size = 0;
-        bool filled = false;
-    };
+    void Stop() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        turn_.notify_all();
+    }
 
     void Work() {
+        ChunkBuffers buffers;
         for (;;) {
             const std::size_t i = next_.fetch_add(1);
-            if (i >= chunks_.count()) return;
-            Slot& slot = slots_[i % slots_.size()];
             {
-                std::unique_lock lock(mutex_);
-                slotFreed_.wait(lock, [&] { return stop_ || delivered_ + slots_.size() > i; });
-                if (stop_) return;
+                const std::lock_guard lock(mutex_);
+                if (stop_ || i > lastChunk_) return;
             }
             try {
-                if (!slot.buffer)
-                    slot.buffer = std::make_unique_for_overwrite<char[]>(chunks_.bufferSize());
-                slot.size = chunks_.Convert(i, slot.buffer.get());
-                const std::lock_guard lock(mutex_);
-                slot.filled = true;
+                const ConvertedChunk chunk = chunks_.Convert(i, buffers);
+                {
+                    std::unique_lock lock(mutex_);
+                    turn_.wait(lock, [&] { return stop_ || i > lastChunk_ || handed_ == i; });
+                    if (stop_ || i > lastChunk_) return;
+                }
+                if (!chunk.bytes.empty()) sink_(chunk.bytes);
+                {
+                    const std::lock_guard lock(mutex_);
+                    handed_ = i + 1;
+                    if (chunk.last) lastChunk_ = i;
+                }
+                turn_.notify_all();
+                if (chunk.last) return;
             } catch (...) {
-                const std::lock_guard lock(mutex_);
-                if (!error_) error_ = std::current_exception();
-                stop_ = true;
+                {
+                    const std::lock_guard lock(mutex_);
+                    if (!error_) error_ = std::current_exception();
+                }
+                Stop();
+                return;
             }
-            chunkReady_.notify_one();
-            slotFreed_.notify_all();
         }
     }
 
     const Chunking& chunks_;
-    std::vector<Slot> slots_;
+    const ChunkSink& sink_;
     std::atomic<std::size_t> next_{0};
     std::mutex mutex_;
-    std::condition_variable chunkReady_;  // the caller waits for the next chunk in order
-    std::condition_variable slotFreed_;   // workers wait for their slot
-    std::size_t delivered_ = 0;
+    std::condition_variable turn_;  // a thread waits for the chunks before its own
+    std::size_t handed_ = 0;        // the chunks before it are with the sink
+    std::size_t lastChunk_ = static_cast<std::size_t>(-1);  // the input ends in it, once handed
     bool stop_ = false;
     std::exception_ptr error_;
-    std::vector<std::thread> workers_;
+    TaskGroup helpers_;
 };
 
 }  // namespace
 
-void ConvertInOrderedChunks(const char* begin, const char* end, LineBreakStyle fromIndex,
+void ConvertInOrderedChunks(const ChunkInput& input, LineBreakStyle fromIndex,
                             LineBreakStyle toIndex, DetectedBreak detected, const ChunkSink& sink,
                             const ChunkOptions& options) {
     const DetectedBreak source = SourceBreak(fromIndex, toIndex, detected);
-    const Chunking chunks(begin, end, options.chunkSize, source, NewlineText(toIndex));
+    const Chunking chunks(input, options.chunkSize, source, NewlineText(toIndex));
     unsigned threads = options.threads;
     if (threads == 0) {
-        const auto length = static_cast<std::size_t>(end - begin);
-        threads = fast::ParallelThreads(length);
+        const std::uint64_t length = input.ExpectedLength();
+        threads = fast::ParallelThreads(
+            static_cast<std::size_t>(std::min<std::uint64_t>(length, SIZE_MAX)));
     }
-    threads = static_cast<unsigned>(std::min<std::size_t>(threads, chunks.count()));
-    if (threads > 1) {
-        OrderedRun run(chunks, threads);
-        if (run.started()) {
-            run.Deliver(sink);
-            return;
-        }
-    }
-    ConvertOnCallersThread(chunks, sink);
+    threads = static_cast<unsigned>(std::min<std::size_t>(threads, chunks.ExpectedCount()));
+    OrderedRun(chunks, threads, sink).Run();
+}
+
+void ConvertInOrderedChunks(const char* begin, const char* end, LineBreakStyle fromIndex,
+                            LineBreakStyle toIndex, DetectedBreak detected, const ChunkSink& sink,
+                            const ChunkOptions& options) {
+    const MemoryInput input({begin, static_cast<std::size_t>(end - begin)});
+    ConvertInOrderedChunks(input, fromIndex, toIndex, detected, sink, options);
 }
 
 }  // namespace tarvelin

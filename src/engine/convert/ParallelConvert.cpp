@@ -4,12 +4,11 @@
 #include <condition_variable>
 #include <mutex>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "AutoDetect.h"
 #include "ByteScan.h"
+#include "engine/io/ThreadPool.h"
 #include "engine/io/UsableCpus.h"
 
 namespace tarvelin::fast {
@@ -21,11 +20,11 @@ namespace {
 // 8 threads against one in the same run) and its conversions on all cores against one core
 // (figures in docs/benchmarks.md):
 #if defined(_WIN32)
-// under Wine a thread start costs about 1.3 ms, 25 times the native cost: 2 and 4 threads first
-// pay at 64 MiB (1.2 times one thread), 8 not yet there, and copies and substitutions, which run
-// at memcpy's speed on one thread, only break even at 64 MiB. So from 64 MiB, with at least
-// 32 MiB per thread.
-constexpr ParallelLimits kMeasuredLimits{std::size_t{64} << 20, std::size_t{32} << 20, 0};
+// under Wine a thread start costs about 1.3 ms, 25 times the native cost, but the threads come
+// from the pool, started once per process: with them 8 threads convert 64 MiB in 1.6 times one
+// thread's speed, 4 threads break even at 32 MiB, and below that none pay. So from 64 MiB, on
+// all of them (at least 8 MiB per thread).
+constexpr ParallelLimits kMeasuredLimits{std::size_t{64} << 20, std::size_t{8} << 20, 0};
 #else
 // natively a thread start costs about 50 us; 4 or 8 threads pay from 4 MiB, 2 only from 8 MiB.
 constexpr ParallelLimits kMeasuredLimits{std::size_t{4} << 20, 0, 0};
@@ -146,19 +145,16 @@ bool ConvertInParallel(TMemoryStream& in, TMemoryStream& out, const BreakChange&
         if (dst != nullptr) convert(split[i], split[i + 1], dst + offset[i]);
     };
 
-    std::vector<std::jthread> helpers;
-    helpers.reserve(count);
+    // The chunks that get no thread are done on the caller's, with the first.
+    TaskGroup helpers;
     std::size_t started = 1;
-    try {
-        for (; started < count; ++started) {
-            helpers.emplace_back([&, i = started] {
-                countChunk(i);
-                placed.Wait();
-                convertChunk(i);
-            });
-        }
-    } catch (const std::system_error&) {
-        // The chunks that got no thread are done on the caller's, with the first.
+    for (; started < count; ++started) {
+        const bool running = helpers.Start([&, i = started] {
+            countChunk(i);
+            placed.Wait();
+            convertChunk(i);
+        });
+        if (!running) break;
     }
     for (std::size_t i = started; i < count; ++i) countChunk(i);
     countChunk(0);
@@ -175,7 +171,7 @@ bool ConvertInParallel(TMemoryStream& in, TMemoryStream& out, const BreakChange&
     placed.CountDown();
     convertChunk(0);
     for (std::size_t i = started; i < count; ++i) convertChunk(i);
-    helpers.clear();
+    helpers.Wait();
 
     out.SetSize(outEnd);
     out.SetPosition(outEnd);

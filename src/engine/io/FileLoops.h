@@ -5,15 +5,14 @@
 
 namespace tarvelin {
 
-class TMemoryStream;
-
 // The loops both systems share; every call goes through ActiveFileOps().
 
-// Reads `fd` to its end into `out` (replacing its content) and rewinds `out`. `expected` is the
-// size the file had when it was opened: EReadError when it delivers less, EOutOfMemory when the
-// buffer cannot hold it; a file that grew meanwhile is taken whole. With `have`, the first
-// `have` bytes are in `out` already and `fd` is positioned after them.
-void ReadToEnd(int fd, std::uint64_t expected, TMemoryStream& out, std::size_t have = 0);
+// Reads up to `size` bytes of `fd` from `offset` into `into`, continuing short reads, and
+// returns how many it read: fewer only where the file ends. `expected` is the size the file had
+// when it was opened: EReadError(kCutShort) when it ends before that. A read that comes back
+// short at or beyond that size is the end of a regular file, seen without one read more.
+std::size_t ReadAtOffset(int fd, std::uint64_t offset, char* into, std::size_t size,
+                         std::uint64_t expected);
 
 // The reason a read error gives for a file that ended before the size it had when opened.
 inline constexpr const char* kCutShort = "the file was cut short while it was read";

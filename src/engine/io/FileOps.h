@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -17,14 +18,12 @@ enum class FileStep { SourceOpened, OutputComplete, OutputChecked };
 // to make a read or write fail part-way, a flush or close report an error or a rename refuse, as
 // a full or failing disk would, and use `step` to act as another program at the moments above.
 struct FileOps {
-    std::function<ssize_t(int fd, void* buffer, std::size_t count)> read;
+    // Reads from `offset` without moving the file's position, so that several threads may read
+    // one file at once.
+    std::function<ssize_t(int fd, void* buffer, std::size_t count, std::uint64_t offset)> read;
     std::function<ssize_t(int fd, const void* buffer, std::size_t count)> write;
     // Makes what was written to the file or folder durable.
     std::function<int(int fd)> sync;
-    // Makes everything written to the file system that holds `fd` durable, in one flush (POSIX
-    // only): what a batch of outputs shares, and how a folder that cannot be opened to be read
-    // is flushed.
-    std::function<int(int fd)> syncFileSystem;
     std::function<int(int fd)> close;
     // Renames `from` to `to` inside `folder`. `exchange` swaps the two names atomically instead
     // (fails with EINVAL where the file system cannot). On Windows both names are full paths,

@@ -30,12 +30,13 @@ int LinkUnnamed(int fd, int folder, const char* name) {
 
 FileOps SystemFileOps() {
     FileOps ops;
-    ops.read = [](int fd, void* buffer, std::size_t count) { return ::read(fd, buffer, count); };
+    ops.read = [](int fd, void* buffer, std::size_t count, std::uint64_t offset) {
+        return ::pread(fd, buffer, count, static_cast<off_t>(offset));
+    };
     ops.write = [](int fd, const void* buffer, std::size_t count) {
         return ::write(fd, buffer, count);
     };
     ops.sync = [](int fd) { return ::fsync(fd); };
-    ops.syncFileSystem = [](int fd) { return ::syncfs(fd); };
     ops.close = [](int fd) { return ::close(fd); };
     ops.rename = [](int folder, const char* from, const char* to, bool exchange) {
         return exchange ? ::renameat2(folder, from, folder, to, RENAME_EXCHANGE)

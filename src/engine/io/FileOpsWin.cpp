@@ -15,10 +15,16 @@ namespace {
 // handle.
 HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
-ssize_t ReadHandle(int fd, void* buffer, std::size_t count) {
+// At an offset of its own, which a handle opened for synchronous access reads without
+// disturbing other threads' reads: 64-bit, so that 32-bit programs read files of any size.
+ssize_t ReadHandle(int fd, void* buffer, std::size_t count, std::uint64_t offset) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count, 1u << 30));
+    OVERLAPPED at{};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
     DWORD got = 0;
-    if (!::ReadFile(HandleOf(fd), buffer, chunk, &got, nullptr)) return -1;
+    if (!::ReadFile(HandleOf(fd), buffer, chunk, &got, &at))
+        return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
     return static_cast<ssize_t>(got);
 }
 

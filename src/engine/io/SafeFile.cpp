@@ -11,29 +11,21 @@
 
 namespace tarvelin {
 
-void ReadToEnd(int fd, std::uint64_t expected, TMemoryStream& out, std::size_t have) {
-    // A 32-bit process cannot hold a file of 4 GiB or more in one buffer.
-    if (expected >= SIZE_MAX) throw EOutOfMemory();
+std::size_t ReadAtOffset(int fd, std::uint64_t offset, char* into, std::size_t size,
+                         std::uint64_t expected) {
     const auto& read = ActiveFileOps().read;
-    // One spare byte lets the read that sees the end run without growing the buffer.
-    out.SetSize(std::max(static_cast<std::size_t>(expected), have) + 1);
-    std::size_t size = have;
-    for (;;) {
-        if (size == out.Size()) out.SetSize(size + std::max<std::size_t>(size / 2, 65536));
-        const std::size_t asked = out.Size() - size;
-        const ssize_t n = read(fd, out.Memory() + size, asked);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = read(fd, into + got, size - got, offset + got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw EReadError(LastSystemError());
         if (n == 0) break;
-        size += static_cast<std::size_t>(n);
-        // A regular file that gives less than asked, and all it held when opened, is at its end:
-        // no read more to see it. Should it grow after this, the check before the replacement
-        // sees it changed.
-        if (static_cast<std::size_t>(n) < asked && size >= expected) break;
+        got += static_cast<std::size_t>(n);
+        // Should the file grow after this, the check at the end of the reading sees it changed.
+        if (got < size && offset + got >= expected) break;
     }
-    out.SetSize(size);
-    if (size < expected) throw EReadError(kCutShort);
-    out.SetPosition(0);
+    if (got < size && offset + got < expected) throw EReadError(kCutShort);
+    return got;
 }
 
 void WriteAll(int fd, const char* data, std::size_t size) {
@@ -54,6 +46,25 @@ void WriteFileSafely(const std::string& path, const char* data, std::size_t size
     if (modified != nullptr) output.KeepModificationTime(*modified);
     output.Write(data, size);
     output.Commit();
+}
+
+void TSourceFile::ReadAll(TMemoryStream& out) {
+    // A 32-bit process cannot hold a file of 4 GiB or more in one buffer.
+    const std::uint64_t expected = Size();
+    if (expected >= SIZE_MAX) throw EOutOfMemory();
+    // One spare byte lets the read that sees the end run without growing the buffer.
+    out.SetSize(static_cast<std::size_t>(expected) + 1);
+    std::size_t size = 0;
+    for (;;) {
+        if (size == out.Size()) out.SetSize(size + std::max<std::size_t>(size / 2, 65536));
+        const std::size_t asked = out.Size() - size;
+        const std::size_t got = ReadAt(size, out.Memory() + size, asked);
+        size += got;
+        if (got < asked) break;
+    }
+    out.SetSize(size);
+    out.SetPosition(0);
+    FinishReading();
 }
 
 void ReadWholeFile(const std::string& path, TMemoryStream& out, FileTime* modified) {

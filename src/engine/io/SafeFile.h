@@ -37,6 +37,23 @@ struct NameInFolderHash {
 // Answers whether a name is about to be changed by an output that has not yet taken its place.
 using BusyName = std::function<bool(const NameInFolder&)>;
 
+// The folders a run's files lie in, each opened once for all its files: the folder part of a
+// file's path leads to what it led to the first time. The last few folders are kept. Safe from
+// any thread.
+class TFolderCache {
+  public:
+    TFolderCache();
+    ~TFolderCache();
+    TFolderCache(const TFolderCache&) = delete;
+    TFolderCache& operator=(const TFolderCache&) = delete;
+
+    struct Impl;
+
+  private:
+    friend class TSourceFile;
+    std::unique_ptr<Impl> impl_;
+};
+
 // A file opened to be converted. The links of its name are resolved once, here: reading it, the
 // output beside it and the replacement of it all work on what was opened then, never on the
 // path again, so that nobody can redirect them by renaming or linking in between.
@@ -48,7 +65,9 @@ class TSourceFile {
     // The same, unless one of the names on the way to the file (the entry itself, each link,
     // the file's own name) is `busy`: then nothing stays open and the result is empty, so that
     // a batch can first put its pending outputs in place and then open the file as it is then.
-    static std::optional<TSourceFile> OpenUnlessBusy(const std::string& path, const BusyName& busy);
+    // With `folders`, the folder of the path is taken from there.
+    static std::optional<TSourceFile> OpenUnlessBusy(const std::string& path, const BusyName& busy,
+                                                     TFolderCache* folders = nullptr);
     ~TSourceFile();
     TSourceFile(TSourceFile&&) noexcept;
     TSourceFile& operator=(TSourceFile&&) noexcept;
@@ -58,13 +77,23 @@ class TSourceFile {
     FileTime Modified() const;
     // Its size when it was opened.
     std::uint64_t Size() const;
-    // The name TSafeOutput::Replacing will take (the file's own, where the links lead), and the
-    // one TSafeOutput::Beside will take with `suffix`.
-    NameInFolder ReplacedName() const;
+    // The name TSafeOutput::Replacing will take (the file's own, where the links lead), or with
+    // `suffix` the one its backup will (TSafeOutput::KeepBackup); and the one TSafeOutput::Beside
+    // will take with `suffix`.
+    NameInFolder ReplacedName(const std::string& suffix = "") const;
     NameInFolder NameBeside(const std::string& suffix) const;
-    // Replaces the content of `out` with the whole file and rewinds it. EReadError when the file
-    // delivers less than it held when it was opened (another program cut it short), EOutOfMemory
-    // when the buffer cannot grow.
+    // Reads up to `size` bytes from `offset` into `into` and returns how many it read: fewer only
+    // where the file ends (a file that grew is read on). Several threads may read at once.
+    // EReadError with the system's reason, or with kCutShort when the file ends before the size
+    // it had when it was opened (another program cut it short).
+    std::size_t ReadAt(std::uint64_t offset, char* into, std::size_t size) const;
+    // Ends the reading, once every read has returned: EReadError(kChangedWhileConverted) when
+    // another program wrote to the file since it was opened (its size or times show it), since
+    // what was read may then be a torn mix of old and new. On Windows it also closes the file,
+    // which the replacement needs.
+    void FinishReading();
+    // Replaces the content of `out` with the whole file, rewinds it and finishes the reading.
+    // Errors as ReadAt and FinishReading; EOutOfMemory when the buffer cannot grow.
     void ReadAll(TMemoryStream& out);
 
     struct Impl;
@@ -78,8 +107,9 @@ class TSourceFile {
 // An output that is written privately and takes its name only once it is complete and on the
 // disk: the name holds its old content or all of the new, never a torn mix, also after a power
 // cut. Until Commit succeeds, every failure leaves the name as it was and nothing else behind.
-// The source it was made for must outlive it, and have been read (on Windows the source is
-// open with no sharing until then).
+// It may be made while its source is still being read, and written as the source is read and
+// converted; the source must outlive it and have finished its reading (FinishReading) before it
+// is completed (on Windows the source is open with no sharing until then).
 class TSafeOutput {
   public:
     // Will replace `source` itself, keeping its owner (where allowed) and group, its permission
@@ -119,7 +149,7 @@ class TSafeOutput {
     void Write(const char* data, std::size_t size);
     // Ends the writing: gives the output its modification time, owner, attributes and mode, and
     // sends what is still in memory on its way to the disk. Commit does it where it was not done
-    // before; a batch does it for each output as it is finished (TOutputBatch).
+    // before; a batch does it for each output as it is finished (OutputBatch.h).
     void Complete();
     // Flushes the output to the disk, puts it in its place and flushes the folder.
     void Commit();
@@ -130,7 +160,7 @@ class TSafeOutput {
 
   private:
     explicit TSafeOutput(std::unique_ptr<Impl> impl);
-    friend class TOutputBatch;
+    friend struct OutputStage;
     std::unique_ptr<Impl> impl_;
 };
 

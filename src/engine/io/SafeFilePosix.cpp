@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -15,17 +16,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #include "Exceptions.h"
 #include "FileAttributes.h"
 #include "FileLoops.h"
 #include "FileOps.h"
-#include "MemoryStream.h"
-#include "UsableCpus.h"
 
 namespace tarvelin {
 
@@ -50,6 +48,8 @@ std::string BaseNameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
+
 // One that may be entered and written but not listed opens all the same, as a plain reference.
 bool Open(OpenFolder& folder, int at, const std::string& path) {
     int fd = ::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -57,6 +57,8 @@ bool Open(OpenFolder& folder, int at, const std::string& path) {
     if (fd < 0 && errno == EACCES)
         fd = ::openat(at, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     folder.fd.Reset(fd);
+    struct statfs fs {};
+    folder.fuse = fd >= 0 && ::fstatfs(fd, &fs) == 0 && fs.f_type == kFuseMagic;
     return fd >= 0 && ::fstat(fd, &folder.st) == 0;
 }
 
@@ -170,44 +172,28 @@ void IgnoreFileSizeSignal() {
     (void)ignored;
 }
 
-// Reads [0, size) of a large file into `data` on several threads, each its own part: most of
-// reading a file whose pages are cached is the kernel clearing the fresh memory they go to and
-// copying them, and that spreads over the cores as the conversion after it does.
-void ReadInParts(int fd, char* data, std::size_t size) {
-    constexpr std::size_t kLeastPart = 16 << 20;
-    const std::size_t parts = std::min<std::size_t>(std::min(UsableCpus(), 8u), size / kLeastPart);
-    std::atomic<int> error{0};
-    std::atomic<bool> shorter{false};
-    const auto readPart = [&](std::size_t begin, std::size_t end) {
-        while (begin < end && error.load() == 0 && !shorter.load()) {
-            const ssize_t n = ::pread(fd, data + begin, end - begin, static_cast<off_t>(begin));
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) error.store(errno);
-            if (n == 0) shorter.store(true);
-            if (n > 0) begin += static_cast<std::size_t>(n);
-        }
-    };
-    const std::size_t part = size / parts;
-    const auto endOf = [&](std::size_t i) { return i + 1 == parts ? size : (i + 1) * part; };
-    // Parts that get no thread of their own (the system has none to spare) are read here.
-    std::vector<std::thread> threads;
-    std::size_t handedOut = 1;
-    try {
-        for (; handedOut < parts; ++handedOut)
-            threads.emplace_back(readPart, handedOut * part, endOf(handedOut));
-    } catch (const std::system_error&) {
-    }
-    readPart(0, endOf(0));
-    for (std::size_t i = handedOut; i < parts; ++i) readPart(i * part, endOf(i));
-    for (std::thread& thread : threads) thread.join();
-    if (const int code = error.load()) {
-        errno = code;
-        throw EReadError(LastSystemError());
-    }
-    if (shorter.load()) throw EReadError(kCutShort);
-}
-
 }  // namespace
+
+struct TFolderCache::Impl {
+    static constexpr std::size_t kKept = 8;
+    std::mutex mutex;
+    std::deque<std::pair<std::string, std::shared_ptr<const OpenFolder>>> recent;  // newest first
+
+    // Empty, with errno set, where the folder cannot be opened.
+    std::shared_ptr<const OpenFolder> Get(const std::string& path) {
+        const std::lock_guard lock(mutex);
+        for (const auto& [known, folder] : recent)
+            if (known == path) return folder;
+        auto folder = std::make_shared<OpenFolder>();
+        if (!Open(*folder, AT_FDCWD, path)) return nullptr;
+        recent.emplace_front(path, folder);
+        if (recent.size() > kKept) recent.pop_back();
+        return folder;
+    }
+};
+
+TFolderCache::TFolderCache() : impl_(std::make_unique<Impl>()) {}
+TFolderCache::~TFolderCache() = default;
 
 std::size_t NameInFolderHash::operator()(const NameInFolder& entry) const {
     const std::size_t h = std::hash<std::string>()(entry.name);
@@ -219,8 +205,15 @@ void Step(FileStep step) {
 }
 
 template <typename Fail>
-bool TSourceFile::Impl::Locate(bool allowMissing, Fail fail, const BusyName* busy) {
-    if (!Open(entry, AT_FDCWD, DirectoryOf(path))) fail(LastSystemError());
+bool TSourceFile::Impl::Locate(bool allowMissing, Fail fail, const BusyName* busy,
+                               TFolderCache* folders) {
+    if (folders != nullptr) {
+        entry = folders->impl_->Get(DirectoryOf(path));
+    } else {
+        auto own = std::make_shared<OpenFolder>();
+        if (Open(*own, AT_FDCWD, DirectoryOf(path))) entry = std::move(own);
+    }
+    if (!entry) fail(LastSystemError());
     entryName = name = BaseNameOf(path);
     for (int hops = 0;; ++hops) {
         if (busy != nullptr && (*busy)(Entry(Folder(), name))) return false;
@@ -267,11 +260,12 @@ TSourceFile::TSourceFile(const std::string& path) : impl_(std::make_unique<Impl>
 TSourceFile::TSourceFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 std::optional<TSourceFile> TSourceFile::OpenUnlessBusy(const std::string& path,
-                                                       const BusyName& busy) {
+                                                       const BusyName& busy,
+                                                       TFolderCache* folders) {
     auto impl = std::make_unique<Impl>();
     impl->path = path;
     const auto fail = [&](const std::string& reason) { throw EFOpenError(path, reason); };
-    if (!impl->Locate(false, fail, &busy)) return std::nullopt;
+    if (!impl->Locate(false, fail, &busy, folders)) return std::nullopt;
     return TSourceFile(std::move(impl));
 }
 
@@ -287,31 +281,24 @@ FileTime TSourceFile::Modified() const {
 
 std::uint64_t TSourceFile::Size() const { return static_cast<std::uint64_t>(impl_->st.st_size); }
 
-NameInFolder TSourceFile::ReplacedName() const { return Entry(impl_->Folder(), impl_->name); }
-
-NameInFolder TSourceFile::NameBeside(const std::string& suffix) const {
-    return Entry(impl_->entry, impl_->entryName + suffix);
+NameInFolder TSourceFile::ReplacedName(const std::string& suffix) const {
+    return Entry(impl_->Folder(), impl_->name + suffix);
 }
 
-void TSourceFile::ReadAll(TMemoryStream& out) {
-    Step(FileStep::SourceOpened);
-    const int fd = impl_->file.Get();
-    const auto expected = static_cast<std::uint64_t>(impl_->st.st_size);
-    constexpr std::uint64_t kInParts = 32 << 20;
-    if (expected < kInParts || expected >= SIZE_MAX) {
-        ReadToEnd(fd, expected, out);
-    } else {
-        const auto size = static_cast<std::size_t>(expected);
-        out.SetSize(size + 1);
-        ReadInParts(fd, out.Memory(), size);
-        // What the file gained meanwhile is read on, as a single read would have.
-        if (::lseek(fd, static_cast<off_t>(size), SEEK_SET) < 0)
-            throw EReadError(LastSystemError());
-        ReadToEnd(fd, expected, out, size);
-    }
-    // Parts read while another program rewrote the file would make a torn mix of both.
+NameInFolder TSourceFile::NameBeside(const std::string& suffix) const {
+    return Entry(*impl_->entry, impl_->entryName + suffix);
+}
+
+std::size_t TSourceFile::ReadAt(std::uint64_t offset, char* into, std::size_t size) const {
+    if (!impl_->readingStarted.exchange(true)) Step(FileStep::SourceOpened);
+    return ReadAtOffset(impl_->file.Get(), offset, into, size,
+                        static_cast<std::uint64_t>(impl_->st.st_size));
+}
+
+// Pieces read while another program rewrote the file would make a torn mix of both.
+void TSourceFile::FinishReading() {
     struct stat now;
-    if (::fstat(fd, &now) != 0) throw EReadError(LastSystemError());
+    if (::fstat(impl_->file.Get(), &now) != 0) throw EReadError(LastSystemError());
     if (!Untouched(now, impl_->st, true)) throw EReadError(kChangedWhileConverted);
 }
 
@@ -397,7 +384,7 @@ TSafeOutput TSafeOutput::Beside(const TSourceFile& source, const std::string& su
     const TSourceFile::Impl& s = *source.impl_;
     auto o = std::make_unique<Impl>();
     o->source = &s;
-    o->folder = &s.entry;
+    o->folder = s.entry.get();
     o->name = s.entryName + suffix;
     o->path = s.path + suffix;
     const int at = o->folder->fd.Get();
@@ -407,10 +394,11 @@ TSafeOutput TSafeOutput::Beside(const TSourceFile& source, const std::string& su
             if (!S_ISREG(there.st_mode)) throw EFCreateError(o->path, "not a regular file");
             if (ReadOnly(at, o->name, there)) throw EFCreateError(o->path, "read-only");
             if (there.st_nlink > 1) throw EFCreateError(o->path, kSeveralLinks);
-            const Fd existing(::openat(at, o->name.c_str(),
+            o->replaced.Reset(::openat(at, o->name.c_str(),
                                        O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-            if (existing.Valid()) RefuseAppendOnly(existing.Get(), o->path);
+            if (o->replaced.Valid()) RefuseAppendOnly(o->replaced.Get(), o->path);
         }
+        o->nameTaken = true;
     } else if (errno != ENOENT) {
         throw EFCreateError(o->path, LastSystemError());
     }
@@ -522,17 +510,18 @@ void TSafeOutput::Commit() {
     if (!o.completed) o.Finish();
     if (ActiveFileOps().sync(o.fd.Get()) != 0) throw EWriteError(LastSystemError());
     Step(FileStep::OutputComplete);
-    // The output's own descriptor is closed before it takes its name.
-    Fd anyFileThere(o.folder->listable ? -1 : ::dup(o.fd.Get()));
     o.Place();
-    o.FlushFolder(anyFileThere.Get());
+    o.FlushName();
 }
 
 void TSafeOutput::Impl::Place() {
     const FileOps& ops = ActiveFileOps();
     // A replacement is checked against the source first, in PutInPlaceOfSource.
     if (!replacing) Step(FileStep::OutputChecked);
-    if (unnamed && !replacing && LinkAsTarget()) return;
+    // Its own descriptor is closed before it takes the name; one more stays where the name is
+    // made durable through the file.
+    if (folder->NamesByFiles()) kept.Reset(::dup(fd.Get()));
+    if (unnamed && !replacing && !nameTaken && LinkAsTarget()) return;
     if (unnamed) {
         NameTemporary([&](const char* temporary) {
             return ops.link(fd.Get(), folder->fd.Get(), temporary) == 0;
@@ -551,6 +540,7 @@ void TSafeOutput::Impl::Place() {
     if (replacing) {
         PutInPlaceOfSource();
     } else {
+        if (folder->fuse) replaced.Reset();
         if (ops.rename(folder->fd.Get(), temporaryName.c_str(), name.c_str(), false) != 0)
             throw EFCreateError(path, LastSystemError());
     }
@@ -582,6 +572,9 @@ void TSafeOutput::Impl::PutInPlaceOfSource() {
     const FileOps& ops = ActiveFileOps();
     const int at = folder->fd.Get();
     const struct stat& read = source->st;
+    // Where an open file whose name goes lives on under a hidden name, which a cut would leave
+    // behind, the old content is closed first; it is read and its attributes are taken.
+    if (folder->fuse) source->file.Reset();
     struct stat now;
     if (::fstatat(at, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0 || !SameFile(now, read) ||
         !Untouched(now, read, true) || now.st_nlink != read.st_nlink)
@@ -645,11 +638,13 @@ void TSafeOutput::Impl::LinkBackupOfSource(int at) {
     throw EFCreateError(shown, "no free temporary name");
 }
 
-// After the rename, so that the new name survives a power cut too.
-void TSafeOutput::Impl::FlushFolder(int anyFileThere) const {
+// After the rename, so that the new name survives a power cut too. On ext4 and XFS a file's
+// flush commits the rename that named it, and through FUSE it reaches the disk below, which
+// the folder's flush may not.
+void TSafeOutput::Impl::FlushName() {
     const FileOps& ops = ActiveFileOps();
-    const int result =
-        folder->listable ? ops.sync(folder->fd.Get()) : ops.syncFileSystem(anyFileThere);
+    const Fd file = std::move(kept);
+    const int result = folder->NamesByFiles() ? ops.sync(file.Get()) : ops.sync(folder->fd.Get());
     if (result != 0) throw EWriteError(kReplacedNotDurable + LastSystemError());
 }
 

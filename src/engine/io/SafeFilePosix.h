@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -44,19 +45,28 @@ class Fd {
 struct OpenFolder {
     Fd fd;
     bool listable = false;  // else opened as a plain reference, which cannot be flushed by itself
+    // A FUSE file system: its folders' flush may not reach the disk, and a file still open when
+    // its name is removed lives on under a hidden name (.fuse_hidden...).
+    bool fuse = false;
     struct stat st {};
+
+    // Whether a name given here is made durable by flushing the file again after the rename,
+    // since flushing the folder does not reach the disk.
+    bool NamesByFiles() const { return !listable || fuse; }
 };
 
 struct TSourceFile::Impl {
     std::string path;
-    OpenFolder entry;  // the folder of the path as given
+    std::shared_ptr<const OpenFolder> entry;  // the folder of the path as given
     std::string entryName;
     OpenFolder link;   // the folder the links lead to, where that is another one
     std::string name;  // the file's own name in Folder()
-    Fd file;
+    // Closed early by a replacement where the file system keeps open files under hidden names.
+    mutable Fd file;
     struct stat st {};
+    std::atomic<bool> readingStarted{false};
 
-    const OpenFolder& Folder() const { return link.fd.Valid() ? link : entry; }
+    const OpenFolder& Folder() const { return link.fd.Valid() ? link : *entry; }
 
     // Follows the links of the last name, each relative to the folder it lies in, to the file
     // they finally name, and opens that without following anything further. With
@@ -64,7 +74,8 @@ struct TSourceFile::Impl {
     // through `fail`, which raises the caller's error with the system's reason. Returns false,
     // having opened no file, when it meets a name that `busy` reports.
     template <typename Fail>
-    bool Locate(bool allowMissing, Fail fail, const BusyName* busy = nullptr);
+    bool Locate(bool allowMissing, Fail fail, const BusyName* busy = nullptr,
+                TFolderCache* folders = nullptr);
 };
 
 struct TSafeOutput::Impl {
@@ -77,8 +88,16 @@ struct TSafeOutput::Impl {
     std::string path;
 
     Fd fd;
+    // The output open once more after its own descriptor was closed to take the name, where the
+    // name is made durable by flushing the file (OpenFolder::NamesByFiles).
+    Fd kept;
     bool unnamed = false;
+    bool nameTaken = false;  // something was at `name` when the output was made
     bool completed = false;
+    // What held `name` when the output was made, kept open until the output goes, so that its
+    // blocks are freed by whoever closes the output and not by the rename that drops its name.
+    // Closed before the rename on FUSE, which would keep it under a hidden name.
+    Fd replaced;
     // The name the output has in the folder before it takes `name`; while it is not empty the
     // file exists under it, and it is removed unless it was renamed.
     std::string temporaryName;
@@ -106,9 +125,9 @@ struct TSafeOutput::Impl {
     bool KeepOldFile(int at);
     // Where names cannot be swapped: a second link to the old file at `backupName`.
     void LinkBackupOfSource(int at);
-    // Makes the folder's new name durable. A folder that cannot be flushed by itself is flushed
-    // with its whole file system, through `anyFileThere` (a descriptor of a file in it).
-    void FlushFolder(int anyFileThere) const;
+    // Makes the new name durable: flushes the folder, or the file after its rename where the
+    // folder's flush does not reach the disk.
+    void FlushName();
     [[noreturn]] void Changed() const;
 };
 

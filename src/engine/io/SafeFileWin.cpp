@@ -4,6 +4,7 @@
 #include <sddl.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,7 +13,6 @@
 #include "Exceptions.h"
 #include "FileLoops.h"
 #include "FileOps.h"
-#include "MemoryStream.h"
 #include "PendingFiles.h"
 #include "SafeFile.h"
 #include "WinStrings.h"
@@ -94,12 +94,16 @@ std::wstring FinalPathOf(HANDLE handle, const std::wstring& fallback) {
     return final;
 }
 
-// Refuses a file that replacing would harm or that another program holds open. The probe asks
-// for write access with no sharing, the same the replacement itself needs.
-void CheckReplaceable(const std::string& path, const std::wstring& target, DWORD attributes) {
+// Refuses a file that replacing would harm because of its kind.
+void CheckKind(const std::string& path, DWORD attributes) {
     if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE))
         throw EFCreateError(path, "not a regular file");
     if (attributes & FILE_ATTRIBUTE_READONLY) throw EFCreateError(path, "read-only");
+}
+
+// Refuses a file that another program holds open or that this one may not write. The probe asks
+// for write access with no sharing, the same the replacement itself needs.
+void Probe(const std::string& path, const std::wstring& target) {
     const HANDLE handle = ::CreateFileW(target.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                         OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
@@ -110,6 +114,13 @@ void CheckReplaceable(const std::string& path, const std::wstring& target, DWORD
     DWORD links = 1;
     if (IdentityOf(handle, ignored, &links) && links > 1) throw EFCreateError(path, kSeveralLinks);
 }
+
+void CheckReplaceable(const std::string& path, const std::wstring& target, DWORD attributes) {
+    CheckKind(path, attributes);
+    Probe(path, target);
+}
+
+HANDLE HandleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
 
 // "NAME.tarvelin-UNIQUE.tmp", with NAME cut so that the whole still fits the 255 characters of
 // a name: a target whose name is near that limit can be replaced too.
@@ -238,6 +249,7 @@ struct TSourceFile::Impl {
     Identity identity;
     std::vector<BYTE> accessList;
     int fd = -1;  // open until it has been read
+    std::atomic<bool> readingStarted{false};
 
     ~Impl() {
         if (fd >= 0) ::_close(fd);
@@ -268,8 +280,13 @@ TSourceFile::TSourceFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 // Only the final name is looked at: a batch on Windows puts each output in place before it
 // opens the next file.
+// Each file's folder is looked up with its path; nothing to keep.
+struct TFolderCache::Impl {};
+TFolderCache::TFolderCache() = default;
+TFolderCache::~TFolderCache() = default;
+
 std::optional<TSourceFile> TSourceFile::OpenUnlessBusy(const std::string& path,
-                                                       const BusyName& busy) {
+                                                       const BusyName& busy, TFolderCache*) {
     TSourceFile source(path);
     if (busy && busy(NameInFolder{0, 0, WideToUtf8(source.impl_->target)})) return std::nullopt;
     return source;
@@ -287,7 +304,9 @@ const std::string& TSourceFile::Path() const { return impl_->path; }
 
 std::uint64_t TSourceFile::Size() const { return impl_->identity.size; }
 
-NameInFolder TSourceFile::ReplacedName() const { return {0, 0, WideToUtf8(impl_->target)}; }
+NameInFolder TSourceFile::ReplacedName(const std::string& suffix) const {
+    return {0, 0, WideToUtf8(impl_->target) + suffix};
+}
 
 NameInFolder TSourceFile::NameBeside(const std::string& suffix) const {
     return {0, 0, WideToUtf8(impl_->entry) + suffix};
@@ -298,13 +317,22 @@ FileTime TSourceFile::Modified() const {
     return {(std::uint64_t{written.dwHighDateTime} << 32) | written.dwLowDateTime};
 }
 
-void TSourceFile::ReadAll(TMemoryStream& out) {
+std::size_t TSourceFile::ReadAt(std::uint64_t offset, char* into, std::size_t size) const {
+    if (!impl_->readingStarted.exchange(true)) Step(FileStep::SourceOpened);
+    return ReadAtOffset(impl_->fd, offset, into, size, impl_->identity.size);
+}
+
+void TSourceFile::FinishReading() {
     Impl& s = *impl_;
-    Step(FileStep::SourceOpened);
-    ReadToEnd(s.fd, s.identity.size, out);
+    if (s.fd < 0) return;
+    // Nobody opens it while it is open with no sharing, but under Wine a program of the host
+    // system may still write to it, and pieces read meanwhile would be a torn mix.
+    Identity now;
+    const bool same = IdentityOf(HandleOf(s.fd), now) && now == s.identity;
     // Closed as soon as it has been read: the replacement needs it closed.
     ::_close(s.fd);
     s.fd = -1;
+    if (!same) throw EReadError(kChangedWhileConverted);
 }
 
 struct TSafeOutput::Impl {
@@ -317,6 +345,9 @@ struct TSafeOutput::Impl {
     // read and change its content in the source anyway.
     std::vector<BYTE> accessList;
     bool deleteOnClose = false;
+    // The probe of a target that was still open for reading when the output was made, left until
+    // the output is complete: the source's own handle, which shares nothing, would fail it.
+    bool probeWhenComplete = false;
 
     std::wstring temporary;  // exists while not empty
     int fd = -1;
@@ -397,7 +428,16 @@ TSafeOutput TSafeOutput::Replacing(const TSourceFile& source) {
     const DWORD attributes = ::GetFileAttributesW(s.target.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES)
         throw EFCreateError(s.path, SystemErrorText(::GetLastError()));
-    CheckReplaceable(s.path, s.target, attributes);
+    if (s.fd >= 0) {
+        CheckKind(s.path, attributes);
+        Identity ignored;
+        DWORD links = 1;
+        if (IdentityOf(HandleOf(s.fd), ignored, &links) && links > 1)
+            throw EFCreateError(s.path, kSeveralLinks);
+        o->probeWhenComplete = true;
+    } else {
+        CheckReplaceable(s.path, s.target, attributes);
+    }
     // The rename that puts the output in place keeps nothing of the file it replaces: the
     // output gets its marks, access list and creation time first.
     o->attributes =
@@ -495,9 +535,10 @@ NameInFolder TSafeOutput::Target() const { return {0, 0, WideToUtf8(impl_->targe
 void TSafeOutput::Complete() {
     Impl& o = *impl_;
     if (o.completed) return;
+    if (o.probeWhenComplete) Probe(o.path, o.target);
     o.completed = true;
     // After the last write, which would set the time again, and on the file's own handle.
-    const HANDLE handle = reinterpret_cast<HANDLE>(::_get_osfhandle(o.fd));
+    const HANDLE handle = HandleOf(o.fd);
     if (o.modified) {
         const FILETIME time{static_cast<DWORD>(o.modified->ticks),
                             static_cast<DWORD>(o.modified->ticks >> 32)};

@@ -28,6 +28,9 @@ class TForm {
     void ShowInformation(const std::string& title, const std::string& text) {
         ShowInformation(title, text, {});
     }
+    // A warning box, otherwise as the information box.
+    virtual void ShowWarning(const std::string& title, const std::string& text,
+                             const std::string& details) = 0;
     // An error box with one button "OK".
     virtual void ShowError(const std::string& title, const std::string& text) = 0;
     // Answers every box and dialog of the program that is up, as its OK or Cancel would: each

@@ -20,12 +20,12 @@ class TListBox : public TControl {
     virtual bool Selected(std::size_t index) const = 0;
     // Appends at the end; nothing moves.
     virtual void Add(const std::string& item) = 0;
-    // Appends each at the end, in order, as Add does, drawing the list once at the end rather
-    // than after each: thousands of names at a time must not hold the window up.
-    virtual void AddAll(const std::vector<std::string>& items) {
-        for (const std::string& item : items) Add(item);
-    }
+    // Appends them all, in their order, as one change of the list: a toolkit that tells a
+    // screen reader of each change tells it once, and one that draws after each draws once.
+    virtual void AddStrings(const std::vector<std::string>& items);
     virtual void Delete(std::size_t index) = 0;
+    // Removes every selected entry, the rest keeping their order, as one change of the list.
+    virtual void DeleteSelected();
     virtual void Clear() = 0;
 
     // Offered each key pressed while the list has the focus, before the list handles it; true

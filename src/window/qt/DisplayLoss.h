@@ -5,9 +5,10 @@
 namespace tarvelin {
 
 // Qt's X11 platform ends the process with exit() as soon as its connection to the display
-// breaks (the X server has gone, as at the end of a session), from inside the event loop. While
-// an instance lives, such an exit first calls `onLoss` on the main thread, once: the last chance
-// to do what a close would have done. The loop never runs again after it. One instance at a time.
+// breaks (the X server has gone, as at the end of a session), from inside the event loop, right
+// after it has said so as a warning. While an instance lives, that warning first calls `onLoss`
+// on the main thread, once, with Qt still whole: the last chance to do what a close would have
+// done. The loop never runs again after it. One instance at a time.
 class DisplayLoss {
   public:
     explicit DisplayLoss(std::function<void()> onLoss);

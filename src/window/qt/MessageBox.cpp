@@ -22,6 +22,11 @@ void MessageBox::Information(QWidget* parent, const QString& title, const QStrin
     Show(parent, QMessageBox::Information, title, text, details);
 }
 
+void MessageBox::Warning(QWidget* parent, const QString& title, const QString& text,
+                         const QString& details) {
+    Show(parent, QMessageBox::Warning, title, text, details);
+}
+
 void MessageBox::Error(QWidget* parent, const QString& title, const QString& text) {
     Show(parent, QMessageBox::Critical, title, text);
 }

@@ -22,6 +22,8 @@ class MessageBox {
     // `details`, unless empty, is shown in a part of the box that scrolls.
     static void Information(QWidget* parent, const QString& title, const QString& text,
                             const QString& details = {});
+    static void Warning(QWidget* parent, const QString& title, const QString& text,
+                        const QString& details = {});
     static void Error(QWidget* parent, const QString& title, const QString& text);
     static void Show(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                      const QString& text, const QString& details = {});

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <string>
 
+#include "QtFocus.h"
 #include "window/components/BitBtn.h"
 #include "window/components/Button.h"
 
@@ -20,6 +21,8 @@ class QtPushButton : public QPushButton, public Button {
         });
     }
     void SetEnabled(bool enabled) override { setEnabled(enabled); }
+    bool Focused() const override { return HoldsFocus(*this); }
+    void SetFocus() override { setFocus(); }
     void SetCaption(const std::string& caption) override {
         setText(QString::fromStdString(caption));
     }

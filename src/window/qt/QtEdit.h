@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <string>
 
+#include "QtFocus.h"
 #include "window/components/Edit.h"
 
 namespace tarvelin {
@@ -15,6 +16,8 @@ class QtEdit final : public QLineEdit, public TEdit {
     std::string Text() const override;
     void SetText(const std::string& text) override;
     void SetEnabled(bool enabled) override { setEnabled(enabled); }
+    bool Focused() const override { return HoldsFocus(*this); }
+    void SetFocus() override { setFocus(); }
 
   private:
     std::string bytes_;

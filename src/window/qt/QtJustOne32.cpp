@@ -1,6 +1,8 @@
 #include "QtJustOne32.h"
 
+#include "LaunchActivation.h"
 #include "window/system/JustOne32.h"
+#include "window/system/Paths.h"
 
 namespace tarvelin {
 
@@ -10,14 +12,12 @@ QtJustOne32::~QtJustOne32() = default;
 
 void QtJustOne32::Start() {
     if (guard_) return;
-    guard_ = std::make_unique<TJustOne32>([owner = owner_] {
-        QWidget* window = owner ? owner->window() : nullptr;
-        if (!window) return;
-        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
-        window->show();
-        window->raise();
-        window->activateWindow();
-    });
+    guard_ = std::make_unique<TJustOne32>(
+        [this] {
+            QWidget* window = owner_ ? owner_->window() : nullptr;
+            if (window) BringToFront(*window, guard_->LaunchToken());
+        },
+        DefaultApplicationTitle(ExecutableFileName()), LaunchToken);
 }
 
 bool QtJustOne32::PreviousInstance() const { return guard_ && guard_->PreviousInstance(); }

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMenuBar>
+#include <algorithm>
 
 #include "ByteNames.h"
 #include "MessageBox.h"
@@ -22,18 +23,30 @@ namespace tarvelin {
 
 namespace {
 
+// How much larger than its design the window is: as much as the desktop's text is larger than
+// the design's desktop text, never smaller. (QT_SCALE_FACTOR scales on top, as it scales every
+// window.)
+double DesktopScale() {
+    const QFont desktop = QApplication::font();
+    const double points =
+        desktop.pointSizeF() > 0 ? desktop.pointSizeF() : desktop.pixelSize() * 72.0 / 96.0;
+    return std::max(1.0, points / design::kDesktopFontPoints);
+}
+
 template <typename Widget>
-Widget* Place(Widget* widget, const design::Control& control) {
+Widget* Place(Widget* widget, const design::Control& control, double scale) {
     widget->setObjectName(control.name);
-    const design::Bounds& b = control.bounds;
+    const design::Bounds b = design::Scaled(control.bounds, scale);
     widget->setGeometry(b.left, b.top, b.width, b.height);
     widget->setToolTip(control.hint);
+    if (*control.accessibleName != '\0') widget->setAccessibleName(control.accessibleName);
     return widget;
 }
 
 template <typename Button>
-Button* MakeButton(QWidget* parent, const design::Control& control) {
-    auto* button = Place(new Button(parent), control);
+Button* MakeButton(QWidget* parent, const design::Control& control, double scale) {
+    auto* button = Place(new Button(parent), control, scale);
+    button->setIconSize(button->iconSize() * scale);
     button->setText(control.caption);
     // Enter presses the button that has the focus, as on any dialog.
     button->setAutoDefault(true);
@@ -49,7 +62,7 @@ QStringList Texts(const std::array<const char*, N>& items) {
 
 }  // namespace
 
-QtMainWindow::QtMainWindow() {
+QtMainWindow::QtMainWindow() : scale_(DesktopScale()) {
     setObjectName(design::kFormName);
     setWindowTitle(design::kFormCaption);
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -59,7 +72,9 @@ QtMainWindow::QtMainWindow() {
     // its control.
     QFont::insertSubstitutions(
         design::kFontName, {"Liberation Sans", "Arimo", "Nimbus Sans", "DejaVu Sans Condensed"});
-    setFont(QFont(design::kFontName, design::kFontPoints));
+    QFont font(design::kFontName);
+    font.setPointSizeF(design::kFontPoints * scale_);
+    setFont(font);
     move(design::kFormLeft, design::kFormTop);
     CreateControls();
     CreateMenus();
@@ -72,33 +87,38 @@ QtMainWindow::~QtMainWindow() {
 }
 
 void QtMainWindow::CreateControls() {
-    const int statusHeight = design::kStatusBar.bounds.height;
+    const double f = scale_;
+    const int statusHeight = design::Scaled(design::kStatusBar.bounds.height, f);
     auto* client = new QWidget(this);
     client->setObjectName("clientArea");
-    client->setFixedSize(design::kClientWidth, design::kClientHeight - statusHeight);
+    client->setFixedSize(design::Scaled(design::kClientWidth, f),
+                         design::Scaled(design::kClientHeight, f) - statusHeight);
     setCentralWidget(client);
 
-    newFile = Place(new QtEdit(client), design::kNewFile);
-    fileList = Place(new QtListBox(design::kFileListItemHeight, client), design::kFileList);
-    addButton = MakeButton<QtButton>(client, design::kAddButton);
-    browseButton = MakeButton<QtButton>(client, design::kBrowseButton);
-    deleteButton = MakeButton<QtButton>(client, design::kDeleteButton);
-    viewButton = MakeButton<QtButton>(client, design::kViewButton);
-    clearAllButton = MakeButton<QtButton>(client, design::kClearAllButton);
-    convertFrom = Place(
-        new QtRadioGroup(design::kConvertFrom.caption, Texts(design::kConvertFromItems), client),
-        design::kConvertFrom);
-    convertTo =
-        Place(new QtRadioGroup(design::kConvertTo.caption, Texts(design::kConvertToItems), client),
-              design::kConvertTo);
-    testMode = Place(new QtCheckBox(client), design::kTestMode);
+    newFile = Place(new QtEdit(client), design::kNewFile, f);
+    fileList = Place(new QtListBox(design::Scaled(design::kFileListItemHeight, f), client),
+                     design::kFileList, f);
+    addButton = MakeButton<QtButton>(client, design::kAddButton, f);
+    browseButton = MakeButton<QtButton>(client, design::kBrowseButton, f);
+    deleteButton = MakeButton<QtButton>(client, design::kDeleteButton, f);
+    viewButton = MakeButton<QtButton>(client, design::kViewButton, f);
+    clearAllButton = MakeButton<QtButton>(client, design::kClearAllButton, f);
+    const int itemHeight = design::Scaled(design::kRadioItemHeight, f);
+    convertFrom = Place(new QtRadioGroup(design::kConvertFrom.caption,
+                                         Texts(design::kConvertFromItems), itemHeight, client),
+                        design::kConvertFrom, f);
+    convertTo = Place(new QtRadioGroup(design::kConvertTo.caption, Texts(design::kConvertToItems),
+                                       itemHeight, client),
+                      design::kConvertTo, f);
+    testMode = Place(new QtCheckBox(client), design::kTestMode, f);
     testMode->setText(design::kTestMode.caption);
-    beginButton = MakeButton<QtBitBtn>(client, design::kBeginButton);
+    beginButton = MakeButton<QtBitBtn>(client, design::kBeginButton, f);
     defaultButton_ = client->findChild<QPushButton*>(design::kDefaultButton->name);
 
     statusBar = new QtStatusBar(this);
     statusBar->setObjectName(design::kStatusBar.name);
-    statusBar->setFixedSize(design::kStatusBar.bounds.width, statusHeight);
+    statusBar->setAccessibleName(design::kStatusBar.accessibleName);
+    statusBar->setFixedSize(design::Scaled(design::kStatusBar.bounds.width, f), statusHeight);
     setStatusBar(statusBar);
 
     for (std::size_t i = 0; i + 1 < design::kTabOrder.size(); ++i)
@@ -162,6 +182,11 @@ TmainFormComponents QtMainWindow::Components() {
 void QtMainWindow::ShowInformation(const std::string& title, const std::string& text,
                                    const std::string& details) {
     MessageBox::Information(this, FromBytes(title), FromBytes(text), FromBytes(details));
+}
+
+void QtMainWindow::ShowWarning(const std::string& title, const std::string& text,
+                               const std::string& details) {
+    MessageBox::Warning(this, FromBytes(title), FromBytes(text), FromBytes(details));
 }
 
 void QtMainWindow::ShowError(const std::string& title, const std::string& text) {

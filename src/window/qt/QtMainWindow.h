@@ -38,6 +38,8 @@ class QtMainWindow final : public QMainWindow, public TForm {
     using TForm::ShowInformation;
     void ShowInformation(const std::string& title, const std::string& text,
                          const std::string& details) override;
+    void ShowWarning(const std::string& title, const std::string& text,
+                     const std::string& details) override;
     void ShowError(const std::string& title, const std::string& text) override;
     void CloseBoxes() override;
 
@@ -73,6 +75,8 @@ class QtMainWindow final : public QMainWindow, public TForm {
     void CreateControls();
     void CreateMenus();
 
+    // How much larger than its design the window is drawn, for the desktop's size of text.
+    const double scale_;
     QPushButton* defaultButton_ = nullptr;
     bool acceptDrops_ = false;
     BlockedCloseRequests blockedCloseRequests_{this};

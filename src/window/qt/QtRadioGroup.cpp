@@ -9,11 +9,11 @@ namespace tarvelin {
 
 namespace {
 constexpr int kItemMargin = 4;
-constexpr int kItemHeight = 17;
 }  // namespace
 
-QtRadioGroup::QtRadioGroup(const QString& caption, const QStringList& items, QWidget* parent)
-    : QGroupBox(caption, parent), group_(new QButtonGroup(this)) {
+QtRadioGroup::QtRadioGroup(const QString& caption, const QStringList& items, int itemHeight,
+                           QWidget* parent)
+    : QGroupBox(caption, parent), group_(new QButtonGroup(this)), itemHeight_(itemHeight) {
     for (int i = 0; i < items.size(); ++i) {
         auto* button = new QRadioButton(items[i], this);
         group_->addButton(button, i);
@@ -60,8 +60,8 @@ void QtRadioGroup::resizeEvent(QResizeEvent* event) {
             .adjusted(kItemMargin, 0, -kItemMargin / 2, 0);
     const int step = inside.height() / count;
     for (int i = 0; i < count; ++i)
-        buttons_[i]->setGeometry(inside.left(), inside.top() + i * step + (step - kItemHeight) / 2,
-                                 inside.width(), kItemHeight);
+        buttons_[i]->setGeometry(inside.left(), inside.top() + i * step + (step - itemHeight_) / 2,
+                                 inside.width(), itemHeight_);
 }
 
 }  // namespace tarvelin

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <vector>
 
+#include "QtFocus.h"
 #include "window/components/RadioGroup.h"
 
 class QButtonGroup;
@@ -14,10 +15,14 @@ namespace tarvelin {
 // Tab enters the group once, at the selected button; the arrows move inside it.
 class QtRadioGroup final : public QGroupBox, public TRadioGroup {
   public:
-    QtRadioGroup(const QString& caption, const QStringList& items, QWidget* parent);
+    // Each item is `itemHeight` pixels high.
+    QtRadioGroup(const QString& caption, const QStringList& items, int itemHeight, QWidget* parent);
     int ItemIndex() const override;
     int ItemCount() const override { return static_cast<int>(buttons_.size()); }
     void SetEnabled(bool enabled) override { setEnabled(enabled); }
+    bool Focused() const override { return HoldsFocus(*this); }
+    // To the selected button, the group's way in.
+    void SetFocus() override { setFocus(); }
     const std::vector<QRadioButton*>& Buttons() const { return buttons_; }
 
   protected:
@@ -29,6 +34,7 @@ class QtRadioGroup final : public QGroupBox, public TRadioGroup {
 
     QButtonGroup* group_;
     std::vector<QRadioButton*> buttons_;
+    int itemHeight_;
 };
 
 }  // namespace tarvelin

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,12 +23,22 @@ class TJustOne32 {
     // first copy, when a later one starts.
     explicit TJustOne32(std::function<void()> bringToFront);
     TJustOne32(std::function<void()> bringToFront, const std::string& title);
+    // The same, and `launchToken`, asked only when another copy runs, gives what this start
+    // hands it to come to the front with: the token by which the desktop lets a window that a
+    // launcher has just started take the focus (on Wayland the activation token, on X11 the
+    // start-up notification's ID). Systems without such tokens hand nothing over.
+    TJustOne32(std::function<void()> bringToFront, const std::string& title,
+               std::function<std::string()> launchToken);
     ~TJustOne32();
     TJustOne32(const TJustOne32&) = delete;
     TJustOne32& operator=(const TJustOne32&) = delete;
 
     // True when another copy was running as this one started.
     bool PreviousInstance() const;
+    // While bringToFront runs: the token that the later start handed over; empty when it had
+    // none. Printable ASCII without blanks, at most kLongestLaunchToken bytes.
+    const std::string& LaunchToken() const;
+    static constexpr std::size_t kLongestLaunchToken = 255;
 
     // Gives the place up at once: called when the window begins to close, so that a copy started
     // while this one finishes a file and saves becomes the first itself instead of asking a

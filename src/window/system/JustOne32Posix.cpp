@@ -17,6 +17,7 @@
 #include <QThread>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 
 #include "InstancePlace.h"
 #include "JustOne32.h"
@@ -27,12 +28,37 @@ namespace tarvelin {
 
 namespace {
 
-constexpr QByteArrayView kActivate = "activate\n";
+// "activate", or "activate " and the launch token, on a line of its own.
+constexpr QByteArrayView kActivate = "activate";
 constexpr QByteArrayView kActivated = "activated\n";
 // How long a new copy keeps trying to reach the first one, which takes its lock a moment before
 // it listens; a copy that never answers must not hold this one up for longer.
 constexpr int kReachTimeoutMs = 3000;
-constexpr int kLongestRequest = 64;
+constexpr int kLongestRequest = 16 + static_cast<int>(TJustOne32::kLongestLaunchToken);
+
+bool UsableToken(const std::string& token) {
+    if (token.size() > TJustOne32::kLongestLaunchToken) return false;
+    for (const char c : token)
+        if (c <= ' ' || c > '~') return false;
+    return true;
+}
+
+QByteArray Request(const std::string& token) {
+    QByteArray request(kActivate.data(), kActivate.size());
+    if (!token.empty() && UsableToken(token)) request += ' ' + QByteArray::fromStdString(token);
+    return request + '\n';
+}
+
+// The token of a request line; nullopt when the line is no request.
+std::optional<std::string> RequestedToken(const QByteArray& line) {
+    if (!line.endsWith('\n')) return std::nullopt;
+    const QByteArray text = line.chopped(1);
+    if (text == kActivate) return std::string();
+    if (!text.startsWith(QByteArray(kActivate.data(), kActivate.size()) + ' ')) return std::nullopt;
+    std::string token = text.mid(kActivate.size() + 1).toStdString();
+    if (token.empty() || !UsableToken(token)) return std::nullopt;
+    return token;
+}
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -63,12 +89,12 @@ enum class Answer { Activated, NoListener, Silent };
 
 // Asks the copy that listens on `serverName` to bring its window to the front. NoListener when
 // nobody listens, or the listener closed without an answer because it is itself closing.
-Answer AskToActivate(const QString& serverName, int timeoutMs) {
+Answer AskToActivate(const QString& serverName, int timeoutMs, const std::string& token) {
     const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(timeoutMs)) return Answer::NoListener;
-    socket.write(kActivate.data(), kActivate.size());
+    socket.write(Request(token));
     while (!socket.canReadLine()) {
         if (socket.state() != QLocalSocket::ConnectedState) return Answer::NoListener;
         if (deadline.hasExpired()) return Answer::Silent;
@@ -108,6 +134,8 @@ struct TJustOne32::Impl {
 
         // The first copy may be closing: once it has let go of the lock, this one takes it.
         const QDeadlineTimer deadline(kReachTimeoutMs);
+        bool tokenAsked = false;
+        std::string token;
         for (;;) {
             const int fd = ::open(QFile::encodeName(base + ".lock").constData(),
                                   O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -120,8 +148,12 @@ struct TJustOne32::Impl {
             const bool heldByAnotherCopy = errno == EWOULDBLOCK;
             ::close(fd);
             if (!heldByAnotherCopy) return;
+            if (!tokenAsked) {
+                tokenAsked = true;
+                if (launchToken) token = launchToken();
+            }
             const Answer answer =
-                AskToActivate(serverName, static_cast<int>(deadline.remainingTime()));
+                AskToActivate(serverName, static_cast<int>(deadline.remainingTime()), token);
             // A first copy that does not answer in time may still come to the front later.
             if (answer != Answer::NoListener || deadline.hasExpired()) {
                 previous = true;
@@ -144,14 +176,16 @@ struct TJustOne32::Impl {
                                  &QObject::deleteLater);
                 const auto readRequest = [this, socket] {
                     if (socket->canReadLine()) {
-                        if (socket->readLine(kLongestRequest) == kActivate) {
+                        if (auto token = RequestedToken(socket->readLine(kLongestRequest + 1))) {
                             socket->write(kActivated.data(), kActivated.size());
                             // From the event loop, outside this socket's signal: the window may
                             // do anything there, begin to close included.
                             QMetaObject::invokeMethod(
                                 server,
-                                [this] {
+                                [this, token = std::move(*token)] {
+                                    launchTokenNow = token;
                                     if (bringToFront) bringToFront();
+                                    launchTokenNow.clear();
                                 },
                                 Qt::QueuedConnection);
                         }
@@ -177,6 +211,8 @@ struct TJustOne32::Impl {
     }
 
     std::function<void()> bringToFront;
+    std::function<std::string()> launchToken;
+    std::string launchTokenNow;
     int lockFd = -1;
     bool previous = false;
     QLocalServer* server = nullptr;
@@ -186,14 +222,21 @@ TJustOne32::TJustOne32(std::function<void()> bringToFront)
     : TJustOne32(std::move(bringToFront), DefaultApplicationTitle(ExecutableFileName())) {}
 
 TJustOne32::TJustOne32(std::function<void()> bringToFront, const std::string& title)
+    : TJustOne32(std::move(bringToFront), title, nullptr) {}
+
+TJustOne32::TJustOne32(std::function<void()> bringToFront, const std::string& title,
+                       std::function<std::string()> launchToken)
     : impl_(std::make_unique<Impl>()) {
     impl_->bringToFront = std::move(bringToFront);
+    impl_->launchToken = std::move(launchToken);
     impl_->Start(title);
 }
 
 TJustOne32::~TJustOne32() = default;
 
 bool TJustOne32::PreviousInstance() const { return impl_->previous; }
+
+const std::string& TJustOne32::LaunchToken() const { return impl_->launchTokenNow; }
 
 void TJustOne32::ReleasePlace() { impl_->ReleasePlace(); }
 

@@ -213,7 +213,18 @@ TJustOne32::TJustOne32(std::function<void()> bringToFront, const std::string& ti
     impl_->Start(title);
 }
 
+// Windows lets the copy that the user started bring another program's window to the front; there
+// is no token to hand over.
+TJustOne32::TJustOne32(std::function<void()> bringToFront, const std::string& title,
+                       std::function<std::string()> /*launchToken*/)
+    : TJustOne32(std::move(bringToFront), title) {}
+
 TJustOne32::~TJustOne32() = default;
+
+const std::string& TJustOne32::LaunchToken() const {
+    static const std::string none;
+    return none;
+}
 
 bool TJustOne32::PreviousInstance() const { return impl_->previous; }
 

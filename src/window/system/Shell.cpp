@@ -15,18 +15,19 @@ ShellLauncher& CurrentShellLauncher() {
 
 }  // namespace
 
-void ShellOpen(const std::string& file, const std::string& parameters, const std::string& folder,
+bool ShellOpen(const std::string& file, const std::string& parameters, const std::string& folder,
                int showCommand) {
-    ShellOpen(file, std::vector<std::string>{parameters}, folder, showCommand);
+    return ShellOpen(file, std::vector<std::string>{parameters}, folder, showCommand);
 }
 
-void ShellOpen(const std::string& file, const std::vector<std::string>& parameterTexts,
+bool ShellOpen(const std::string& file, const std::vector<std::string>& parameterTexts,
                const std::string& folder, int showCommand) {
-    if (file.empty() || parameterTexts.empty()) return;
+    if (parameterTexts.empty()) return true;
+    if (file.empty()) return false;
     try {
-        CurrentShellLauncher().Open(file, parameterTexts, folder, showCommand);
+        return CurrentShellLauncher().Open(file, parameterTexts, folder, showCommand);
     } catch (...) {
-        // Like the shell's own result, a failure to open is not reported.
+        return false;
     }
 }
 

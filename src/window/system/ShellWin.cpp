@@ -28,19 +28,27 @@ std::wstring Parameters(const std::string& file, const std::string& parameters) 
 
 // The shell's own default action: it finds notepad.exe on the search path, opens a document in
 // its registered program and an address in the browser or mail program. Wide texts have no
-// length limit of their own. Its result is not reported, and nothing waits.
+// length limit of their own. Nothing waits. A document that is missing is not the lack of a
+// program: its request counts as taken.
 class DesktopLauncher final : public ShellLauncher {
   public:
-    void Open(const std::string& file, const std::vector<std::string>& parameterTexts,
+    bool Open(const std::string& file, const std::vector<std::string>& parameterTexts,
               const std::string& folder, int showCommand) override {
         const std::wstring wideFile = Utf8ToWide(file);
         const std::wstring wideFolder = Utf8ToWide(folder);
+        const bool program = IsNotepad(file);
+        bool taken = true;
         for (const std::string& parameters : parameterTexts) {
             const std::wstring wideParameters = Parameters(file, parameters);
-            ::ShellExecuteW(nullptr, nullptr, wideFile.c_str(),
-                            wideParameters.empty() ? nullptr : wideParameters.c_str(),
-                            wideFolder.empty() ? nullptr : wideFolder.c_str(), showCommand);
+            const auto result = reinterpret_cast<INT_PTR>(
+                ::ShellExecuteW(nullptr, nullptr, wideFile.c_str(),
+                                wideParameters.empty() ? nullptr : wideParameters.c_str(),
+                                wideFolder.empty() ? nullptr : wideFolder.c_str(), showCommand));
+            const bool missingDocument =
+                !program && (result == ERROR_FILE_NOT_FOUND || result == ERROR_PATH_NOT_FOUND);
+            if (result <= 32 && !missingDocument) taken = false;
         }
+        return taken;
     }
 };
 

@@ -77,9 +77,9 @@ class TmainForm : public TmainFormComponents, public ProcessingHost {
     // Makes the registry object of each load and each save.
     SettingsRegistryFactory CreateRegistry = CreateSystemRegistry;
     // Hands View's and the Help menu's requests to the shell (file, one parameter text per
-    // request, folder, show state), as ShellOpen does. View's entries go in one call, so that the
-    // shell looks the editor up once.
-    using ShellRequestFunction = void(const std::string&, const std::vector<std::string>&,
+    // request, folder, show state), as ShellOpen does, false when no program took them. View's
+    // entries go in one call, so that the shell looks the editor up once.
+    using ShellRequestFunction = bool(const std::string&, const std::vector<std::string>&,
                                       const std::string&, int);
     std::function<ShellRequestFunction> ShellRequest =
         static_cast<ShellRequestFunction*>(ShellOpen);
@@ -164,6 +164,8 @@ class TmainForm : public TmainFormComponents, public ProcessingHost {
 
   private:
     std::array<TControl*, 9> RunStateControls() const;
+    // Appends the files, each made absolute, as one change of the list.
+    void AddFiles(const std::vector<std::string>& files);
     void StopRun();
     void WaitForRunToEnd();
     // Every box and dialog goes through here: none once the session ends, and a close asked
@@ -173,6 +175,8 @@ class TmainForm : public TmainFormComponents, public ProcessingHost {
     // Runs `step`; its error goes where ShowErrorBox puts it.
     void Guarded(const std::function<void()>& step);
 
+    // The control that had the focus when a run disabled it, to have it back when the run ends.
+    TControl* focusBeforeRun_ = nullptr;
     // Mirrors testMode's check mark for the worker, which must not touch the component.
     std::atomic<bool> testModeChecked_{false};
     // Outlives the self-releasing worker, so that closing can wait for its end.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 #include "engine/convert/LineBreakStyle.h"
@@ -24,6 +25,9 @@ struct Control {
     Bounds bounds;
     const char* caption;  // "" where the control has none
     const char* hint;     // "" where the control has none
+    // What a screen reader calls a control that has no caption to tell it by; "" where the
+    // caption serves.
+    const char* accessibleName = "";
 };
 
 struct MenuItem {
@@ -41,9 +45,25 @@ inline constexpr int kClientHeight = 187;
 // 8 points, 11 pixels high at 96 pixels per inch.
 inline constexpr const char* kFontName = "MS Sans Serif";
 inline constexpr int kFontPoints = 8;
+// The size of the desktop's own text that the design is drawn for: Qt's and most desktops' first
+// choice. Where the user has chosen larger text, the whole design grows by as much.
+inline constexpr double kDesktopFontPoints = 9;
 
-inline constexpr Control kNewFile{"newFile", {8, 5, 249, 21}, "", ""};
-inline constexpr Control kFileList{"fileList", {8, 27, 249, 134}, "", ""};
+// A length of the design at `factor` times its size, in whole pixels.
+inline int Scaled(int length, double factor) {
+    return static_cast<int>(std::lround(length * factor));
+}
+// A place of the design at `factor` times its size. Its edges are rounded, not its size, so that
+// controls that meet in the design still meet.
+inline Bounds Scaled(const Bounds& b, double factor) {
+    const int left = Scaled(b.left, factor);
+    const int top = Scaled(b.top, factor);
+    return {left, top, Scaled(b.left + b.width, factor) - left,
+            Scaled(b.top + b.height, factor) - top};
+}
+
+inline constexpr Control kNewFile{"newFile", {8, 5, 249, 21}, "", "", "File pattern"};
+inline constexpr Control kFileList{"fileList", {8, 27, 249, 134}, "", "", "Files to convert"};
 inline constexpr int kFileListItemHeight = 13;
 // Enter presses the default button unless another button has the focus.
 inline constexpr Control kAddButton{
@@ -52,10 +72,14 @@ inline constexpr Control kBrowseButton{
     "browseButton", {264, 32, 65, 21}, "&Browse...", "Open a dialog to browse for files"};
 inline constexpr Control kDeleteButton{
     "deleteButton", {264, 56, 65, 21}, "&Delete", "Remove the selected files from the list"};
-inline constexpr Control kViewButton{"viewButton",
-                                     {264, 80, 65, 21},
-                                     "&View...",
-                                     "Use Notepad to examine each selected file in the list"};
+// View opens Notepad on Windows, and the desktop's text editor elsewhere.
+#ifdef _WIN32
+inline constexpr const char* kViewHint = "Use Notepad to examine each selected file in the list";
+#else
+inline constexpr const char* kViewHint =
+    "Use the text editor to examine each selected file in the list";
+#endif
+inline constexpr Control kViewButton{"viewButton", {264, 80, 65, 21}, "&View...", kViewHint};
 inline constexpr Control kClearAllButton{
     "clearAllButton", {264, 104, 65, 21}, "&Clear All", "Remove all files from the list"};
 inline constexpr Control kConvertFrom{
@@ -64,14 +88,17 @@ inline constexpr std::array<const char*, 4> kConvertFromItems{"Unix", "Macintosh
                                                               "Auto Detect"};
 inline constexpr Control kConvertTo{"convertTo", {440, 0, 97, 103}, " To ", "Output file format"};
 inline constexpr std::array<const char*, 3> kConvertToItems{"Unix", "Macintosh", "DOS (PC)"};
+// The height of each radio button in the two groups.
+inline constexpr int kRadioItemHeight = 17;
 inline constexpr Control kTestMode{
     "testMode",
     {448, 112, 89, 17},
     "&Test mode",
     "Append '.tLv' to filename of output file instead of overwriting the original file"};
 inline constexpr Control kBeginButton{"beginButton", {336, 136, 201, 25}, "&Start Conversion", ""};
-// Simple text only, no size grip; disabled, so that it ignores the mouse, yet drawn as enabled.
-inline constexpr Control kStatusBar{"statusBar", {0, 168, 543, 19}, "", ""};
+// Simple text only, no size grip; it ignores the mouse. It stays enabled, for a screen reader
+// tells a disabled control as unavailable.
+inline constexpr Control kStatusBar{"statusBar", {0, 168, 543, 19}, "", "", "Status"};
 
 inline constexpr const Control* kDefaultButton = &kAddButton;
 inline constexpr std::array<const Control*, 11> kTabOrder{

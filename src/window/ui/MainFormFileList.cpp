@@ -43,23 +43,19 @@ void TmainForm::addButtonClick() {
     // to a person.
     SortAsListed(names);
     for (std::string& name : names) name.insert(0, prefix);
-    fileList.AddAll(names);
+    fileList.AddStrings(names);
 }
 
 void TmainForm::browseButtonClick() {
     bool chosen = false;
     Modal([&] { chosen = OpenDialog1.Execute(); });
     if (!chosen) return;
-    std::vector<std::string> files;
-    for (const std::string& file : OpenDialog1.Files) files.push_back(ExpandFileName(file));
-    fileList.AddAll(files);
+    AddFiles(OpenDialog1.Files);
 }
 
 bool TmainForm::AppMessage(const TMessage& message) {
     if (message.kind != TMessage::Kind::DropFiles) return false;
-    std::vector<std::string> files;
-    for (const std::string& file : message.droppedFiles) files.push_back(ExpandFileName(file));
-    fileList.AddAll(files);
+    AddFiles(message.droppedFiles);
     return true;
 }
 
@@ -67,15 +63,18 @@ void TmainForm::AddCommandLineFiles(const std::vector<std::string>& argv) {
     // An empty argument names no file; listed, it would only fail when converted.
     std::vector<std::string> files;
     for (std::size_t i = 1; i < argv.size(); ++i)
-        if (!argv[i].empty()) files.push_back(ExpandFileName(argv[i]));
-    fileList.AddAll(files);
+        if (!argv[i].empty()) files.push_back(argv[i]);
+    AddFiles(files);
 }
 
-void TmainForm::deleteAction() {
-    // Downwards, so that the entries still to look at keep their indices.
-    for (std::size_t i = fileList.Count(); i-- > 0;)
-        if (fileList.Selected(i)) fileList.Delete(i);
+void TmainForm::AddFiles(const std::vector<std::string>& files) {
+    std::vector<std::string> absolute;
+    absolute.reserve(files.size());
+    for (const std::string& file : files) absolute.push_back(ExpandFileName(file));
+    fileList.AddStrings(absolute);
 }
+
+void TmainForm::deleteAction() { fileList.DeleteSelected(); }
 
 void TmainForm::deleteButtonClick() { deleteAction(); }
 
@@ -92,7 +91,8 @@ void TmainForm::viewButtonClick() {
     std::vector<std::string> selected;
     for (std::size_t i = 0; i < fileList.Count(); ++i)
         if (fileList.Selected(i)) selected.push_back(fileList.Item(i));
-    if (!selected.empty()) ShellRequest("notepad.exe", selected, "", SW_SHOW);
+    if (!selected.empty() && !ShellRequest("notepad.exe", selected, "", SW_SHOW))
+        ShowStatusText("No text editor was found to view the selected files");
 }
 
 }  // namespace tarvelin

@@ -16,7 +16,8 @@ std::string AboutText() {
 }  // namespace
 
 void TmainForm::OpenDocument(const std::string& document) {
-    ShellRequest(document, {""}, "", SW_SHOW);
+    if (!ShellRequest(document, {""}, "", SW_SHOW))
+        ShowStatusText("No program was found to open " + document);
 }
 
 void TmainForm::Exit1Click() { Window.Close(); }

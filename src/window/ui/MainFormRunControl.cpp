@@ -27,9 +27,18 @@ void TmainForm::SetToBegin() {
     for (TControl* control : RunStateControls()) control->SetEnabled(true);
     beginButton.SetKind(TBitBtn::bkOK);
     beginButton.SetCaption("&Start Conversion");
+    // Back where the run found it, unless the user has moved it on since.
+    if (focusBeforeRun_ != nullptr && beginButton.Focused()) focusBeforeRun_->SetFocus();
+    focusBeforeRun_ = nullptr;
 }
 
 void TmainForm::SetToStop() {
+    // A control that is disabled with the focus would hand it on to the next enabled one, Test
+    // mode, where a Space meant for Stop unticks the box in the middle of the run. Stop takes it.
+    focusBeforeRun_ = nullptr;
+    for (TControl* control : RunStateControls())
+        if (control->Focused()) focusBeforeRun_ = control;
+    if (focusBeforeRun_ != nullptr) beginButton.SetFocus();
     for (TControl* control : RunStateControls()) control->SetEnabled(false);
     beginButton.SetKind(TBitBtn::bkCancel);
     beginButton.SetCaption("&Stop Conversion");
@@ -84,7 +93,7 @@ void TmainForm::ReportFailures(const RunSummary& summary) {
     if (details == text) details.clear();
     Application.Post([this, alive = alive_, text = std::move(text), details = std::move(details)] {
         // A window that has closed meanwhile has no one left to tell.
-        if (*alive && !closed_) Inform(text, details);
+        if (*alive && !closed_) Modal([&] { Window.ShowWarning("Warning", text, details); });
     });
 }
 

@@ -21,6 +21,8 @@ class Win32PushButton : public Button, public Win32Control {
                         parent.layout.Place(design.bounds), design.caption);
     }
     void SetEnabled(bool enabled) override { Enable(hwnd_, enabled); }
+    bool Focused() const override { return FocusIsHere(); }
+    void SetFocus() override { ::SetFocus(hwnd_); }
     void SetCaption(const std::string& caption) override { SetWindowTextUtf8(hwnd_, caption); }
     void Command(WORD code, HWND /*from*/) override {
         if (code == BN_CLICKED && ::IsWindowEnabled(hwnd_) && Pressable() && this->OnClick)

@@ -34,6 +34,8 @@ class Win32Control {
     // A control that is disabled while it has the focus passes the focus on to the next one, as
     // in a dialog, so that the keyboard still reaches the window.
     static void Enable(HWND control, bool enabled);
+    // Whether the keys go to the control now.
+    bool FocusIsHere() const { return ::GetFocus() == hwnd_; }
 
     HWND hwnd_ = nullptr;
 };

@@ -12,6 +12,8 @@ class Win32Edit final : public TEdit, public Win32Control {
     std::string Text() const override { return WindowText(hwnd_); }
     void SetText(const std::string& text) override { SetWindowTextUtf8(hwnd_, text); }
     void SetEnabled(bool enabled) override { Enable(hwnd_, enabled); }
+    bool Focused() const override { return FocusIsHere(); }
+    void SetFocus() override { ::SetFocus(hwnd_); }
 };
 
 }  // namespace tarvelin

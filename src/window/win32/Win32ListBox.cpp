@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "Win32AccessibleName.h"
 #include "Win32EventGuard.h"
 #include "Win32Keys.h"
 #include "engine/io/Exceptions.h"
@@ -23,6 +24,7 @@ Win32ListBox::Win32ListBox(const Win32Parent& parent, int id, const design::Cont
                         WS_EX_CLIENTEDGE, parent.layout.Place(design.bounds), "");
     ::SendMessageW(hwnd_, LB_SETITEMHEIGHT, 0, parent.layout.Scale(itemHeight));
     ::SetWindowSubclass(hwnd_, KeyProc, kKeySubclass, reinterpret_cast<DWORD_PTR>(this));
+    SetAccessibleName(hwnd_, design.accessibleName);
 }
 
 Win32ListBox::~Win32ListBox() { ::RemoveWindowSubclass(hwnd_, KeyProc, kKeySubclass); }
@@ -54,7 +56,7 @@ void Win32ListBox::Add(const std::string& item) {
         throw Exception("The list cannot take " + item + ": it is full");
 }
 
-void Win32ListBox::AddAll(const std::vector<std::string>& items) {
+void Win32ListBox::AddStrings(const std::vector<std::string>& items) {
     std::vector<std::wstring> texts;
     texts.reserve(items.size());
     std::size_t characters = 0;

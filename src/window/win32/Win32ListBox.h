@@ -17,10 +17,12 @@ class Win32ListBox final : public TListBox, public Win32Control {
     bool Selected(std::size_t index) const override;
     void Add(const std::string& item) override;
     // With the list's drawing held, and room made for all of them at once.
-    void AddAll(const std::vector<std::string>& items) override;
+    void AddStrings(const std::vector<std::string>& items) override;
     void Delete(std::size_t index) override;
     void Clear() override;
     void SetEnabled(bool enabled) override { Enable(hwnd_, enabled); }
+    bool Focused() const override { return FocusIsHere(); }
+    void SetFocus() override { ::SetFocus(hwnd_); }
 
   private:
     static LRESULT CALLBACK KeyProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,

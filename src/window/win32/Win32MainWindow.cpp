@@ -294,6 +294,11 @@ void Win32MainWindow::ShowInformation(const std::string& title, const std::strin
     Win32MessageBox::Show(hwnd_, Win32MessageBox::Icon::Information, title, text, details);
 }
 
+void Win32MainWindow::ShowWarning(const std::string& title, const std::string& text,
+                                  const std::string& details) {
+    Win32MessageBox::Show(hwnd_, Win32MessageBox::Icon::Warning, title, text, details);
+}
+
 void Win32MainWindow::ShowError(const std::string& title, const std::string& text) {
     Win32MessageBox::Show(hwnd_, Win32MessageBox::Icon::Error, title, text);
 }

@@ -49,6 +49,8 @@ class Win32MainWindow final : public TForm {
     using TForm::ShowInformation;
     void ShowInformation(const std::string& title, const std::string& text,
                          const std::string& details) override;
+    void ShowWarning(const std::string& title, const std::string& text,
+                     const std::string& details) override;
     void ShowError(const std::string& title, const std::string& text) override;
     // Every box and dialog of the program's own that is up is cancelled: a box of one button
     // returns as if it had been pressed, the open dialog as if cancelled.

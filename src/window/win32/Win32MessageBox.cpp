@@ -159,12 +159,15 @@ void Win32MessageBox::Show(HWND owner, Icon icon, const std::string& title, cons
         return;
     }
     if (!details.empty()) {
-        ShowWithDetails(owner,
-                        ::LoadIconW(nullptr, icon == Icon::Error ? IDI_ERROR : IDI_INFORMATION),
-                        title, text, details);
+        const LPCWSTR picture = icon == Icon::Error     ? IDI_ERROR
+                                : icon == Icon::Warning ? IDI_WARNING
+                                                        : IDI_INFORMATION;
+        ShowWithDetails(owner, ::LoadIconW(nullptr, picture), title, text, details);
         return;
     }
-    const UINT kind = icon == Icon::Error ? MB_ICONERROR : MB_ICONINFORMATION;
+    const UINT kind = icon == Icon::Error     ? MB_ICONERROR
+                      : icon == Icon::Warning ? MB_ICONWARNING
+                                              : MB_ICONINFORMATION;
     ::MessageBoxW(owner, Utf8ToWide(text).c_str(), Utf8ToWide(title).c_str(),
                   MB_OK | kind | (owner == nullptr ? MB_TASKMODAL : 0));
 }

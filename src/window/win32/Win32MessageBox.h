@@ -12,7 +12,7 @@ namespace tarvelin {
 // answered at once instead of shown; the boxes answered so are kept for them.
 class Win32MessageBox {
   public:
-    enum class Icon { Information, Error };
+    enum class Icon { Information, Warning, Error };
     struct Shown {
         Icon icon;
         std::string title;

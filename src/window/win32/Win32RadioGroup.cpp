@@ -5,7 +5,6 @@
 namespace tarvelin {
 
 namespace {
-constexpr int kItemHeight = 17;
 constexpr int kItemMargin = 8;
 }  // namespace
 
@@ -19,7 +18,7 @@ Win32RadioGroup::Win32RadioGroup(const Win32Parent& parent, int id, const design
     const int bottom = box.bottom - layout.Scale(4);
     const int count = static_cast<int>(items.size());
     const int step = count > 0 ? (bottom - top) / count : 0;
-    const int height = std::min(step, layout.Scale(kItemHeight));
+    const int height = std::min(step, layout.Scale(design::kRadioItemHeight));
     for (int i = 0; i < count; ++i) {
         const int y = top + i * step + (step - height) / 2;
         const RECT place{box.left + layout.Scale(kItemMargin), y,
@@ -41,6 +40,14 @@ int Win32RadioGroup::ItemIndex() const {
 void Win32RadioGroup::SetEnabled(bool enabled) {
     for (const HWND button : buttons_) Enable(button, enabled);
     ::EnableWindow(hwnd_, enabled ? TRUE : FALSE);
+}
+
+bool Win32RadioGroup::Focused() const {
+    return std::find(buttons_.begin(), buttons_.end(), ::GetFocus()) != buttons_.end();
+}
+
+void Win32RadioGroup::SetFocus() {
+    if (!buttons_.empty()) ::SetFocus(buttons_[static_cast<std::size_t>(std::max(ItemIndex(), 0))]);
 }
 
 void Win32RadioGroup::Command(WORD code, HWND /*from*/) {

@@ -17,6 +17,9 @@ class Win32RadioGroup final : public TRadioGroup, public Win32Control {
     int ItemIndex() const override;
     int ItemCount() const override { return static_cast<int>(buttons_.size()); }
     void SetEnabled(bool enabled) override;
+    // The focus is on one of the buttons; it goes in at the one Tab stops at.
+    bool Focused() const override;
+    void SetFocus() override;
     void Command(WORD code, HWND from) override;
     const std::vector<HWND>& Buttons() const { return buttons_; }
 

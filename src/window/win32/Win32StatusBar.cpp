@@ -4,14 +4,25 @@
 
 #include <vector>
 
+#include "Win32AccessibleName.h"
 #include "Win32Frame.h"
 #include "engine/io/WinStrings.h"
 
 namespace tarvelin {
 
 namespace {
-constexpr UINT_PTR kTimerSubclass = 1;
+
+constexpr UINT_PTR kMouseSubclass = 1;
+constexpr UINT_PTR kTimerSubclass = 2;
 constexpr UINT_PTR kDrawTimer = 0x7A71;
+
+LRESULT CALLBACK MouseThrough(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                              UINT_PTR /*id*/, DWORD_PTR /*data*/) {
+    if (message == WM_NCHITTEST) return HTTRANSPARENT;
+    if (message == WM_NCDESTROY) ::RemoveWindowSubclass(window, MouseThrough, kMouseSubclass);
+    return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
 }  // namespace
 
 Win32StatusBar::Win32StatusBar(const Win32Parent& parent, int id, const design::Control& design) {
@@ -19,7 +30,10 @@ Win32StatusBar::Win32StatusBar(const Win32Parent& parent, int id, const design::
     hwnd_ = CreateChild(parent, id, STATUSCLASSNAMEW, CCS_NOPARENTALIGN | CCS_NORESIZE, 0,
                         parent.layout.Place(design.bounds), "");
     ::SendMessageW(hwnd_, SB_SIMPLE, TRUE, 0);
-    ::EnableWindow(hwnd_, FALSE);
+    // It ignores the mouse, which goes to the window below it, yet stays enabled: a screen
+    // reader tells a disabled control as unavailable.
+    ::SetWindowSubclass(hwnd_, MouseThrough, kMouseSubclass, 0);
+    SetAccessibleName(hwnd_, design.accessibleName);
     ::SetWindowSubclass(hwnd_, TimerProc, kTimerSubclass, reinterpret_cast<DWORD_PTR>(this));
 }
 

@@ -9,8 +9,8 @@
 
 namespace tarvelin {
 
-// The status bar in simple-text mode, without a size grip. Disabled, so that it ignores the
-// mouse; its text is drawn all the same.
+// The status bar in simple-text mode, without a size grip. It ignores the mouse; a screen reader
+// knows it as "Status".
 class Win32StatusBar final : public TStatusBar, public Win32Control {
   public:
     Win32StatusBar(const Win32Parent& parent, int id, const design::Control& design);

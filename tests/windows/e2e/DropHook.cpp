@@ -1,8 +1,8 @@
 // Loaded into the window's process by the end-to-end helper's message hooks: there it makes a
 // drop of the names the helper left in shared memory, as the shell makes one in the process it
 // drops on (a drop handle is memory of the process that reads it), and posts it to the window;
-// and it tells the helper when the status bar is given the text the helper waits for, which no
-// other process can read from the bar.
+// and it tells the helper when the status bar is given a text that begins with the one the helper
+// waits for, which no other process can read from the bar.
 #include <windows.h>
 // <shlobj.h> needs <windows.h> before it.
 #include <shlobj.h>
@@ -54,7 +54,9 @@ extern "C" __declspec(dllexport) LRESULT CALLBACK
         const auto* wanted =
             static_cast<const WatchedStatus*>(::MapViewOfFile(watched, FILE_MAP_READ, 0, 0, 0));
         if (wanted != nullptr) {
-            if (std::wcscmp(wanted->text, reinterpret_cast<const wchar_t*>(message->lParam)) == 0)
+            const std::size_t length = std::wcslen(wanted->text);
+            if (std::wcsncmp(wanted->text, reinterpret_cast<const wchar_t*>(message->lParam),
+                             length) == 0)
                 if (const HANDLE seen = ::OpenEventW(EVENT_MODIFY_STATE, FALSE, kStatusSeen)) {
                     ::SetEvent(seen);
                     ::CloseHandle(seen);

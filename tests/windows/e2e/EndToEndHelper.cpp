@@ -6,7 +6,8 @@
 //   where-close-box      the same for the close box of the window's caption, where the program
 //                        draws its caption itself (the window manager does not)
 //   watch-status TEXT    writes "watching" once it watches the status bar, then "seen" once the
-//                        window gives the bar that text; status 1 if that takes over a minute
+//                        window gives the bar a text that begins with TEXT; status 1 if that
+//                        takes over a minute
 //   convert-in-window PROGRAM FOLDER
 //                        starts the window program in FOLDER, lists the folder's files by Add
 //                        (its pattern: the folder's *.*, unless the settings have another),

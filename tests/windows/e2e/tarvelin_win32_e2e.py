@@ -203,7 +203,8 @@ class Copy:
         self.desktop.tool("xdotool", "mousemove", *where, "click", "1")
 
     def watch_status(self, text):
-        """Starts watching the status bar; the result's `seen()` returns once it shows `text`."""
+        """Starts watching the status bar; the result's `seen()` returns once it shows a text
+        that begins with `text`."""
         watcher = self.desktop.spawn(["wine", os.environ["TARVELIN_HELPER"], "watch-status",
                                       text], stdout=subprocess.PIPE, text=True)
         if watcher.stdout.readline().strip() != "watching":

@@ -36,7 +36,7 @@ class Form : public WindowTest {
     Form() {
         form.CreateRegistry = [](TRootKey) { return std::make_unique<NoRegistry>(); };
         form.ShellRequest = [](const std::string&, const std::vector<std::string>&,
-                               const std::string&, int) {};
+                               const std::string&, int) { return true; };
     }
 
     // Runs the message loop until `done` holds, or fails after a generous while.
@@ -110,6 +110,26 @@ TEST_F(Form, RunStatesSwitchTheNineControlsTheGlyphAndTheCaption) {
     EXPECT_EQ(window.beginButton->Kind(), TBitBtn::bkOK);
 }
 
+// The system's controls: a run disables the field that has the focus, which would pass it on
+// to Test mode; Stop takes it instead, and the field has it back when the run is over.
+TEST_F(Form, RunGivesTheFocusOfADisabledControlToStopAndBack) {
+    form.SetToBegin();
+    window.newFile->SetFocus();
+    ASSERT_TRUE(window.newFile->Focused());
+    form.SetToStop();
+    EXPECT_EQ(::GetFocus(), window.beginButton->Handle());
+    form.SetToBegin();
+    EXPECT_EQ(::GetFocus(), window.newFile->Handle());
+    // A group has the focus at its selected button.
+    window.convertTo->SetItemIndex(kMacintosh);
+    window.convertTo->SetFocus();
+    EXPECT_EQ(::GetFocus(), window.convertTo->Buttons()[kMacintosh]);
+    form.SetToStop();
+    EXPECT_TRUE(window.beginButton->Focused());
+    form.SetToBegin();
+    EXPECT_TRUE(window.convertTo->Focused());
+}
+
 TEST_F(Form, StartClickedConvertsTheListOnTheWorkerAndComesBackIdle) {
     form.SetToBegin();
     ListFiles(3);
@@ -119,7 +139,8 @@ TEST_F(Form, StartClickedConvertsTheListOnTheWorkerAndComesBackIdle) {
     Click(window.beginButton->Handle());
     ASSERT_TRUE(form.Running());
     LoopUntil([this] { return !form.Running(); });
-    EXPECT_EQ(window.statusBar->SimpleText(), "Complete");
+    EXPECT_EQ(window.statusBar->SimpleText(),
+              "Complete - results written beside each file as NAME.tLv");
     for (int i = 0; i < 3; ++i) {
         const std::string name = folder.Path("f" + std::to_string(i) + ".txt");
         EXPECT_EQ(ReadBytes(name + ".tLv"), "one\r\ntwo\r\n");
@@ -175,7 +196,8 @@ TEST_F(Form, CloseDuringARunStopsAndWaitsForTheWorkerServingItsCalls) {
     // The close returned only after the worker's last call had put the window back to idle.
     EXPECT_FALSE(form.Running());
     const std::string status = window.statusBar->SimpleText();
-    EXPECT_TRUE(status == "Interrupted" || status == "Complete") << status;
+    EXPECT_TRUE(status.starts_with("Interrupted after ") || status.starts_with("Complete"))
+        << status;
     EXPECT_FALSE(::IsWindowVisible(window.Handle()));
     Pump();
     EXPECT_TRUE(application.Terminated());

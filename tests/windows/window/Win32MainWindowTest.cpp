@@ -2,6 +2,7 @@
 #include <windows.h>
 // <shellapi.h> needs <windows.h> before it.
 #include <commctrl.h>
+#include <oleacc.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -62,8 +63,46 @@ TEST_F(MainWindow, ClientAreaIsTheDesignsBelowTheMenuFixedWithoutMaximiseBox) {
     EXPECT_EQ(status.right, client.right);
     EXPECT_EQ(status.bottom - status.top, layout.Scale(design::kStatusBar.bounds.height));
     EXPECT_TRUE(::SendMessageW(window.statusBar->Handle(), SB_ISSIMPLE, 0, 0));
-    EXPECT_FALSE(::IsWindowEnabled(window.statusBar->Handle()));
+    // It ignores the mouse, yet a screen reader must not hear it as unavailable.
+    EXPECT_TRUE(::IsWindowEnabled(window.statusBar->Handle()));
+    EXPECT_EQ(::SendMessageW(window.statusBar->Handle(), WM_NCHITTEST, 0, 0), HTTRANSPARENT);
     EXPECT_FALSE(::IsWindowVisible(window.Handle()));
+}
+
+// What a screen reader asks of each control through Active Accessibility: its name, which for the
+// controls without a caption of their own comes from the design (the pattern field's text is no
+// name). The roles are the system's own for each class of control (Wine's objects report the
+// generic client role for most).
+TEST_F(MainWindow, EveryControlHasANameForAScreenReader) {
+    window.newFile->SetText("C:\\data\\*.txt");
+    const std::pair<HWND, std::string> expected[] = {
+        {window.newFile->Handle(), "File pattern"},
+        {window.fileList->Handle(), "Files to convert"},
+        {window.statusBar->Handle(), "Status"},
+        {window.addButton->Handle(), "Add"},
+        {window.testMode->Handle(), "Test mode"},
+        {window.beginButton->Handle(), "Start Conversion"},
+    };
+    for (const auto& [control, expectedName] : expected) {
+        SCOPED_TRACE(expectedName);
+        IAccessible* accessible = nullptr;
+        ASSERT_EQ(
+            ::AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), IID_IAccessible,
+                                         reinterpret_cast<void**>(&accessible)),
+            S_OK);
+        VARIANT self;
+        ::VariantInit(&self);
+        self.vt = VT_I4;
+        self.lVal = CHILDID_SELF;
+        BSTR name = nullptr;
+        EXPECT_EQ(accessible->get_accName(self, &name), S_OK);
+        EXPECT_EQ(name ? WideToUtf8(name) : std::string(), expectedName);
+        ::SysFreeString(name);
+        // The system's object still answers the rest: the list's entries are its children.
+        long children = -1;
+        EXPECT_EQ(accessible->get_accChildCount(&children), S_OK);
+        accessible->Release();
+    }
 }
 
 TEST_F(MainWindow, ControlsSitWhereTheDesignPutsThem) {

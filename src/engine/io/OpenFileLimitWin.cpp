@@ -1,0 +1,9 @@
+#include "OpenFileLimit.h"
+
+namespace tarvelin {
+
+// Windows has no such limit for the handles a batch keeps.
+void RaiseOpenFileLimit() {}
+void RestoreOpenFileLimit() {}
+
+}  // namespace tarvelin
