@@ -12,6 +12,7 @@
 #include "InOrderWindow.h"
 #include "ParallelConvert.h"
 #include "engine/io/MemoryStream.h"
+#include "engine/io/OpenFileLimit.h"
 #include "engine/io/OutputBatch.h"
 #include "engine/io/SafeFile.h"
 #include "engine/io/ThreadPool.h"
@@ -133,6 +134,9 @@ class BatchRun {
           // One batch is put in place while the next is flushed and the workers finish a third.
           window_(files.size(), 3 * perFlush_),
           releaser_(batch.threads) {
+        // Before the threads start, whose opens would each wait for all of them while the table
+        // of descriptors grows.
+        ReserveDescriptors(OpenFilesFor(perFlush_));
         // No more workers than files; fewer than asked for still convert every file.
         const auto wanted =
             static_cast<unsigned>(std::min<std::size_t>(batch.threads, files.size()));

@@ -7,17 +7,27 @@
 
 namespace tarvelin {
 
+namespace {
+
+// Each file keeps up to four descriptors open (its folder, the folder its links lead to, itself,
+// its output) from the moment it is opened until it is released, which spans up to seven
+// batches (three in flight, one in place waiting for its flush, one being reported, two being
+// released); the program needs some of its own.
+constexpr rlim_t kReserved = 64;
+constexpr rlim_t kPerFile = 7 * 4;
+
+}  // namespace
+
+std::size_t OpenFilesFor(std::size_t filesPerFlush) {
+    return static_cast<std::size_t>(kReserved + kPerFile * filesPerFlush);
+}
+
 // Beyond eight, the threads wait for the folder's lock and the disk rather than work.
 BatchOptions FastBatchOptions() {
     BatchOptions options;
     options.threads = std::min(UsableCpus(), 8u);
-    // Each file keeps up to four descriptors open (its folder, the folder its links lead to,
-    // itself, its output) from the moment it is opened until it is released, which spans up to
-    // seven batches (three in flight, one in place waiting for its flush, one being reported,
-    // two being released); the program needs some of its own. The programs raise their soft
-    // limit in main (RaiseOpenFileLimit), since the usual 1024 allows batches of about 30 files.
-    constexpr rlim_t kReserved = 64;
-    constexpr rlim_t kPerFile = 7 * 4;
+    // The programs raise their soft limit in main (RaiseOpenFileLimit), since the usual 1024
+    // allows batches of about 30 files.
     constexpr rlim_t kMostPerFlush = 1024;
     rlimit limit{};
     const rlim_t open = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 256;
