@@ -112,8 +112,8 @@ struct Batch {
 //   flush    each output's data durable by its own flush, many at once (FlushData), while the
 //            batch before takes its names
 //   place    the outputs take their names, in order (PutInPlace)
-//   names    the names made durable (FlushNames), while the next batch's data is flushed
-//   report   in order, once its names are durable
+//   names    the names made durable (FlushNames), while the next batch takes its names
+//   report   in order, once its names are durable and the next batch has taken its names
 // The caller's thread takes each batch from the hand-on through the reporting, the flushes
 // running in the background; a large file is converted there alone, with all the threads its
 // conversion pays for.
@@ -161,17 +161,13 @@ class BatchRun {
     void Run() {
         std::optional<Batch> unreported;  // in place, its names being flushed
         std::optional<Batch> next;        // its data being flushed
-        while (!StopWanted()) {
+        for (;;) {
             if (!next) {
                 if (Handed() == jobs_.size()) break;
                 next = NextBatch();
                 FlushInBackground(*next, FlushData);
             }
             next->flush->Wait();
-            if (unreported) {
-                Report(*unreported);
-                unreported.reset();
-            }
             // The files converted meanwhile go unused: nothing is in place that is not reported.
             if (StopWanted()) break;
             Batch placing = std::move(*next);
@@ -182,6 +178,8 @@ class BatchRun {
             PutInPlace(*placing.outputs);
             Placed(placing);
             FlushInBackground(placing, FlushNames);
+            // The batch before's names were flushed while this one took its names.
+            if (unreported) Report(*unreported);
             unreported = std::move(placing);
         }
         if (unreported) Report(*unreported);
