@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -108,13 +109,14 @@ struct Batch {
 //   open     one file at a time, in order, by whichever worker is free; a name on its way that
 //            an earlier output will take (BusyNames) makes it wait until that one is in place
 //   convert  read, convert and write the output, on that worker, while the next file opens
-//   hand on  a run of finished files in order (InOrderWindow) becomes a batch
-//   flush    each output's data durable by its own flush, many at once (FlushData), while the
-//            batch before takes its names
+//   hand on  a run of finished files in order (InOrderWindow) becomes a batch, by the worker
+//            that finished its last file
+//   flush    each output's data durable by its own flush, many at once (FlushData), at once
+//            for up to two batches ahead of the one taking its names
 //   place    the outputs take their names, in order (PutInPlace)
 //   names    the names made durable (FlushNames), while the next batch takes its names
 //   report   in order, once its names are durable and the next batch has taken its names
-// The caller's thread takes each batch from the hand-on through the reporting, the flushes
+// The caller's thread takes each batch from its flush through the reporting, the flushes
 // running in the background; a large file is converted there alone, with all the threads its
 // conversion pays for.
 class BatchRun {
@@ -160,24 +162,15 @@ class BatchRun {
 
     void Run() {
         std::optional<Batch> unreported;  // in place, its names being flushed
-        std::optional<Batch> next;        // its data being flushed
         for (;;) {
-            if (!next) {
-                if (Handed() == jobs_.size()) break;
-                next = NextBatch();
-                FlushInBackground(*next, FlushData);
-            }
-            next->flush->Wait();
+            std::optional<Batch> placing = NextBatch();
+            if (!placing) break;
+            placing->flush->Wait();
             // The files converted meanwhile go unused: nothing is in place that is not reported.
             if (StopWanted()) break;
-            Batch placing = std::move(*next);
-            // The next batch's data is flushed while this one takes its names. Only a batch that
-            // is ready: one that waits for these names would wait for ever.
-            next = ReadyBatch();
-            if (next) FlushInBackground(*next, FlushData);
-            PutInPlace(*placing.outputs);
-            Placed(placing);
-            FlushInBackground(placing, FlushNames);
+            PutInPlace(*placing->outputs);
+            Placed(*placing);
+            FlushInBackground(*placing, FlushNames);
             // The batch before's names were flushed while this one took its names.
             if (unreported) Report(*unreported);
             unreported = std::move(placing);
@@ -187,11 +180,6 @@ class BatchRun {
 
   private:
     bool StopWanted() const { return stopWanted_ && stopWanted_(); }
-
-    std::size_t Handed() {
-        const std::lock_guard lock(mutex_);
-        return window_.Handed();
-    }
 
     void Work() {
         TMemoryStream input;  // reused from file to file
@@ -217,7 +205,7 @@ class BatchRun {
                 if (opened) {
                     ++next_;
                     jobs_[i].opened = true;
-                    WakeCallerIfReady();
+                    HandOnReady();
                 }
             }
             openTurn_.notify_one();
@@ -227,7 +215,7 @@ class BatchRun {
             if (!job.error) Convert(job, input, 1);
             const std::lock_guard lock(mutex_);
             window_.Finish(i);
-            WakeCallerIfReady();
+            HandOnReady();
         }
     }
 
@@ -256,7 +244,7 @@ class BatchRun {
             // Everything before this file is opened: once that is in place, nothing is busy.
             std::unique_lock lock(mutex_);
             waitingAt_ = i;
-            WakeCallerIfReady();
+            HandOnReady();
             namesFreed_.wait(lock, [&] { return stop_ || window_.Released() >= i; });
             waitingAt_ = kNobody;
             if (stop_) return false;
@@ -295,10 +283,18 @@ class BatchRun {
         return ready ? end : 0;
     }
 
-    // With the lock held: only the caller's thread waits for a batch, and it is woken only when
-    // it has one.
-    void WakeCallerIfReady() {
-        if (LargeIsNext() || ReadyEnd() != 0) batchReady_.notify_one();
+    // With the lock held: hands on each batch that is ready and starts flushing its data, as
+    // long as fewer than kFlushedAhead wait for the caller's thread; which waits for nothing
+    // else, apart from a large file that is next in order, which it converts itself.
+    void HandOnReady() {
+        while (flushed_.size() < kFlushedAhead) {
+            const std::size_t end = ReadyEnd();
+            if (end == 0) break;
+            flushed_.push_back(HandOn(end));
+            FlushInBackground(flushed_.back(), FlushData);
+            batchReady_.notify_one();
+        }
+        if (flushed_.empty() && LargeIsNext()) batchReady_.notify_one();
     }
 
     static void FlushInBackground(Batch& batch, void (*stage)(OutputList&)) {
@@ -319,28 +315,29 @@ class BatchRun {
         return {from, end, std::make_unique<OutputList>(std::move(outputs)), nullptr};
     }
 
-    // The next batch where one is ready now.
-    std::optional<Batch> ReadyBatch() {
-        const std::lock_guard lock(mutex_);
-        const std::size_t end = ReadyEnd();
-        if (end == 0) return std::nullopt;
-        return HandOn(end);
-    }
-
-    // The next batch, once it is ready. A large file is converted here, alone, once everything
-    // before it is handed on.
-    Batch NextBatch() {
+    // The next batch, its data's flush started, once there is one; none once every file has
+    // been handed on. A large file is converted here, alone, once everything before it is
+    // handed on.
+    std::optional<Batch> NextBatch() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            std::size_t end = 0;
-            batchReady_.wait(lock, [&] { return (end = ReadyEnd()) != 0 || LargeIsNext(); });
-            if (end != 0) return HandOn(end);
+            batchReady_.wait(lock, [&] {
+                return !flushed_.empty() || LargeIsNext() || window_.Handed() == jobs_.size();
+            });
+            if (!flushed_.empty()) {
+                Batch next = std::move(flushed_.front());
+                flushed_.pop_front();
+                HandOnReady();
+                return next;
+            }
+            if (window_.Handed() == jobs_.size()) return std::nullopt;
             const std::size_t i = window_.Handed();
             lock.unlock();
             TMemoryStream input;
             Convert(jobs_[i], input, 0);
             lock.lock();
             window_.Finish(i);
+            HandOnReady();
         }
     }
 
@@ -377,6 +374,8 @@ class BatchRun {
 
     static constexpr std::size_t kNobody = static_cast<std::size_t>(-1);
     static constexpr std::size_t kFirstBatch = 64;
+    // Batches whose data is flushed ahead of the one taking its names: the next two.
+    static constexpr std::size_t kFlushedAhead = 2;
 
     const std::vector<std::string>& files_;
     const LineBreakStyle fromIndex_;
@@ -399,7 +398,8 @@ class BatchRun {
     bool opening_ = false;
     std::size_t waitingAt_ = kNobody;
     InOrderWindow window_;
-    std::size_t batches_ = 0;  // handed on so far
+    std::size_t batches_ = 0;    // handed on so far
+    std::deque<Batch> flushed_;  // handed on, their data being flushed, in order
 
     // After the jobs, whose outputs they hold: done with before the jobs go.
     Releaser releaser_;
