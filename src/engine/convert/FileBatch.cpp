@@ -31,11 +31,12 @@ struct Finished {
 // Closes what the batch is done with. Closing a replaced file frees its old blocks, which on
 // some disks means waiting for the device to discard them, and the device takes several such
 // requests at once: so several threads of the pool do it, away from the threads that convert,
-// each taking a few files at a time.
+// each taking a few files at a time. The caller's thread hands files over without waiting,
+// unless more than a bound of them are still open.
 class Releaser {
   public:
-    // At most `threads` portions are being closed at once, which bounds the files kept open.
-    explicit Releaser(unsigned threads) : most_(std::max(threads, 1u)) {}
+    // Closes on up to `threads` threads at once; at most `most` files wait to be closed.
+    Releaser(unsigned threads, std::size_t most) : threads_(std::max(threads, 1u)), most_(most) {}
     ~Releaser() { closing_.Wait(); }
     Releaser(const Releaser&) = delete;
     Releaser& operator=(const Releaser&) = delete;
@@ -48,38 +49,44 @@ class Releaser {
     // Hands over what Release gathered, also less than a portion.
     void HandOver() {
         if (gathered_.empty()) return;
-        {
-            std::unique_lock lock(mutex_);
-            closed_.wait(lock, [this] { return running_ < most_; });
-            ++running_;
-        }
-        auto portion = std::make_shared<std::vector<Finished>>(std::exchange(gathered_, {}));
-        const bool started = closing_.Start([this, portion] {
-            Close(*portion);
-            const std::lock_guard lock(mutex_);
-            --running_;
-            closed_.notify_one();
-        });
-        if (started) return;
-        Close(*portion);
-        const std::lock_guard lock(mutex_);
-        --running_;
+        std::unique_lock lock(mutex_);
+        closed_.wait(lock, [this] { return open_ == 0 || open_ + gathered_.size() <= most_; });
+        open_ += gathered_.size();
+        waiting_.push_back(std::exchange(gathered_, {}));
+        if (running_ == threads_) return;
+        ++running_;
+        lock.unlock();
+        if (!closing_.Start([this] { CloseWaiting(); })) CloseWaiting();
     }
 
   private:
     static constexpr std::size_t kPortion = 32;
 
-    static void Close(std::vector<Finished>& portion) {
-        for (Finished& finished : portion) {
-            finished.output.reset();  // before the source it was made for
-            finished.source.reset();
+    // Closes portions until none waits.
+    void CloseWaiting() {
+        std::unique_lock lock(mutex_);
+        while (!waiting_.empty()) {
+            std::vector<Finished> portion = std::move(waiting_.front());
+            waiting_.pop_front();
+            lock.unlock();
+            for (Finished& finished : portion) {
+                finished.output.reset();  // before the source it was made for
+                finished.source.reset();
+            }
+            lock.lock();
+            open_ -= portion.size();
+            closed_.notify_one();
         }
+        --running_;
     }
 
-    const unsigned most_;
+    const unsigned threads_;
+    const std::size_t most_;
     std::vector<Finished> gathered_;  // only the caller's thread touches it
     std::mutex mutex_;
     std::condition_variable closed_;
+    std::deque<std::vector<Finished>> waiting_;
+    std::size_t open_ = 0;  // handed over, not closed yet
     unsigned running_ = 0;
     TaskGroup closing_;
 };
@@ -135,7 +142,8 @@ class BatchRun {
           jobs_(files.size()),
           // One batch is put in place while the next is flushed and the workers finish a third.
           window_(files.size(), 3 * perFlush_),
-          releaser_(batch.threads) {
+          // The files of two batches, as many as the open-file limit allows for (FastBatchOptions).
+          releaser_(batch.threads, 2 * perFlush_) {
         // Before the threads start, whose opens would each wait for all of them while the table
         // of descriptors grows.
         ReserveDescriptors(OpenFilesFor(perFlush_));
