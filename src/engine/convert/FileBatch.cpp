@@ -113,9 +113,11 @@ struct Batch {
 };
 
 // The stages of a run, each file through them in turn:
-//   open     one file at a time, in order, by whichever worker is free; a name on its way that
-//            an earlier output will take (BusyNames) makes it wait until that one is in place
-//   convert  read, convert and write the output, on that worker, while the next file opens
+//   open     one file at a time, in order, by one worker at a time, a few ahead of the
+//            conversions; a name on its way that an earlier output will take (BusyNames) makes
+//            it wait until that one is in place
+//   convert  read, convert and write the output, on whichever worker takes the opened file,
+//            while the next files open
 //   hand on  a run of finished files in order (InOrderWindow) becomes a batch, by the worker
 //            that finished its last file
 //   flush    each output's data durable by its own flush, many at once (FlushData), at once
@@ -139,6 +141,8 @@ class BatchRun {
           done_(done),
           stopWanted_(batch.stop),
           perFlush_(std::max<std::size_t>(batch.filesPerFlush, 1)),
+          // No more workers than files; fewer than asked for still convert every file.
+          workers_(static_cast<unsigned>(std::min<std::size_t>(batch.threads, files.size()))),
           jobs_(files.size()),
           // One batch is put in place while the next is flushed and the workers finish a third.
           window_(files.size(), 3 * perFlush_),
@@ -147,10 +151,7 @@ class BatchRun {
         // Before the threads start, whose opens would each wait for all of them while the table
         // of descriptors grows.
         ReserveDescriptors(OpenFilesFor(perFlush_));
-        // No more workers than files; fewer than asked for still convert every file.
-        const auto wanted =
-            static_cast<unsigned>(std::min<std::size_t>(batch.threads, files.size()));
-        while (started_ < wanted && workers_.Start([this] { Work(); })) ++started_;
+        while (started_ < workers_ && working_.Start([this] { Work(); })) ++started_;
     }
 
     ~BatchRun() {
@@ -158,9 +159,9 @@ class BatchRun {
             const std::lock_guard lock(mutex_);
             stop_ = true;
         }
-        openTurn_.notify_all();
+        work_.notify_all();
         namesFreed_.notify_all();
-        workers_.Wait();
+        working_.Wait();
     }
 
     BatchRun(const BatchRun&) = delete;
@@ -189,42 +190,58 @@ class BatchRun {
   private:
     bool StopWanted() const { return stopWanted_ && stopWanted_(); }
 
+    // With the lock held: whether a worker may open the next files; one at a time does, a few
+    // ahead of the conversions, so that an opened file waits for a worker rather than a worker
+    // for its turn to open (each turn handed to a sleeping thread cost a wake-up).
+    bool MayOpen() const {
+        return !opening_ && next_ < jobs_.size() && window_.Admits(next_) &&
+               next_ - taken_ < workers_;
+    }
+
     void Work() {
         TMemoryStream input;  // reused from file to file
+        std::unique_lock lock(mutex_);
         for (;;) {
-            std::size_t i;
-            {
-                std::unique_lock lock(mutex_);
-                openTurn_.wait(lock, [this] {
-                    return stop_ || next_ >= jobs_.size() || (!opening_ && window_.Admits(next_));
-                });
-                if (stop_ || next_ >= jobs_.size()) {
-                    lock.unlock();
-                    openTurn_.notify_one();  // the next idle worker ends too
-                    return;
-                }
-                i = next_;
-                opening_ = true;
+            work_.wait(lock, [this] {
+                return stop_ || MayOpen() || taken_ < next_ || taken_ == jobs_.size();
+            });
+            if (stop_ || taken_ == jobs_.size()) break;
+            if (MayOpen()) {
+                if (!OpenAhead(lock)) break;
+                continue;
             }
-            const bool opened = Open(i);
-            {
-                const std::lock_guard lock(mutex_);
-                opening_ = false;
-                if (opened) {
-                    ++next_;
-                    jobs_[i].opened = true;
-                    HandOnReady();
-                }
-            }
-            openTurn_.notify_one();
-            if (!opened) return;
+            const std::size_t i = taken_++;
             Job& job = jobs_[i];
-            if (job.large) continue;
+            if (job.large) continue;  // for the caller's thread
+            lock.unlock();
             if (!job.error) Convert(job, input, 1);
-            const std::lock_guard lock(mutex_);
+            lock.lock();
             window_.Finish(i);
             HandOnReady();
         }
+        lock.unlock();
+        work_.notify_one();  // the next idle worker ends too
+    }
+
+    // With the lock held: opens the next files in order while there is room for them, and wakes
+    // an idle worker for each; false when the batch is stopping.
+    bool OpenAhead(std::unique_lock<std::mutex>& lock) {
+        opening_ = true;
+        bool opened = true;
+        while (opened && next_ < jobs_.size() && window_.Admits(next_) &&
+               next_ - taken_ < workers_) {
+            const std::size_t i = next_;
+            lock.unlock();
+            opened = Open(i);
+            lock.lock();
+            if (!opened) break;
+            ++next_;
+            jobs_[i].opened = true;
+            HandOnReady();
+            work_.notify_one();
+        }
+        opening_ = false;
+        return opened;
     }
 
     // Opens file i unless the batch is stopping; false then.
@@ -360,8 +377,9 @@ class BatchRun {
             const std::lock_guard lock(mutex_);
             window_.Release(batch.to);
             if (waitingAt_ != kNobody) namesFreed_.notify_one();
+            // The window moved on: an idle worker may open the files it now admits.
+            if (MayOpen()) work_.notify_one();
         }
-        openTurn_.notify_one();
     }
 
     // Waits until the batch's names are durable, reports its jobs and hands them to the releaser.
@@ -393,16 +411,18 @@ class BatchRun {
     const OutcomeSink& done_;
     const std::function<bool()> stopWanted_;
     const std::size_t perFlush_;
+    const unsigned workers_;  // asked for: as many files are opened ahead
     TFolderCache folders_;
     std::vector<Job> jobs_;
     BusyNames busy_;
 
     std::mutex mutex_;
-    std::condition_variable openTurn_;    // workers wait for their turn to open the next file
+    std::condition_variable work_;        // workers wait for a file to open or to convert
     std::condition_variable namesFreed_;  // the worker at waitingAt_ waits for the names
     std::condition_variable batchReady_;  // the caller's thread waits for the next batch
     bool stop_ = false;
-    std::size_t next_ = 0;  // the next file to open
+    std::size_t next_ = 0;   // the next file to open
+    std::size_t taken_ = 0;  // the next opened file for a worker to convert
     bool opening_ = false;
     std::size_t waitingAt_ = kNobody;
     InOrderWindow window_;
@@ -412,7 +432,7 @@ class BatchRun {
     // After the jobs, whose outputs they hold: done with before the jobs go.
     Releaser releaser_;
     unsigned started_ = 0;
-    TaskGroup workers_;
+    TaskGroup working_;
 };
 
 // Everything on the caller's thread, each file committed before the next is opened.
