@@ -150,7 +150,7 @@ class BatchRun {
           releaser_(batch.threads, 2 * perFlush_) {
         // Before the threads start, whose opens would each wait for all of them while the table
         // of descriptors grows.
-        ReserveDescriptors(OpenFilesFor(perFlush_));
+        ReserveDescriptors(OpenFilesFor(perFlush_, files.size()));
         while (started_ < workers_ && working_.Start([this] { Work(); })) ++started_;
     }
 

@@ -7,6 +7,6 @@ namespace tarvelin {
 BatchOptions FastBatchOptions() { return {.threads = 0, .filesPerFlush = 1, .stop = {}}; }
 
 // Handles are not counted against a limit there.
-std::size_t OpenFilesFor(std::size_t) { return 0; }
+std::size_t OpenFilesFor(std::size_t, std::size_t) { return 0; }
 
 }  // namespace tarvelin
