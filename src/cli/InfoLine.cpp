@@ -1,5 +1,6 @@
 #include "InfoLine.h"
 
+#include <cstdint>
 #include <memory>
 
 #include "BlockCounter.h"
@@ -26,21 +27,40 @@ const char* StyleName(DetectedBreak detected) {
     }
     return "none";
 }
-}  // namespace
 
-TextInfo ExamineDescriptor(int fd) {
+// Counts, detects and checks the text that `read(into, size)` gives a block at a time, until it
+// gives none.
+template <typename Read>
+TextInfo Examine(Read read) {
     BlockCounter counter;
     BlockDetector detector;
     std::string head;  // what the text check looks at
     // Left unset: a small input then touches only the pages it fills.
     const auto block = std::make_unique_for_overwrite<char[]>(StreamConverter::kBlock);
-    while (const std::size_t n = ReadSome(fd, block.get(), StreamConverter::kBlock)) {
+    while (const std::size_t n = read(block.get(), StreamConverter::kBlock)) {
         const std::string_view bytes(block.get(), n);
         if (head.size() < kTextCheckLength) head += bytes.substr(0, kTextCheckLength - head.size());
         counter.Feed(bytes);
         detector.Feed(bytes);
     }
     return {counter.Counts(), detector.Result(), PlainlyNotText(head)};
+}
+
+}  // namespace
+
+TextInfo ExamineDescriptor(int fd) {
+    return Examine([fd](char* into, std::size_t size) { return ReadSome(fd, into, size); });
+}
+
+TextInfo ExamineFile(TSourceFile& source) {
+    std::uint64_t offset = 0;
+    const TextInfo info = Examine([&](char* into, std::size_t size) {
+        const std::size_t n = source.ReadAt(offset, into, size);
+        offset += n;
+        return n;
+    });
+    source.FinishReading();
+    return info;
 }
 
 bool WhollyInStyle(const LineBreakCounts& counts, LineBreakStyle toIndex) {

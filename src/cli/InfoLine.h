@@ -4,6 +4,7 @@
 
 #include "engine/convert/AutoDetect.h"
 #include "engine/convert/LineBreakStyle.h"
+#include "engine/io/SafeFile.h"
 
 namespace tarvelin::cli {
 
@@ -19,6 +20,9 @@ bool WhollyInStyle(const LineBreakCounts& counts, LineBreakStyle toIndex);
 
 // Reads a descriptor to its end in blocks, counting and detecting as it goes, in bounded memory.
 TextInfo ExamineDescriptor(int fd);
+// The same for a file opened by the file layer, whose reading it then ends (FinishReading: a file
+// another program changed meanwhile raises EReadError).
+TextInfo ExamineFile(TSourceFile& source);
 
 // A name as --check and --info print it: quoted (see QuotedName) and ending in a line break, or
 // with `nullTerminated` as it is, ending in a NUL byte.

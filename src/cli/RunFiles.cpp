@@ -20,6 +20,7 @@
 #include "engine/convert/ConvertFile.h"
 #include "engine/convert/FileBatch.h"
 #include "engine/io/Exceptions.h"
+#include "engine/io/SafeFile.h"
 
 namespace tarvelin::cli {
 
@@ -61,11 +62,19 @@ std::string ConvertedLine(const Options& options, const std::string& path) {
                            : "converted " + path + " -> " + TestModeName(path);
 }
 
+// What --check and --info read: a file a walk found is opened only where the walk found it, as
+// its conversion would open it, its folder taken from `folders`.
+TextInfo ExamineItem(const RunItem& item, TFolderCache& folders) {
+    if (item.kind == RunItem::Kind::Standard) return ExamineDescriptor(STDIN_FILENO);
+    if (!item.walked) return ExamineDescriptor(InputFile(item.path).Descriptor());
+    TSourceFile source(item.Source(), &folders);
+    return ExamineFile(source);
+}
+
 // --check and --info read the text and change nothing.
-Outcome Examine(const Options& options, const RunItem& item, bool& notInStyle) {
-    const bool standard = item.kind == RunItem::Kind::Standard;
-    const TextInfo info = standard ? ExamineDescriptor(STDIN_FILENO)
-                                   : ExamineDescriptor(InputFile(item.path).Descriptor());
+Outcome Examine(const Options& options, const RunItem& item, TFolderCache& folders,
+                bool& notInStyle) {
+    const TextInfo info = ExamineItem(item, folders);
     if (options.info) {
         WriteAll(STDOUT_FILENO, InfoLine(info, item.path, options.nullTerminated));
         return {"examined " + item.path};
@@ -143,9 +152,9 @@ class Reporter {
 // reported in order.
 void ConvertRun(const Options& options, const std::vector<RunItem>& items, std::size_t begin,
                 std::size_t end, Reporter& reporter) {
-    std::vector<std::string> paths;
+    std::vector<SourcePath> paths;
     paths.reserve(end - begin);
-    for (std::size_t i = begin; i < end; ++i) paths.push_back(items[i].path);
+    for (std::size_t i = begin; i < end; ++i) paths.push_back(items[i].Source());
     const auto report = [&](std::size_t i, const FileOutcome& outcome) {
         const std::size_t index = begin + i;
         const std::string& path = items[index].path;
@@ -199,6 +208,7 @@ int RunFiles(const Options& options, ProgressStyle progressStyle) {
     // The lines on standard output and the bar would share one terminal line.
     const bool printingOnTerminal = examining && IsTerminal(STDOUT_FILENO);
     bool notInStyle = false;
+    TFolderCache folders;  // of the files examined
     for (std::size_t i = 0; i < items.size();) {
         const RunItem& item = items[i];
         if (!examining && item.kind == RunItem::Kind::File && options.from != item.to) {
@@ -219,7 +229,7 @@ int RunFiles(const Options& options, ProgressStyle progressStyle) {
                 case RunItem::Kind::File:
                 case RunItem::Kind::Standard:
                     if (examining) {
-                        reporter.Done(i, Examine(options, item, notInStyle));
+                        reporter.Done(i, Examine(options, item, folders, notInStyle));
                     } else if (item.kind == RunItem::Kind::Standard) {
                         reporter.Done(i, ConvertStandard(options, item));
                     } else {

@@ -30,7 +30,7 @@ std::vector<std::string> Names(const Options& options) {
 
 RunItem Item(RunItem::Kind kind, const std::string& path, LineBreakStyle to,
              const std::string& note = {}, bool noteAlways = false) {
-    return {kind, path, to, note, noteAlways};
+    return {kind, path, to, note, noteAlways, true, std::nullopt};
 }
 
 RunItem Failed(const std::string& path, const std::string& error) {
@@ -54,8 +54,9 @@ void AddName(const Options& options, const std::string& name, std::vector<RunIte
                  "skipped " + name + ": a folder (--recursive converts the files in it)", true));
     } else {
         WalkTree(name, options.crossFileSystems,
-                 {[&](const std::string& path) {
-                      items.push_back(Item(RunItem::Kind::File, path, options.to));
+                 {[&](const SourcePath& file) {
+                      items.push_back(Item(RunItem::Kind::File, file.path, options.to));
+                      items.back().walked = file.walked;
                   },
                   [&](const std::string& path, const std::string& reason) {
                       items.push_back(Failed(path, "Cannot read folder " + path + ": " + reason));

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "Options.h"
+#include "engine/io/SafeFile.h"
 
 namespace tarvelin::cli {
 
@@ -21,6 +23,11 @@ struct RunItem {
     // With --backup: whether replacing this file keeps a backup. Not where an earlier item
     // names the same file, whose backup already holds what the file was before the run.
     bool keepsBackup = true;
+    // A file found by walking a folder with --recursive: that folder, as the walk found it.
+    std::optional<WalkedFolder> walked;
+
+    // The file as the file layer is to open it.
+    SourcePath Source() const { return {path, walked}; }
 };
 
 // The items of a run: the FILE operands or the names --files0-from reads, each folder given

@@ -3,12 +3,15 @@
 #include <functional>
 #include <string>
 
+#include "engine/io/SafeFile.h"
+
 namespace tarvelin::cli {
 
 // What a walk of a folder finds, in the order it finds it.
 struct TreeVisitor {
-    // A regular file under the folder, named by the folder's path, "/" and the names below it.
-    std::function<void(const std::string& path)> file;
+    // A regular file under the folder, named by the folder's path, "/" and the names below it,
+    // with the folder as the walk found it: it is to be opened only there (SourcePath).
+    std::function<void(const SourcePath& file)> file;
     // A folder under it that could not be read, and the system's reason.
     std::function<void(const std::string& path, const std::string& reason)> failed;
 };

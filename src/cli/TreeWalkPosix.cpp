@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,7 +69,11 @@ class Walk {
             if (fd >= 0) ::close(fd);
             return;
         }
-        if (root) device_ = own.st_dev;
+        if (root) {
+            device_ = own.st_dev;
+            walked_ = {Joined(path, "").size(), static_cast<std::uint64_t>(own.st_dev),
+                       static_cast<std::uint64_t>(own.st_ino)};
+        }
         std::string reason;
         const std::vector<std::string> names = SortedNames(fd, reason);
         if (!reason.empty()) visit_.failed(path, reason);
@@ -78,7 +83,7 @@ class Walk {
             const std::string child = Joined(path, entry);
             if (!crossFileSystems_ && st.st_dev != device_) continue;
             if (S_ISREG(st.st_mode)) {
-                visit_.file(child);
+                visit_.file({child, walked_});
             } else if (S_ISDIR(st.st_mode) && !IsSkippedFolder(entry)) {
                 Folder(fd, entry.c_str(), child, false);
             }
@@ -90,6 +95,7 @@ class Walk {
     bool crossFileSystems_;
     const TreeVisitor& visit_;
     dev_t device_ = 0;
+    WalkedFolder walked_;
 };
 
 }  // namespace

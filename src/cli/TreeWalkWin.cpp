@@ -4,6 +4,7 @@
 #include <system_error>
 #include <vector>
 
+#include "FileIdentity.h"
 #include "TreeWalk.h"
 
 namespace tarvelin::cli {
@@ -14,10 +15,14 @@ bool IsSkippedFolder(const std::u8string& name) {
     return name == u8".git" || name == u8".hg" || name == u8".svn";
 }
 
+std::string Joined(const std::string& folder, const std::string& name) {
+    return folder + (folder.ends_with('\\') || folder.ends_with('/') ? "" : "\\") + name;
+}
+
 // Names are UTF-8 inside the program. A folder is another volume only through a mount point,
 // a reparse point like any link, which is left alone: so no walk leaves the volume it began on.
 void Folder(const std::filesystem::path& folder, const std::string& path,
-            const TreeVisitor& visit) {
+            const WalkedFolder& walked, const TreeVisitor& visit) {
     std::error_code error;
     std::vector<std::filesystem::directory_entry> entries;
     for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
@@ -31,12 +36,11 @@ void Folder(const std::filesystem::path& folder, const std::string& path,
         const std::filesystem::file_status status = entry.symlink_status(error);
         if (error) continue;
         const std::u8string name = entry.path().filename().u8string();
-        const std::string child = path + (path.ends_with('\\') || path.ends_with('/') ? "" : "\\") +
-                                  std::string(name.begin(), name.end());
+        const std::string child = Joined(path, std::string(name.begin(), name.end()));
         if (std::filesystem::is_regular_file(status)) {
-            visit.file(child);
+            visit.file({child, walked});
         } else if (std::filesystem::is_directory(status) && !IsSkippedFolder(name)) {
-            Folder(entry.path(), child, visit);
+            Folder(entry.path(), child, walked, visit);
         }
     }
 }
@@ -44,7 +48,11 @@ void Folder(const std::filesystem::path& folder, const std::string& path,
 }  // namespace
 
 void WalkTree(const std::string& root, bool, const TreeVisitor& visit) {
-    Folder(std::filesystem::path(std::u8string(root.begin(), root.end())), root, visit);
+    // What the folder is as the walk begins: its files are opened only while it still is.
+    const auto identity = IdentityOf(root);
+    const WalkedFolder walked{Joined(root, "").size(), identity ? identity->first : 0,
+                              identity ? identity->second : 0};
+    Folder(std::filesystem::path(std::u8string(root.begin(), root.end())), root, walked, visit);
 }
 
 }  // namespace tarvelin::cli

@@ -249,6 +249,96 @@ TEST_F(CliModesTest, RecursiveConvertsTheTreeInNameOrderAndLeavesLinksAndGitAlon
     EXPECT_EQ(check.out, "");
 }
 
+// The tree changes once the walk has listed it and before its files are opened: standard input,
+// named first, is read only after every operand is listed. A link planted below the folder named
+// is refused with the system's reason wherever it leads, and so is that folder swapped for
+// another; the files the walk found still there go on. The folder named may itself be a link.
+TEST_F(CliModesTest, RecursiveOpensOnlyWhatTheWalkFound) {
+    const std::string kLoop = "(Too many levels of symbolic links)";
+    const std::string kChanged = "(it changed while it was converted)";
+    struct Case {
+        const char* name;
+        const char* root;  // the folder named
+        void (*change)(const std::string& dir);
+        std::vector<std::string> refused;  // "path (reason)"
+        bool othersGoOn = true;            // a.txt and z.txt are converted or checked
+    };
+    const Case cases[] = {
+        {"a folder below swapped for a link",
+         "t",
+         [](const std::string& dir) {
+             fs::rename(dir + "/t/sub", dir + "/t/sub.old");
+             fs::create_directory_symlink("../out/sub", dir + "/t/sub");
+         },
+         {"t/sub/f " + kLoop}},
+        {"the file swapped for a link",
+         "t",
+         [](const std::string& dir) {
+             fs::create_symlink("../../out/sub/f", dir + "/t/sub/planted");
+             fs::rename(dir + "/t/sub/planted", dir + "/t/sub/f");
+         },
+         {"t/sub/f " + kLoop}},
+        {"the folder named swapped for a link",
+         "t",
+         [](const std::string& dir) {
+             fs::rename(dir + "/t", dir + "/t.old");
+             fs::create_directory_symlink("out", dir + "/t");
+         },
+         {"t/a.txt " + kChanged, "t/sub/f " + kChanged, "t/z.txt " + kChanged},
+         false},
+        {"the folder named is a link", "link-to-t", [](const std::string&) {}, {}},
+    };
+    struct Mode {
+        std::vector<std::string> args;
+        const char* out;  // with every file as the walk found it
+    };
+    const Mode modes[] = {
+        {{"-i", "-t", "unix"}, "x\n"},
+        {{"-t", "unix"}, "x\n"},
+        {{"--check", "-t", "unix"}, "ROOT/a.txt\nROOT/z.txt\n"},
+    };
+    for (const Case& c : cases) {
+        for (const Mode& mode : modes) {
+            SCOPED_TRACE(std::string(c.name) + ", " + mode.args[0]);
+            for (const char* made : {"t", "t.old", "out", "link-to-t"}) fs::remove_all(dir / made);
+            fs::create_directories(dir / "t/sub");
+            fs::create_directories(dir / "out/sub");
+            fs::create_directory_symlink("t", dir / "link-to-t");
+            WriteBytes(dir / "t/a.txt", "a\r\n");
+            WriteBytes(dir / "t/sub/f", "f\n");
+            WriteBytes(dir / "t/z.txt", "z\r\n");
+            WriteBytes(dir / "out/a.txt", "SECRET\r\n");
+            WriteBytes(dir / "out/sub/f", "SECRET\r\n");
+            WriteBytes(dir / "out/z.txt", "SECRET\r\n");
+
+            CliRun run;
+            run.args = mode.args;
+            run.args.insert(run.args.end(), {"-r", "-", c.root});
+            run.input = "x\n";
+            run.onceInputRead = [&] { c.change(dir.Path()); };
+            const CliResult r = RunCli(run, dir.Path());
+
+            std::string err;
+            for (const std::string& refused : c.refused)
+                err += "tarvelin-cli: Cannot open file " + refused + "\n";
+            EXPECT_EQ(r.err, err);
+            EXPECT_EQ(r.exitStatus, c.refused.empty() && mode.args[0] != "--check" ? 0 : 1);
+            std::string out = mode.out;
+            for (std::size_t at; (at = out.find("ROOT")) != std::string::npos;)
+                out.replace(at, 4, c.root);
+            if (!c.othersGoOn && mode.args[0] == "--check") out.clear();
+            EXPECT_EQ(r.out, out);
+            if (c.othersGoOn && mode.args[0] == "-i") {
+                EXPECT_EQ(ReadBytes(dir / "t/z.txt"), "z\n");
+            }
+            for (const char* name : {"a.txt", "sub/f", "z.txt"}) {
+                EXPECT_EQ(ReadBytes(dir / "out/" + name), "SECRET\r\n") << name;
+                EXPECT_FALSE(Exists(dir / "out/" + name + ".tLv")) << name;
+            }
+        }
+    }
+}
+
 // "--files0-from=<(find . -print0)" names a pipe, as does a FIFO: read as a list, like du does.
 TEST_F(CliModesTest, FilesFromAPipe) {
     WriteBytes(dir / "a.txt", "1\r\n");

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ struct CliRun {
     // Standard output a pipe whose reader has already gone, as after `| head` has quit. POSIX
     // only.
     bool stdoutReaderGone = false;
+    // Called once the program has read the whole of `input`, before its standard input is closed
+    // (POSIX only): a program that reads its standard input only after it has listed every
+    // operand, walked trees included, is then held just after that listing.
+    std::function<void()> onceInputRead;
 };
 
 struct CliResult {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -86,6 +87,16 @@ class PseudoTerminal {
     std::thread reader_;
     std::string text_;
 };
+
+// Waits until the reader of the pipe `fd` writes to has taken every byte in it, or a minute
+// has passed on a loaded machine.
+void WaitUntilDrained(int fd) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    int waiting = 0;
+    while (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting > 0 &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
 
 }  // namespace
 
@@ -167,6 +178,10 @@ CliResult RunCli(const CliRun& run, const std::string& workDir) {
         const ssize_t n = ::write(input[1], run.input.data() + done, run.input.size() - done);
         if (n <= 0) break;
         done += static_cast<std::size_t>(n);
+    }
+    if (run.onceInputRead) {
+        WaitUntilDrained(input[1]);
+        run.onceInputRead();
     }
     ::close(input[1]);
 

@@ -11,7 +11,8 @@ std::string FullDevice() { return {}; }
 
 CliResult RunCli(const CliRun& run, const std::string& workDir) {
     if (run.stderrOnTerminal) throw std::logic_error("no pseudo-terminals here");
-    if (!run.stdinPath.empty() || run.nonBlocking) throw std::logic_error("not on Windows");
+    if (!run.stdinPath.empty() || run.nonBlocking || run.onceInputRead)
+        throw std::logic_error("not on Windows");
     wintest::ProcessRun process;
     process.program = TARVELIN_CLI_PATH;
     process.arguments = run.args;

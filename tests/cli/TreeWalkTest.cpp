@@ -37,7 +37,7 @@ TEST(WalkTree, DeeperThanTheOpenFileLimitFailsForThatReason) {
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
     std::vector<std::string> files, reasons;
     WalkTree(dir / "tree", false,
-             {[&](const std::string& file) { files.push_back(file); },
+             {[&](const SourcePath& file) { files.push_back(file.path); },
               [&](const std::string&, const std::string& reason) { reasons.push_back(reason); }});
     ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &saved), 0);
 

@@ -81,7 +81,7 @@ TEST_F(ShellOpenTest, OneEntryAndAnyLetterCaseOfTheEditorsName) {
     ShellOpen("notepad.exe", std::vector<std::string>{"", "/data/two.txt"}, "", SW_SHOW);
     ASSERT_TRUE(Desktop().WaitForStarts(2));
     std::this_thread::sleep_for(100ms);  // a third start would have come by now
-    EXPECT_EQ(Desktop().EditorStarts(),
+    EXPECT_EQ(Sorted(Desktop().EditorStarts()),
               (Starts{{"--new-window", "/data/one file.txt"}, {"--new-window", "/data/two.txt"}}));
 }
 

@@ -2,6 +2,7 @@
 #include <io.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 #include "WinProcess.h"
@@ -9,6 +10,7 @@
 #include "engine/convert/ConvertFile.h"
 #include "engine/io/Exceptions.h"
 #include "engine/io/FileOps.h"
+#include "engine/io/SafeFile.h"
 #include "engine/io/WinStrings.h"
 
 namespace tarvelin {
@@ -233,7 +235,7 @@ TEST(SafeFileWin, InPlaceThroughALinkConvertsTheFileItLeadsToAndKeepsTheLink) {
     const std::string real = folder.Path("real.txt");
     const std::string link = folder.Path("link.txt");
     WriteBytes(real, kDosText);
-    if (!wintest::MakeFileLink(link, real)) GTEST_SKIP() << "cannot make a symbolic link here";
+    if (!wintest::MakeLink(link, real)) GTEST_SKIP() << "cannot make a symbolic link here";
     ConvertFile(link, kDos, kUnix, InPlace);
     EXPECT_EQ(ReadBytes(real), kUnixText);
     EXPECT_TRUE(wintest::IsFileLink(link));
@@ -255,7 +257,7 @@ TEST(SafeFileWin, LinkAtTheTestNameIsReplacedAsANameNotWrittenThrough) {
         if (readOnlyVictim) {
             ASSERT_TRUE(::SetFileAttributesW(SystemPath(victim).c_str(), FILE_ATTRIBUTE_READONLY));
         }
-        if (!wintest::MakeFileLink(path + ".tLv", victim))
+        if (!wintest::MakeLink(path + ".tLv", victim))
             GTEST_SKIP() << "cannot make a symbolic link here";
 
         EXPECT_EQ(ErrorOf(path, TestMode), "no error");
@@ -312,6 +314,72 @@ TEST(SafeFileWin, FileChangedWhileItWasConvertedIsLeftAsItNowIs) {
     }
     EXPECT_EQ(ReadBytes(path), kDosText + "three\r\n");
     EXPECT_EQ(ListFolder(folder.Path()), "log.txt");
+}
+
+// What a walk of the folder `root` names sees of it: its volume and file index, through links.
+WalkedFolder WalkedAt(const std::string& root) {
+    const HANDLE handle =
+        ::CreateFileW(SystemPath(root).c_str(), FILE_READ_ATTRIBUTES, wintest::kShareAll, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    BY_HANDLE_FILE_INFORMATION info{};
+    EXPECT_TRUE(::GetFileInformationByHandle(handle, &info));
+    ::CloseHandle(handle);
+    return {root.size() + 1, info.dwVolumeSerialNumber,
+            (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+// A file found by a walk is converted only where the walk found it: a link planted below the
+// folder walked, or that folder turned into another, refuses it and leaves the link's target as
+// it was. The folder named may itself be a link.
+TEST(SafeFileWin, WalkedFileIsConvertedOnlyWhereTheWalkFoundIt) {
+    const std::string kCannotResolve = SystemErrorText(ERROR_CANT_RESOLVE_FILENAME);
+    struct Case {
+        const char* name;
+        const char* root;
+        const char* swapped;  // replaced by a link to the same name under "out", or nothing
+        std::string reason;   // "" where the file converts
+    };
+    const Case cases[] = {
+        {"unchanged", "t", "", ""},
+        {"the folder named is a link", "link", "", ""},
+        {"a folder below swapped for a link", "t", "t\\sub", kCannotResolve},
+        {"the file swapped for a link", "t", "t\\sub\\f.txt", kCannotResolve},
+        {"the folder named swapped for a link", "t", "t", kChangedWhileConverted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestFolder folder;
+        for (const char* made : {"t", "t\\sub", "out", "out\\sub"})
+            ASSERT_TRUE(::CreateDirectoryW(SystemPath(folder.Path(made)).c_str(), nullptr));
+        WriteBytes(folder.Path("t\\sub\\f.txt"), kDosText);
+        WriteBytes(folder.Path("out\\sub\\f.txt"), kDosText);
+        if (!wintest::MakeLink(folder.Path("link"), folder.Path("t")))
+            GTEST_SKIP() << "cannot make a symbolic link here";
+        const std::string root = folder.Path(c.root);
+        const SourcePath walked{root + "\\sub\\f.txt", WalkedAt(root)};
+        const std::string swapped = c.swapped;
+        if (!swapped.empty()) {
+            ASSERT_TRUE(::MoveFileW(SystemPath(folder.Path(swapped)).c_str(),
+                                    SystemPath(folder.Path(swapped + ".old")).c_str()));
+            const std::string out = "out" + swapped.substr(1);
+            ASSERT_TRUE(wintest::MakeLink(folder.Path(swapped), folder.Path(out)));
+        }
+        std::string error = "no error";
+        try {
+            ConvertFile(walked, kDos, kUnix, InPlace);
+        } catch (const Exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error, c.reason.empty()
+                             ? "no error"
+                             : "Cannot open file " + walked.path + " (" + c.reason + ")");
+        EXPECT_EQ(ReadBytes(folder.Path("out\\sub\\f.txt")), kDosText);
+        if (c.reason.empty()) {
+            EXPECT_EQ(ReadBytes(folder.Path("t\\sub\\f.txt")), kUnixText);
+        }
+        wintest::RemoveLink(folder.Path("link"));
+        if (!swapped.empty()) wintest::RemoveLink(folder.Path(swapped));
+    }
 }
 
 }  // namespace

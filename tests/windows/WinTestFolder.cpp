@@ -115,29 +115,54 @@ std::string UnixName(const std::string& path) {
 
 }  // namespace
 
-bool MakeFileLink(const std::string& link, const std::string& target) {
-    if (!UnderWine())
-        return ::CreateSymbolicLinkW(SystemPath(link).c_str(), SystemPath(target).c_str(),
-                                     SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE) != 0;
-    // Wine starts a host program like any other; its handle does not tell when it is done, so
-    // the link is waited for.
-    const std::string unixLink = UnixName(link);
-    const std::string unixTarget = UnixName(target);
-    if (unixLink.empty() || unixTarget.empty()) return false;
-    std::wstring command = CommandLine("/bin/ln", {"-s", unixTarget, unixLink});
+namespace {
+
+// Runs a program of the host system under Wine and waits until `done` says its work is seen.
+template <typename Done>
+bool RunOnHost(const wchar_t* program, const std::wstring& arguments, Done done) {
+    std::wstring command = arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!::CreateProcessW(L"Z:\\bin\\ln", command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          nullptr, &startup, &process))
+    if (!::CreateProcessW(program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                          &startup, &process))
         return false;
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
+    // Wine starts a host program like any other; its handle does not tell when it is done.
     for (int i = 0; i < 500; ++i) {
-        if (IsFileLink(link)) return true;
+        if (done()) return true;
         ::Sleep(10);
     }
     return false;
+}
+
+}  // namespace
+
+bool MakeLink(const std::string& link, const std::string& target) {
+    if (!UnderWine()) {
+        const DWORD attributes = ::GetFileAttributesW(SystemPath(target).c_str());
+        const bool folder =
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        return ::CreateSymbolicLinkW(SystemPath(link).c_str(), SystemPath(target).c_str(),
+                                     SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE |
+                                         (folder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0)) != 0;
+    }
+    const std::string unixLink = UnixName(link);
+    const std::string unixTarget = UnixName(target);
+    if (unixLink.empty() || unixTarget.empty()) return false;
+    return RunOnHost(L"Z:\\bin\\ln", CommandLine("/bin/ln", {"-s", unixTarget, unixLink}),
+                     [&] { return IsFileLink(link); });
+}
+
+void RemoveLink(const std::string& link) {
+    const std::wstring name = SystemPath(link);
+    if (::DeleteFileW(name.c_str()) || ::RemoveDirectoryW(name.c_str()) || !UnderWine()) return;
+    // Under Wine a Unix link to a folder is a folder that no Windows call removes.
+    const std::string unixLink = UnixName(link);
+    if (!unixLink.empty())
+        RunOnHost(L"Z:\\bin\\rm", CommandLine("/bin/rm", {"-f", unixLink}),
+                  [&] { return ::GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES; });
 }
 
 bool IsFileLink(const std::string& path) {

@@ -33,9 +33,11 @@ bool Exists(const std::string& path);
 // Names in `folder` other than "." and "..", sorted.
 std::string ListFolder(const std::string& folder);
 
-// Makes `link` a symbolic link to the file `target`: under Wine a Unix link (which Wine shows as
-// a plain file, no reparse point), elsewhere a Windows one. False where neither can be made.
-bool MakeFileLink(const std::string& link, const std::string& target);
+// Makes `link` a symbolic link to the file or folder `target`: under Wine a Unix link (which Wine
+// shows as no reparse point), elsewhere a Windows one. False where neither can be made.
+bool MakeLink(const std::string& link, const std::string& target);
+// Removes the link itself, which the folder's own clean-up cannot do under Wine.
+void RemoveLink(const std::string& link);
 // Whether `path` is a Unix link under Wine or a Windows link, rather than a file of its own.
 bool IsFileLink(const std::string& path);
 

@@ -163,7 +163,7 @@ std::optional<TSafeOutput> WriteConvertedFile(TSourceFile& source, LineBreakStyl
     return output;
 }
 
-bool ConvertFile(const std::string& path, LineBreakStyle fromIndex, LineBreakStyle toIndex,
+bool ConvertFile(const SourcePath& path, LineBreakStyle fromIndex, LineBreakStyle toIndex,
                  const TestModeQuery& testMode, const ConvertOptions& options) {
     CheckStyles(fromIndex, toIndex);
     TSourceFile source(path);

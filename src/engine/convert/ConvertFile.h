@@ -43,7 +43,7 @@ struct ConvertOptions {
 // chunk is read (a file of one chunk is read whole then). Errors of the file layer pass on; the
 // file is never left torn, and a file that another program changed meanwhile is left as that
 // program left it. Returns true, or false for a file skipped as no text.
-bool ConvertFile(const std::string& path, LineBreakStyle fromIndex, LineBreakStyle toIndex,
+bool ConvertFile(const SourcePath& path, LineBreakStyle fromIndex, LineBreakStyle toIndex,
                  const TestModeQuery& testMode, const ConvertOptions& options = {});
 
 // ConvertFile up to the moment its output would take its place, for a batch that commits many

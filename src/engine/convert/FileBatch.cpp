@@ -130,9 +130,9 @@ struct Batch {
 // conversion pays for.
 class BatchRun {
   public:
-    BatchRun(const std::vector<std::string>& files, LineBreakStyle fromIndex,
-             LineBreakStyle toIndex, bool testMode, const ConvertOptions& options,
-             const OutcomeSink& done, const BatchOptions& batch)
+    BatchRun(const std::vector<SourcePath>& files, LineBreakStyle fromIndex, LineBreakStyle toIndex,
+             bool testMode, const ConvertOptions& options, const OutcomeSink& done,
+             const BatchOptions& batch)
         : files_(files),
           fromIndex_(fromIndex),
           toIndex_(toIndex),
@@ -403,7 +403,7 @@ class BatchRun {
     // Batches whose data is flushed ahead of the one taking its names: the next two.
     static constexpr std::size_t kFlushedAhead = 2;
 
-    const std::vector<std::string>& files_;
+    const std::vector<SourcePath>& files_;
     const LineBreakStyle fromIndex_;
     const LineBreakStyle toIndex_;
     const bool testMode_;
@@ -436,7 +436,7 @@ class BatchRun {
 };
 
 // Everything on the caller's thread, each file committed before the next is opened.
-void ConvertOneByOne(const std::vector<std::string>& files, LineBreakStyle fromIndex,
+void ConvertOneByOne(const std::vector<SourcePath>& files, LineBreakStyle fromIndex,
                      LineBreakStyle toIndex, bool testMode, const ConvertOptions& options,
                      const OutcomeSink& done, const std::function<bool()>& stop) {
     for (std::size_t i = 0; i < files.size(); ++i) {
@@ -454,7 +454,7 @@ void ConvertOneByOne(const std::vector<std::string>& files, LineBreakStyle fromI
 
 }  // namespace
 
-void ConvertFiles(const std::vector<std::string>& files, LineBreakStyle fromIndex,
+void ConvertFiles(const std::vector<SourcePath>& files, LineBreakStyle fromIndex,
                   LineBreakStyle toIndex, bool testMode, const ConvertOptions& options,
                   const OutcomeSink& done, const BatchOptions& batch) {
     CheckStyles(fromIndex, toIndex);
@@ -468,6 +468,13 @@ void ConvertFiles(const std::vector<std::string>& files, LineBreakStyle fromInde
         }
     }
     ConvertOneByOne(files, fromIndex, toIndex, testMode, options, done, batch.stop);
+}
+
+void ConvertFiles(const std::vector<std::string>& files, LineBreakStyle fromIndex,
+                  LineBreakStyle toIndex, bool testMode, const ConvertOptions& options,
+                  const OutcomeSink& done, const BatchOptions& batch) {
+    ConvertFiles(std::vector<SourcePath>(files.begin(), files.end()), fromIndex, toIndex, testMode,
+                 options, done, batch);
 }
 
 }  // namespace tarvelin

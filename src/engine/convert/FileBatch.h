@@ -49,6 +49,10 @@ std::size_t OpenFilesFor(std::size_t filesPerFlush, std::size_t files);
 // memory several at a time are converted one at a time, on all the threads the conversion
 // pays for. An exception from `done` ends the batch: what is not yet in place stays as it was,
 // without a temporary file, and the exception passes on.
+void ConvertFiles(const std::vector<SourcePath>& files, LineBreakStyle fromIndex,
+                  LineBreakStyle toIndex, bool testMode, const ConvertOptions& options,
+                  const OutcomeSink& done, const BatchOptions& batch = FastBatchOptions());
+// The same for files named by their paths alone.
 void ConvertFiles(const std::vector<std::string>& files, LineBreakStyle fromIndex,
                   LineBreakStyle toIndex, bool testMode, const ConvertOptions& options,
                   const OutcomeSink& done, const BatchOptions& batch = FastBatchOptions());

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace tarvelin {
 
@@ -37,6 +38,31 @@ struct NameInFolderHash {
 // Answers whether a name is about to be changed by an output that has not yet taken its place.
 using BusyName = std::function<bool(const NameInFolder&)>;
 
+// A folder as a walk of it found it (tarvelin-cli's --recursive): where, in the path of each file
+// the walk found, the names below the folder begin, and what the folder was then (device and
+// inode, or volume and file index).
+struct WalkedFolder {
+    std::size_t below = 0;
+    std::uint64_t device = 0;
+    std::uint64_t folder = 0;
+    bool operator==(const WalkedFolder&) const = default;
+};
+
+// The path of a file to open, and for a file found by a walk, the folder walked. Such a file is
+// opened only as the walk found it: the start of its path must still lead to the folder walked
+// (it may be a link, as the user named it), and below it no link is followed, neither in the
+// folders on the way nor at the file's own name. What else its path leads to is refused with the
+// system's reason, or as changed.
+struct SourcePath {
+    SourcePath(std::string path) : path(std::move(path)) {}
+    SourcePath(const char* path) : path(path) {}
+    SourcePath(std::string path, std::optional<WalkedFolder> walked)
+        : path(std::move(path)), walked(walked) {}
+
+    std::string path;
+    std::optional<WalkedFolder> walked;
+};
+
 // The folders a run's files lie in, each opened once for all its files: the folder part of a
 // file's path leads to what it led to the first time. The last few folders are kept. Safe from
 // any thread.
@@ -61,12 +87,13 @@ class TSourceFile {
   public:
     // EFOpenError (with the reason) when it cannot be opened or is not a regular file: a folder,
     // a pipe or a device could block or never end.
-    explicit TSourceFile(const std::string& path);
+    // With `folders`, the folder of the path is taken from there.
+    explicit TSourceFile(const SourcePath& source, TFolderCache* folders = nullptr);
     // The same, unless one of the names on the way to the file (the entry itself, each link,
     // the file's own name) is `busy`: then nothing stays open and the result is empty, so that
     // a batch can first put its pending outputs in place and then open the file as it is then.
     // With `folders`, the folder of the path is taken from there.
-    static std::optional<TSourceFile> OpenUnlessBusy(const std::string& path, const BusyName& busy,
+    static std::optional<TSourceFile> OpenUnlessBusy(const SourcePath& source, const BusyName& busy,
                                                      TFolderCache* folders = nullptr);
     ~TSourceFile();
     TSourceFile(TSourceFile&&) noexcept;

@@ -51,15 +51,45 @@ std::string BaseNameOf(const std::string& path) {
 constexpr decltype(statfs::f_type) kFuseMagic = 0x65735546;
 
 // One that may be entered and written but not listed opens all the same, as a plain reference.
-bool Open(OpenFolder& folder, int at, const std::string& path) {
-    int fd = ::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+// Unless `follow`, a link at the last name of `path` is refused (ELOOP).
+bool Open(OpenFolder& folder, int at, const std::string& path, bool follow = true) {
+    const int noFollow = follow ? 0 : O_NOFOLLOW;
+    int fd = ::openat(at, path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | noFollow);
     folder.listable = fd >= 0;
     if (fd < 0 && errno == EACCES)
-        fd = ::openat(at, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        fd = ::openat(at, path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC | noFollow);
+    // The system answers a link there with "not a directory"; what refuses it is that it is one.
+    struct stat there;
+    if (fd < 0 && errno == ENOTDIR && !follow &&
+        ::fstatat(at, path.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(there.st_mode))
+        errno = ELOOP;
     folder.fd.Reset(fd);
     struct statfs fs {};
     folder.fuse = fd >= 0 && ::fstatfs(fd, &fs) == 0 && fs.f_type == kFuseMagic;
     return fd >= 0 && ::fstat(fd, &folder.st) == 0;
+}
+
+// The folder `name` names relative to `at`, or empty with the reason it cannot be opened.
+std::shared_ptr<const OpenFolder> OpenFolderAt(int at, const std::string& name, bool follow,
+                                               std::string& reason) {
+    auto folder = std::make_shared<OpenFolder>();
+    if (Open(*folder, at, name, follow)) return folder;
+    reason = LastSystemError();
+    return nullptr;
+}
+
+// The folder a walk began at, by the path the user named it with, links and all; only while it
+// is still the one the walk listed.
+std::shared_ptr<const OpenFolder> OpenWalkedFolder(const std::string& path,
+                                                   const WalkedFolder& walked,
+                                                   std::string& reason) {
+    auto folder = OpenFolderAt(AT_FDCWD, path.substr(0, walked.below), true, reason);
+    if (folder && (static_cast<std::uint64_t>(folder->st.st_dev) != walked.device ||
+                   static_cast<std::uint64_t>(folder->st.st_ino) != walked.folder)) {
+        reason = kChangedWhileConverted;
+        return nullptr;
+    }
+    return folder;
 }
 
 NameInFolder Entry(const OpenFolder& folder, const std::string& name) {
@@ -176,19 +206,51 @@ void IgnoreFileSizeSignal() {
 
 struct TFolderCache::Impl {
     static constexpr std::size_t kKept = 8;
+    // A folder by its path, and for a walked file by the folder walked too.
+    struct Key {
+        std::string folder;
+        std::optional<WalkedFolder> walked;
+        bool operator==(const Key&) const = default;
+    };
     std::mutex mutex;
-    std::deque<std::pair<std::string, std::shared_ptr<const OpenFolder>>> recent;  // newest first
+    // The folders used last, the latest first.
+    std::deque<std::pair<Key, std::shared_ptr<const OpenFolder>>> recent;
 
-    // Empty, with errno set, where the folder cannot be opened.
-    std::shared_ptr<const OpenFolder> Get(const std::string& path) {
+    // The folder the file at `path` lies in, or empty with the reason it cannot be opened.
+    std::shared_ptr<const OpenFolder> Get(const std::string& path,
+                                          const std::optional<WalkedFolder>& walked,
+                                          std::string& reason) {
         const std::lock_guard lock(mutex);
-        for (const auto& [known, folder] : recent)
-            if (known == path) return folder;
-        auto folder = std::make_shared<OpenFolder>();
-        if (!Open(*folder, AT_FDCWD, path)) return nullptr;
-        recent.emplace_front(path, folder);
+        return Find(DirectoryOf(path), path, walked, reason);
+    }
+
+  private:
+    // With the lock held: the folder `folder` on the way to the file at `path`. A walked file's
+    // folders are reached from the folder walked, each through the one above it by its own name
+    // and without following a link.
+    std::shared_ptr<const OpenFolder> Find(const std::string& folder, const std::string& path,
+                                           const std::optional<WalkedFolder>& walked,
+                                           std::string& reason) {
+        Key key{folder, walked};
+        for (auto it = recent.begin(); it != recent.end(); ++it) {
+            if (!(it->first == key)) continue;
+            auto found = it->second;
+            recent.erase(it);
+            recent.emplace_front(std::move(key), found);
+            return found;
+        }
+        std::shared_ptr<const OpenFolder> opened;
+        if (!walked) {
+            opened = OpenFolderAt(AT_FDCWD, folder, true, reason);
+        } else if (folder.size() < walked->below || folder == path.substr(0, walked->below)) {
+            opened = OpenWalkedFolder(path, *walked, reason);
+        } else if (const auto above = Find(DirectoryOf(folder), path, walked, reason)) {
+            opened = OpenFolderAt(above->fd.Get(), BaseNameOf(folder), false, reason);
+        }
+        if (!opened) return nullptr;
+        recent.emplace_front(std::move(key), opened);
         if (recent.size() > kKept) recent.pop_back();
-        return folder;
+        return opened;
     }
 };
 
@@ -207,13 +269,10 @@ void Step(FileStep step) {
 template <typename Fail>
 bool TSourceFile::Impl::Locate(bool allowMissing, Fail fail, const BusyName* busy,
                                TFolderCache* folders) {
-    if (folders != nullptr) {
-        entry = folders->impl_->Get(DirectoryOf(path));
-    } else {
-        auto own = std::make_shared<OpenFolder>();
-        if (Open(*own, AT_FDCWD, DirectoryOf(path))) entry = std::move(own);
-    }
-    if (!entry) fail(LastSystemError());
+    std::string reason;
+    TFolderCache::Impl own;  // for this file alone
+    entry = (folders != nullptr ? *folders->impl_ : own).Get(path, walked, reason);
+    if (!entry) fail(reason);
     entryName = name = BaseNameOf(path);
     for (int hops = 0;; ++hops) {
         if (busy != nullptr && (*busy)(Entry(Folder(), name))) return false;
@@ -226,7 +285,8 @@ bool TSourceFile::Impl::Locate(bool allowMissing, Fail fail, const BusyName* bus
         }
         if (::fstat(found.Get(), &st) != 0) fail(LastSystemError());
         if (!S_ISLNK(st.st_mode)) break;
-        if (hops == 40) fail(Reason(ELOOP));
+        // A walk found a file here, never a link.
+        if (hops == 40 || walked) fail(Reason(ELOOP));
         if (!MayFollow(Folder().fd.Get(), st)) fail(Reason(EACCES));
         std::string target;
         if (!ReadLinkAt(Folder().fd.Get(), name, target)) fail(LastSystemError());
@@ -252,19 +312,24 @@ bool TSourceFile::Impl::Locate(bool allowMissing, Fail fail, const BusyName* bus
     return true;
 }
 
-TSourceFile::TSourceFile(const std::string& path) : impl_(std::make_unique<Impl>()) {
-    impl_->path = path;
-    impl_->Locate(false, [&](const std::string& reason) { throw EFOpenError(path, reason); });
+TSourceFile::TSourceFile(const SourcePath& source, TFolderCache* folders)
+    : impl_(std::make_unique<Impl>()) {
+    impl_->path = source.path;
+    impl_->walked = source.walked;
+    impl_->Locate(
+        false, [&](const std::string& reason) { throw EFOpenError(source.path, reason); }, nullptr,
+        folders);
 }
 
 TSourceFile::TSourceFile(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-std::optional<TSourceFile> TSourceFile::OpenUnlessBusy(const std::string& path,
+std::optional<TSourceFile> TSourceFile::OpenUnlessBusy(const SourcePath& source,
                                                        const BusyName& busy,
                                                        TFolderCache* folders) {
     auto impl = std::make_unique<Impl>();
-    impl->path = path;
-    const auto fail = [&](const std::string& reason) { throw EFOpenError(path, reason); };
+    impl->path = source.path;
+    impl->walked = source.walked;
+    const auto fail = [&](const std::string& reason) { throw EFOpenError(source.path, reason); };
     if (!impl->Locate(false, fail, &busy, folders)) return std::nullopt;
     return TSourceFile(std::move(impl));
 }

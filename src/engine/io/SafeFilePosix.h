@@ -57,6 +57,7 @@ struct OpenFolder {
 
 struct TSourceFile::Impl {
     std::string path;
+    std::optional<WalkedFolder> walked;  // found by a walk of that folder: no link followed below
     std::shared_ptr<const OpenFolder> entry;  // the folder of the path as given
     std::string entryName;
     OpenFolder link;   // the folder the links lead to, where that is another one

@@ -192,8 +192,38 @@ struct TSourceFile::Impl {
     }
 };
 
-TSourceFile::TSourceFile(const std::string& path) : impl_(std::make_unique<Impl>()) {
+namespace {
+
+// A walked file must lie where the walk found it: below the folder walked, which its path must
+// still lead to, at the very names the walk found. A link or junction on the way, or at the file's
+// own name, shows in the final path of the file that was opened.
+void RefuseUnlessWhereWalked(const SourcePath& source, const std::wstring& final) {
+    const WalkedFolder& walked = *source.walked;
+    const HANDLE handle =
+        ::CreateFileW(SystemPath(source.path.substr(0, walked.below)).c_str(), FILE_READ_ATTRIBUTES,
+                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        throw EFOpenError(source.path, SystemErrorText(::GetLastError()));
+    HandleCloser closer(handle);
+    Identity folder;
+    if (!IdentityOf(handle, folder) || folder.volume != walked.device ||
+        folder.index != walked.folder)
+        throw EFOpenError(source.path, kChangedWhileConverted);
+    std::wstring expected = FinalPathOf(handle, L"");
+    if (!expected.empty() && expected.back() != L'\\') expected += L'\\';
+    for (const wchar_t c : Utf8ToWide(source.path.substr(walked.below)))
+        expected += c == L'/' ? L'\\' : c;
+    if (::CompareStringOrdinal(final.c_str(), -1, expected.c_str(), -1, TRUE) != CSTR_EQUAL)
+        throw EFOpenError(source.path, SystemErrorText(ERROR_CANT_RESOLVE_FILENAME));
+}
+
+}  // namespace
+
+TSourceFile::TSourceFile(const SourcePath& source, TFolderCache*)
+    : impl_(std::make_unique<Impl>()) {
     Impl& s = *impl_;
+    const std::string& path = source.path;
     s.path = path;
     s.entry = SystemPath(path);
     // No sharing: while another program has the file open, it is not ours to convert.
@@ -209,6 +239,7 @@ TSourceFile::TSourceFile(const std::string& path) : impl_(std::make_unique<Impl>
     if (::GetFileType(handle) != FILE_TYPE_DISK) throw EFOpenError(path, "not a regular file");
     if (!IdentityOf(handle, s.identity)) throw EFOpenError(path, SystemErrorText(::GetLastError()));
     s.target = FinalPathOf(handle, s.entry);
+    if (source.walked) RefuseUnlessWhereWalked(source, s.target);
     s.accessList = AccessListOf(handle);
 }
 
@@ -221,8 +252,8 @@ struct TFolderCache::Impl {};
 TFolderCache::TFolderCache() = default;
 TFolderCache::~TFolderCache() = default;
 
-std::optional<TSourceFile> TSourceFile::OpenUnlessBusy(const std::string& path,
-                                                       const BusyName& busy, TFolderCache*) {
+std::optional<TSourceFile> TSourceFile::OpenUnlessBusy(const SourcePath& path, const BusyName& busy,
+                                                       TFolderCache*) {
     TSourceFile source(path);
     if (busy && busy(NameInFolder{0, 0, WideToUtf8(source.impl_->target)})) return std::nullopt;
     return source;
