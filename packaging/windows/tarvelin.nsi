@@ -5,6 +5,9 @@ Unicode true
 SetCompressor /SOLID lzma
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Tarvelin"
+; Where the program keeps its settings, under the machine's root or, for a standard user, the
+; user's.
+!define SETTINGS_KEY "Software\Brantwick\Tarvelin"
 
 Name "Tarvelin ${VERSION}"
 OutFile "${OUTFILE}"
@@ -48,6 +51,10 @@ Section "Tarvelin"
   File "${STAGE}\tarvelin.txt"
   File "${STAGE}\LICENSE.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
+  ; The shortcut starts the program in its user's Documents folder (the variable is expanded as it
+  ; starts, for whoever starts it), so that the first pattern is there, not among the program's
+  ; own files.
+  StrCpy $OUTDIR "%USERPROFILE%\Documents"
   CreateShortcut "$SMPROGRAMS\Tarvelin.lnk" "$INSTDIR\tarvelin.exe" "" "$INSTDIR\tarvelin.exe" 0 \
     SW_SHOWNORMAL "" "Convert the line breaks of text files"
 
@@ -63,7 +70,8 @@ Section "Tarvelin"
 SectionEnd
 
 ; What the installer put there, and nothing else: files a user added to the folder stay, and so
-; does the folder with them. The program's own settings are the user's and stay too.
+; does the folder with them. The program's own settings go only when the user says so; /S keeps
+; them.
 Section "Uninstall"
   Delete "$SMPROGRAMS\Tarvelin.lnk"
   Delete "$INSTDIR\tarvelin.exe"
@@ -73,4 +81,12 @@ Section "Uninstall"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  MessageBox MB_YESNO|MB_ICONQUESTION \
+    "Remove Tarvelin's settings too (the last file pattern, the styles and test mode)?" \
+    /SD IDNO IDNO keep_settings
+  DeleteRegKey HKLM "${SETTINGS_KEY}"
+  DeleteRegKey /ifempty HKLM "Software\Brantwick"
+  DeleteRegKey HKCU "${SETTINGS_KEY}"
+  DeleteRegKey /ifempty HKCU "Software\Brantwick"
+keep_settings:
 SectionEnd

@@ -40,8 +40,8 @@ void PutConsoleBack() {
 }
 
 // Ctrl+C, Ctrl+Break or a closed window end the process without unwinding main: the console,
-// which the user keeps, gets its code page back first. FALSE lets the next handler (in the end
-// the system's, which ends the process) run.
+// which the user keeps, gets its code page back first. FALSE lets the next handler run, which
+// ends the process (tarvelin-cli's, after removing its temporary file, or the system's).
 BOOL WINAPI PutConsoleBackOnBreak(DWORD) {
     PutConsoleBack();
     return FALSE;
@@ -121,10 +121,7 @@ std::vector<std::string> ExpandWildcards(const std::vector<std::string>& files) 
             continue;
         }
         // The order NTFS lists a folder in, whatever the file system at hand returns.
-        std::sort(names.begin(), names.end(), [](const std::wstring& a, const std::wstring& b) {
-            return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
-                                          static_cast<int>(b.size()), TRUE) == CSTR_LESS_THAN;
-        });
+        std::sort(names.begin(), names.end(), ListedBefore);
         for (const std::wstring& name : names) expanded.push_back(folder + WideToUtf8(name));
     }
     return expanded;

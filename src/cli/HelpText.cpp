@@ -109,9 +109,17 @@ Exit status: 0 when every FILE was converted (or skipped), 1 when any failed
 (or, with --check, is not in the --to style), 2 for a usage error or when
 --from equals --to.
 )"
-#ifndef _WIN32
-    R"(When whoever reads standard output goes away (| head), the run ends quietly,
-by SIGPIPE.
+#ifdef _WIN32
+    R"(Ctrl+C, Ctrl+Break or closing the console window ends the run: the file in
+progress is left as it was, without a temporary file, and the exit status is
+that of a program ended by Ctrl+C (STATUS_CONTROL_C_EXIT: -1073741510 in
+%errorlevel%; a batch file sees it with "if %errorlevel% neq 0" or ||).
+)"
+#else
+    R"(Ctrl+C (SIGINT), SIGTERM, SIGHUP and the other signals that end a program end
+the run: the file in progress is left as it was, without a temporary file,
+and the exit status is the signal's (130 for Ctrl+C). When whoever reads
+standard output goes away (| head), the run ends quietly, by SIGPIPE.
 )"
 #endif
     ;

@@ -30,10 +30,11 @@ int Finish(const tarvelin::cli::ParsedCommandLine& parsed) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // First: on Windows the last handler installed runs first, and this one ends the program.
+    tarvelin::cli::RemoveTemporaryFilesOnInterrupt();
     // Raw bytes in and out; a closed output pipe becomes a reported write error instead of a
     // silent death mid-run. The console gets back what the session changed when main returns.
     tarvelin::ConsoleSession console;
-    tarvelin::cli::RemoveTemporaryFilesOnInterrupt();
     tarvelin::RaiseOpenFileLimit();
     auto parsed = tarvelin::cli::ParseCommandLine(tarvelin::ProgramArguments(argc, argv));
     if (!parsed.options) return Finish(parsed);

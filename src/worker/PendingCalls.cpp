@@ -1,5 +1,6 @@
 #include "PendingCalls.h"
 
+#include <cstdint>
 #include <exception>
 #include <thread>
 #include <utility>
@@ -59,13 +60,24 @@ void PendingCalls::Queue(std::function<void()> call, const std::function<void()>
     if (wasEmpty && wake) wake();
 }
 
-std::size_t PendingCalls::RunAll() {
+std::size_t PendingCalls::RunAll() { return RunUpTo(SIZE_MAX); }
+
+std::size_t PendingCalls::RunQueued() {
+    std::size_t queued = 0;
+    {
+        std::lock_guard lock(mutex_);
+        queued = queue_.size();
+    }
+    return RunUpTo(queued);
+}
+
+std::size_t PendingCalls::RunUpTo(std::size_t most) {
     std::size_t count = 0;
-    for (;;) {
+    while (count < most) {
         Call* next = nullptr;
         {
             std::lock_guard lock(mutex_);
-            if (queue_.empty()) return count;
+            if (queue_.empty()) break;
             next = queue_.front();
             queue_.pop_front();
         }
@@ -90,6 +102,7 @@ std::size_t PendingCalls::RunAll() {
         }
         changed_.notify_all();
     }
+    return count;
 }
 
 void PendingCalls::WaitForCall(std::chrono::microseconds timeout) {

@@ -32,6 +32,10 @@ class PendingCalls {
 
     // Main thread: runs every queued call, also those queued while it runs; returns how many.
     std::size_t RunAll();
+    // Main thread: runs the calls queued before it began, not those queued meanwhile, so that a
+    // worker queueing faster than the calls run cannot hold the main thread here; returns how
+    // many.
+    std::size_t RunQueued();
     // Main thread: returns when a call is queued, or after `timeout`.
     void WaitForCall(std::chrono::microseconds timeout);
     // Answers every queued call with an error of `message` instead of running it; calls that
@@ -40,6 +44,7 @@ class PendingCalls {
 
   private:
     struct Call;
+    std::size_t RunUpTo(std::size_t most);
 
     std::mutex mutex_;
     std::condition_variable changed_;

@@ -12,9 +12,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "engine/io/FileOps.h"
 
@@ -49,7 +51,7 @@ const bool installed = [] {
             const long count = reached.fetch_add(1) + 1;
             if (count < nth) return;
             if (count == nth) (void)!::write(STDERR_FILENO, "paused\n", 7);
-            for (;;) ::pause();
+            for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
         };
     }
     return true;

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -493,6 +495,38 @@ TEST(OpenFileLimitTest, RaisedOnceForLargeBatchesAndPutBackForProgramsStarted) {
     if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < 8192)
         GTEST_SKIP() << "the hard limit on open files is too low to raise the soft one";
     EXPECT_EXIT(std::exit(OpenFileLimitRaisedOnlyByItsCall()), ::testing::ExitedWithCode(0), "");
+}
+
+// The size of the process's table of descriptors, as the kernel reports it.
+std::size_t DescriptorTableSize() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("FDSize:", 0) == 0) return std::stoul(line.substr(7));
+    return 0;
+}
+
+std::size_t OpenDescriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+        ++count;
+    return count;
+}
+
+// The room is made in the table at once, without a descriptor left open, and never beyond what
+// the process may open.
+TEST(OpenFileLimitTest, RoomForDescriptorsIsMadeWithoutKeepingAnyOpen) {
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    const std::size_t before = DescriptorTableSize();
+    if (before == 0) GTEST_SKIP() << "no descriptor table size in /proc";
+    const std::size_t wanted = std::min<std::size_t>(4 * before, limit.rlim_cur);
+    if (wanted <= before) GTEST_SKIP() << "the soft limit leaves no room to grow the table";
+    const std::size_t open = OpenDescriptors();
+    ReserveDescriptors(wanted);
+    EXPECT_GE(DescriptorTableSize(), wanted);
+    EXPECT_EQ(OpenDescriptors(), open);
+    ReserveDescriptors(static_cast<std::size_t>(limit.rlim_cur) + 1000);
+    EXPECT_EQ(OpenDescriptors(), open);
 }
 
 // A hard limit of a few dozen open files leaves no room for files in flight: every file is

@@ -64,14 +64,20 @@ TEST_F(FileList, AddListsTheMatchingFilesOfThePatternsFolder) {
 }
 
 // The folder's own order is whatever its file system keeps (on Linux, hashes or the reverse of
-// creation); each Add sorts its own matches and appends them after what is listed already.
-TEST_F(FileList, EachAddListsItsMatchesInTheOrderOfTheirBytes) {
+// creation); each Add sorts its own matches as the system lists a folder (by their bytes on
+// Linux, letters without their case on Windows) and appends them after what is listed already.
+TEST_F(FileList, EachAddListsItsMatchesInTheOrderTheSystemListsThem) {
     std::filesystem::create_directory(folder / "many");
     const Names created = {"f00987", "f01069", "f00554", "F99999", "f1", "f00554.txt", "_x"};
     for (const std::string& name : created) Write("many/" + name);
     ui.fileList.Add("already listed");
     Names expected = {"already listed"};
-    for (const char* name : {"F99999", "_x", "f00554", "f00554.txt", "f00987", "f01069", "f1"})
+#ifdef _WIN32
+    const auto order = {"f00554", "f00554.txt", "f00987", "f01069", "f1", "F99999", "_x"};
+#else
+    const auto order = {"F99999", "_x", "f00554", "f00554.txt", "f00987", "f01069", "f1"};
+#endif
+    for (const char* name : order)
         expected.push_back(EnsureTrailingBackslash(Listed("many")) + name);
     EXPECT_EQ(Add("many/*"), expected);
 }

@@ -80,7 +80,7 @@ TEST_F(CliWin, WildcardsExpandToTheFilesTheyMatchInNameOrder) {
               "tarvelin-cli: converted c.log\n"
               "tarvelin-cli: converted sub\\x.txt\n"
               "tarvelin-cli: Cannot open file none*.txt (" +
-                  SystemErrorText(ERROR_INVALID_NAME) + ")\n");
+                  SystemErrorText(ERROR_FILE_NOT_FOUND) + ")\n");
     EXPECT_EQ(ReadBytes(folder_.Path("sub\\x.txt")), "a\n");
     EXPECT_EQ(ReadBytes(folder_.Path("hidden.txt")), "h\r\n");
 }
@@ -122,6 +122,30 @@ TEST_F(CliWin, KeepDateKeepsTheFullModificationTime) {
     const FILETIME kept = LastWriteTime(folder_.Path("a.txt"));
     EXPECT_EQ(kept.dwLowDateTime, past.dwLowDateTime);
     EXPECT_EQ(kept.dwHighDateTime, past.dwHighDateTime);
+}
+
+BOOL WINAPI SurviveBreak(DWORD) { return TRUE; }
+
+// Ctrl+C while a file is about to be replaced: the file stays whole, the temporary file goes,
+// and the program ends as one that Ctrl+C ended, which a batch file's %errorlevel% does not take
+// for success.
+TEST_F(CliWin, CtrlCLeavesTheFileWholeAndEndsWithTheStatusOfAnInterruptedProgram) {
+    // A console of this test's own: the Ctrl+C reaches every program attached to it.
+    ::FreeConsole();
+    ASSERT_TRUE(::AllocConsole());
+    ASSERT_TRUE(::SetConsoleCtrlHandler(SurviveBreak, TRUE));
+    WriteBytes(folder_.Path("a.txt"), "one\ntwo\n");
+    ::SetEnvironmentVariableW(L"TARVELIN_PAUSE_AT", L"OutputComplete");
+    wintest::RunningProcess cli(TARVELIN_CLI_PAUSED_PATH, {"--in-place", "--to=dos", "a.txt"},
+                                folder_.Path());
+    ::SetEnvironmentVariableW(L"TARVELIN_PAUSE_AT", nullptr);
+    ASSERT_TRUE(cli.ReadOutputUntil("paused\n")) << cli.Output();
+    EXPECT_NE(ListFolder(folder_.Path()), "a.txt") << "no temporary file to remove";
+    ASSERT_TRUE(::GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0));
+    EXPECT_EQ(cli.Wait(), static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
+    EXPECT_EQ(ListFolder(folder_.Path()), "a.txt");
+    EXPECT_EQ(ReadBytes(folder_.Path("a.txt")), "one\ntwo\n");
+    ::SetConsoleCtrlHandler(SurviveBreak, FALSE);
 }
 
 // The program switches the console to UTF-8 for the names it prints; the console is the user's

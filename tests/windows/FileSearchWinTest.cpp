@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "WinTestFolder.h"
 #include "engine/io/WinStrings.h"
@@ -83,6 +84,16 @@ TEST_F(FileSearchWin, FailuresGiveTheSystemsErrorNumbers) {
     EXPECT_TRUE(Search("", faAnyFile, &result).empty());
     EXPECT_NE(result, kErrorPathNotFound) << "an empty pattern is no missing folder";
     EXPECT_NE(result, 0);
+}
+
+// As dir and Explorer list a folder: letters without their case, the rest by code unit; names
+// that differ in case alone (a Unix folder under Wine may hold both) in the order of their case.
+TEST(SortAsListed, LettersWithoutTheirCaseAsDirLists) {
+    std::vector<std::string> names{"d.txt", "B.txt",  "a.txt", "C.txt",       "_x.txt",
+                                   "A.txt", "10.txt", "9.txt", "\xC3\xA9.txt"};
+    SortAsListed(names);
+    EXPECT_EQ(names, (std::vector<std::string>{"10.txt", "9.txt", "A.txt", "a.txt", "B.txt",
+                                               "C.txt", "d.txt", "_x.txt", "\xC3\xA9.txt"}));
 }
 
 }  // namespace

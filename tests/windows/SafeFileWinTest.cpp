@@ -2,8 +2,10 @@
 #include <io.h>
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 #include "WinProcess.h"
 #include "WinTestFolder.h"
@@ -94,6 +96,37 @@ TEST(SafeFileWin, SourceHeldOpenByAnotherProcessCannotBeOpened) {
     EXPECT_EQ(ListFolder(folder.Path()), "held.txt");
 }
 
+// What a list may hold that is no file to read gets the reason a user knows from the other
+// system: a folder is not a regular file (not "Access denied"), and a name with a wildcard, a
+// pattern that matched nothing, names a missing file (not "Invalid name").
+struct NoFileCase {
+    const char* label;
+    const char* name;
+    DWORD reason;  // 0: "not a regular file"
+};
+void PrintTo(const NoFileCase& c, std::ostream* os) { *os << c.label; }
+
+class SourcesThatAreNoFile : public testing::TestWithParam<NoFileCase> {};
+
+TEST_P(SourcesThatAreNoFile, FailWithTheReasonTheOtherSystemGives) {
+    TestFolder folder;
+    ASSERT_TRUE(::CreateDirectoryW(SystemPath(folder.Path("folder.txt")).c_str(), nullptr));
+    const NoFileCase& c = GetParam();
+    const std::string path = folder.Path(c.name);
+    const std::string reason = c.reason == 0 ? "not a regular file" : SystemErrorText(c.reason);
+    for (const auto mode : {TestMode, InPlace})
+        EXPECT_EQ(ErrorOf(path, mode), "Cannot open file " + path + " (" + reason + ")");
+    EXPECT_EQ(ListFolder(folder.Path()), "folder.txt");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SourcesThatAreNoFile,
+    testing::Values(NoFileCase{"Folder", "folder.txt", 0},
+                    NoFileCase{"PatternThatMatchedNothing", "nothing*.txt", ERROR_FILE_NOT_FOUND},
+                    NoFileCase{"QuestionMark", "nothin?.txt", ERROR_FILE_NOT_FOUND},
+                    NoFileCase{"MissingFile", "missing.txt", ERROR_FILE_NOT_FOUND}),
+    [](const auto& info) { return std::string(info.param.label); });
+
 // Reading a device would wait for input or never end.
 TEST(SafeFileWin, DevicesAreNotOpenedAsSources) {
     for (const char* device : {"NUL", "CON", "\\\\.\\CONIN$"})
@@ -101,18 +134,44 @@ TEST(SafeFileWin, DevicesAreNotOpenedAsSources) {
                         .starts_with(std::string("Cannot open file ") + device + " ("));
 }
 
-TEST(SafeFileWin, ReplacingKeepsTheTargetsAttributes) {
+// What Windows' own replacement kept of the file it replaced, the rename now in its place keeps
+// too: its marks and its creation time (each looked at where the file system keeps it).
+TEST(SafeFileWin, ReplacingKeepsTheTargetsAttributesAndCreationTime) {
     TestFolder folder;
     const std::string path = folder.Path("marked.txt");
     WriteBytes(path, kDosText);
+    const std::wstring name = SystemPath(path);
     const DWORD marks = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
-    ASSERT_TRUE(::SetFileAttributesW(SystemPath(path).c_str(), marks));
-    if ((::GetFileAttributesW(SystemPath(path).c_str()) & marks) != marks)
-        GTEST_SKIP() << "this file system does not keep DOS attributes";
+    ASSERT_TRUE(::SetFileAttributesW(name.c_str(), marks));
+    const bool keepsMarks = (::GetFileAttributesW(name.c_str()) & marks) == marks;
+    // 2001-02-03, long before the test.
+    const FILETIME born{0xD2B8C000u, 0x01C08D9Du};
+    const auto creationTime = [&name] {
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        ::GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data);
+        return (std::uint64_t{data.ftCreationTime.dwHighDateTime} << 32) |
+               data.ftCreationTime.dwLowDateTime;
+    };
+    {
+        const HANDLE handle = ::CreateFileW(name.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                            OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+        ::SetFileTime(handle, &born, nullptr, nullptr);
+        ::CloseHandle(handle);
+    }
+    const std::uint64_t bornTicks = (std::uint64_t{born.dwHighDateTime} << 32) | born.dwLowDateTime;
+    const bool keepsCreation = creationTime() == bornTicks;
+    if (!keepsMarks && !keepsCreation)
+        GTEST_SKIP() << "this file system keeps neither DOS attributes nor creation times";
 
     ConvertFile(path, kDos, kUnix, InPlace);
     EXPECT_EQ(ReadBytes(path), kUnixText);
-    EXPECT_EQ(::GetFileAttributesW(SystemPath(path).c_str()) & marks, marks);
+    if (keepsMarks) {
+        EXPECT_EQ(::GetFileAttributesW(name.c_str()) & marks, marks);
+    }
+    if (keepsCreation) {
+        EXPECT_EQ(creationTime(), bornTicks);
+    }
 }
 
 // Targets that must not be replaced: each refusal names the output and leaves every file of the
@@ -296,6 +355,33 @@ TEST(SafeFileWin, TemporaryFileGoesWithItsHandleWhileItFills) {
         EXPECT_EQ(afterClose, "a.txt");
         EXPECT_EQ(ReadBytes(path), kDosText);
     }
+}
+
+// Another program that looks at the name while the file is replaced, again and again, always
+// finds a file there: the old one or the new one, at no moment none.
+TEST(SafeFileWin, NameHoldsAFileAtEveryMomentOfEachReplacement) {
+    TestFolder folder;
+    const std::string path = folder.Path("watched.txt");
+    const std::wstring name = SystemPath(path);
+    WriteBytes(path, kUnixText);
+    std::atomic<bool> done{false};
+    std::atomic<long> looks{0};
+    std::atomic<long> missed{0};
+    std::thread watcher([&] {
+        while (!done) {
+            if (::GetFileAttributesW(name.c_str()) == INVALID_FILE_ATTRIBUTES) ++missed;
+            ++looks;
+        }
+    });
+    for (int i = 0; i < 100; ++i) {
+        ConvertFile(path, kUnix, kDos, InPlace);
+        ConvertFile(path, kDos, kUnix, InPlace);
+    }
+    done = true;
+    watcher.join();
+    EXPECT_EQ(missed, 0) << "of " << looks << " looks";
+    EXPECT_EQ(ReadBytes(path), kUnixText);
+    EXPECT_EQ(ListFolder(folder.Path()), "watched.txt");
 }
 
 // Another program writes to the file between the read and the replacement: what it wrote stays.

@@ -115,42 +115,66 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     return RunProcess(ProcessRun{program, arguments, input, {}, folder, {}});
 }
 
-std::string SelfPath() { return ExecutableFileName(); }
-
-HeldOpenByOtherProcess::HeldOpenByOtherProcess(const std::string& path) {
+RunningProcess::RunningProcess(const std::string& program,
+                               const std::vector<std::string>& arguments,
+                               const std::string& folder) {
     const Pipe in = MakePipe(true);
-    const Pipe out = MakePipe(false);
+    const Pipe err = MakePipe(false);
     try {
-        process_ = Start(SelfPath(), {"--hold-open", path}, "", in.read, out.write, out.write);
+        process_ = Start(program, arguments, folder, in.read, err.write, err.write);
     } catch (...) {
-        for (HANDLE h : {in.read, in.write, out.read, out.write}) ::CloseHandle(h);
+        for (HANDLE h : {in.read, in.write, err.read, err.write}) ::CloseHandle(h);
         throw;
     }
     ::CloseHandle(in.read);
-    ::CloseHandle(out.write);
+    ::CloseHandle(err.write);
     input_ = in.write;
-    // Wait for its word that the file is held (or for its end, when it could not open it).
-    std::string word;
-    char buffer[8];
+    outRead_ = err.read;
+}
+
+RunningProcess::~RunningProcess() {
+    if (::WaitForSingleObject(process_, 0) == WAIT_TIMEOUT) ::TerminateProcess(process_, 1);
+    Wait();
+    EndInput();
+    for (HANDLE h : {process_, outRead_}) ::CloseHandle(h);
+}
+
+void RunningProcess::EndInput() {
+    if (input_ != nullptr) ::CloseHandle(input_);
+    input_ = nullptr;
+}
+
+bool RunningProcess::ReadOutputUntil(const std::string& marker) {
+    char buffer[256];
     DWORD n = 0;
-    while (word.size() < 4 && ::ReadFile(out.read, buffer, 4 - word.size(), &n, nullptr) && n > 0)
-        word.append(buffer, n);
-    ::CloseHandle(out.read);
-    if (word != "held") {
-        LetGo();
+    while (out_.find(marker) == std::string::npos) {
+        if (!::ReadFile(outRead_, buffer, sizeof buffer, &n, nullptr) || n == 0) return false;
+        out_.append(buffer, n);
+    }
+    return true;
+}
+
+DWORD RunningProcess::Wait() {
+    ::WaitForSingleObject(process_, INFINITE);
+    DWORD code = 0;
+    ::GetExitCodeProcess(process_, &code);
+    return code;
+}
+
+std::string SelfPath() { return ExecutableFileName(); }
+
+HeldOpenByOtherProcess::HeldOpenByOtherProcess(const std::string& path)
+    : process_(SelfPath(), {"--hold-open", path}, "") {
+    // Its word that the file is held (or its end, when it could not open it).
+    if (!process_.ReadOutputUntil("held")) {
+        process_.Wait();
         throw std::runtime_error("the other process could not hold " + path);
     }
 }
 
-HeldOpenByOtherProcess::~HeldOpenByOtherProcess() { LetGo(); }
-
-void HeldOpenByOtherProcess::LetGo() {
-    if (input_ != nullptr) ::CloseHandle(input_);  // its standard input ends: it lets go
-    if (process_ != nullptr) {
-        ::WaitForSingleObject(process_, INFINITE);
-        ::CloseHandle(process_);
-    }
-    input_ = process_ = nullptr;
+HeldOpenByOtherProcess::~HeldOpenByOtherProcess() {
+    process_.EndInput();  // it lets go
+    process_.Wait();
 }
 
 }  // namespace tarvelin::wintest

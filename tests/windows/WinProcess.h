@@ -31,6 +31,31 @@ ProcessResult RunProcess(const ProcessRun& run);
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const std::string& input = "", const std::string& folder = "");
 
+// A program started and left to run, its standard output and error read through one pipe;
+// ended, if still running, when this goes. It gets this program's console, and standard input
+// that ends only when told.
+class RunningProcess {
+  public:
+    RunningProcess(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::string& folder);
+    ~RunningProcess();
+    RunningProcess(const RunningProcess&) = delete;
+    RunningProcess& operator=(const RunningProcess&) = delete;
+
+    // Reads its output until `marker` has come (true) or it ends (false).
+    bool ReadOutputUntil(const std::string& marker);
+    void EndInput();
+    const std::string& Output() const { return out_; }
+    // Waits for its end; its exit code.
+    DWORD Wait();
+
+  private:
+    HANDLE process_ = nullptr;
+    HANDLE input_ = nullptr;
+    HANDLE outRead_ = nullptr;
+    std::string out_;
+};
+
 // This test program's own file name.
 std::string SelfPath();
 
@@ -43,9 +68,7 @@ class HeldOpenByOtherProcess {
     HeldOpenByOtherProcess& operator=(const HeldOpenByOtherProcess&) = delete;
 
   private:
-    void LetGo();
-    HANDLE process_ = nullptr;
-    HANDLE input_ = nullptr;
+    RunningProcess process_;
 };
 
 }  // namespace tarvelin::wintest

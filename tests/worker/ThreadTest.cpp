@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/io/Exceptions.h"
+#include "worker/PendingCalls.h"
 #include "worker/QueueDispatcher.h"
 #include "worker/Thread.h"
 
@@ -164,6 +165,24 @@ TEST(Dispatcher, SynchronizeWithoutDispatcherFails) {
         false);
     while (!thread.Status()->finished) std::this_thread::yield();
     EXPECT_EQ(error, "No main-thread dispatcher is installed");
+}
+
+// A main thread that serves only what was queued when it came by goes back to its loop however
+// fast calls keep coming; RunAll serves until none is left.
+TEST(PendingCalls, RunQueuedLeavesTheCallsQueuedMeanwhileForTheNextTime) {
+    PendingCalls calls;
+    std::vector<std::string> ran;
+    calls.Queue([&] {
+        ran.push_back("first");
+        calls.Queue([&] { ran.push_back("queued meanwhile"); });
+    });
+    EXPECT_EQ(calls.RunQueued(), 1u);
+    EXPECT_EQ(ran, std::vector<std::string>{"first"});
+    EXPECT_EQ(calls.RunQueued(), 1u);
+    EXPECT_EQ(calls.RunQueued(), 0u);
+    calls.Queue([&] { calls.Queue([&] { ran.push_back("last"); }); });
+    EXPECT_EQ(calls.RunAll(), 2u);
+    EXPECT_EQ(ran, (std::vector<std::string>{"first", "queued meanwhile", "last"}));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "InOrderWindow.h"
 #include "ParallelConvert.h"
 #include "engine/io/MemoryStream.h"
+#include "engine/io/OpenFileLimit.h"
 #include "engine/io/OutputBatch.h"
 #include "engine/io/SafeFile.h"
 #include "engine/io/ThreadPool.h"
@@ -29,11 +31,12 @@ struct Finished {
 // Closes what the batch is done with. Closing a replaced file frees its old blocks, which on
 // some disks means waiting for the device to discard them, and the device takes several such
 // requests at once: so several threads of the pool do it, away from the threads that convert,
-// each taking a few files at a time.
+// each taking a few files at a time. The caller's thread hands files over without waiting,
+// unless more than a bound of them are still open.
 class Releaser {
   public:
-    // At most `threads` portions are being closed at once, which bounds the files kept open.
-    explicit Releaser(unsigned threads) : most_(std::max(threads, 1u)) {}
+    // Closes on up to `threads` threads at once; at most `most` files wait to be closed.
+    Releaser(unsigned threads, std::size_t most) : threads_(std::max(threads, 1u)), most_(most) {}
     ~Releaser() { closing_.Wait(); }
     Releaser(const Releaser&) = delete;
     Releaser& operator=(const Releaser&) = delete;
@@ -46,38 +49,44 @@ class Releaser {
     // Hands over what Release gathered, also less than a portion.
     void HandOver() {
         if (gathered_.empty()) return;
-        {
-            std::unique_lock lock(mutex_);
-            closed_.wait(lock, [this] { return running_ < most_; });
-            ++running_;
-        }
-        auto portion = std::make_shared<std::vector<Finished>>(std::exchange(gathered_, {}));
-        const bool started = closing_.Start([this, portion] {
-            Close(*portion);
-            const std::lock_guard lock(mutex_);
-            --running_;
-            closed_.notify_one();
-        });
-        if (started) return;
-        Close(*portion);
-        const std::lock_guard lock(mutex_);
-        --running_;
+        std::unique_lock lock(mutex_);
+        closed_.wait(lock, [this] { return open_ == 0 || open_ + gathered_.size() <= most_; });
+        open_ += gathered_.size();
+        waiting_.push_back(std::exchange(gathered_, {}));
+        if (running_ == threads_) return;
+        ++running_;
+        lock.unlock();
+        if (!closing_.Start([this] { CloseWaiting(); })) CloseWaiting();
     }
 
   private:
     static constexpr std::size_t kPortion = 32;
 
-    static void Close(std::vector<Finished>& portion) {
-        for (Finished& finished : portion) {
-            finished.output.reset();  // before the source it was made for
-            finished.source.reset();
+    // Closes portions until none waits.
+    void CloseWaiting() {
+        std::unique_lock lock(mutex_);
+        while (!waiting_.empty()) {
+            std::vector<Finished> portion = std::move(waiting_.front());
+            waiting_.pop_front();
+            lock.unlock();
+            for (Finished& finished : portion) {
+                finished.output.reset();  // before the source it was made for
+                finished.source.reset();
+            }
+            lock.lock();
+            open_ -= portion.size();
+            closed_.notify_one();
         }
+        --running_;
     }
 
-    const unsigned most_;
+    const unsigned threads_;
+    const std::size_t most_;
     std::vector<Finished> gathered_;  // only the caller's thread touches it
     std::mutex mutex_;
     std::condition_variable closed_;
+    std::deque<std::vector<Finished>> waiting_;
+    std::size_t open_ = 0;  // handed over, not closed yet
     unsigned running_ = 0;
     TaskGroup closing_;
 };
@@ -104,16 +113,19 @@ struct Batch {
 };
 
 // The stages of a run, each file through them in turn:
-//   open     one file at a time, in order, by whichever worker is free; a name on its way that
-//            an earlier output will take (BusyNames) makes it wait until that one is in place
-//   convert  read, convert and write the output, on that worker, while the next file opens
-//   hand on  a run of finished files in order (InOrderWindow) becomes a batch
-//   flush    each output's data durable by its own flush, many at once (FlushData), while the
-//            batch before takes its names
+//   open     one file at a time, in order, by one worker at a time, a few ahead of the
+//            conversions; a name on its way that an earlier output will take (BusyNames) makes
+//            it wait until that one is in place
+//   convert  read, convert and write the output, on whichever worker takes the opened file,
+//            while the next files open
+//   hand on  a run of finished files in order (InOrderWindow) becomes a batch, by the worker
+//            that finished its last file
+//   flush    each output's data durable by its own flush, many at once (FlushData), at once
+//            for up to two batches ahead of the one taking its names
 //   place    the outputs take their names, in order (PutInPlace)
-//   names    the names made durable (FlushNames), while the next batch's data is flushed
-//   report   in order, once its names are durable
-// The caller's thread takes each batch from the hand-on through the reporting, the flushes
+//   names    the names made durable (FlushNames), while the next batch takes its names
+//   report   in order, once its names are durable and the next batch has taken its names
+// The caller's thread takes each batch from its flush through the reporting, the flushes
 // running in the background; a large file is converted there alone, with all the threads its
 // conversion pays for.
 class BatchRun {
@@ -129,14 +141,17 @@ class BatchRun {
           done_(done),
           stopWanted_(batch.stop),
           perFlush_(std::max<std::size_t>(batch.filesPerFlush, 1)),
+          // No more workers than files; fewer than asked for still convert every file.
+          workers_(static_cast<unsigned>(std::min<std::size_t>(batch.threads, files.size()))),
           jobs_(files.size()),
           // One batch is put in place while the next is flushed and the workers finish a third.
           window_(files.size(), 3 * perFlush_),
-          releaser_(batch.threads) {
-        // No more workers than files; fewer than asked for still convert every file.
-        const auto wanted =
-            static_cast<unsigned>(std::min<std::size_t>(batch.threads, files.size()));
-        while (started_ < wanted && workers_.Start([this] { Work(); })) ++started_;
+          // The files of two batches, as many as the open-file limit allows for (FastBatchOptions).
+          releaser_(batch.threads, 2 * perFlush_) {
+        // Before the threads start, whose opens would each wait for all of them while the table
+        // of descriptors grows.
+        ReserveDescriptors(OpenFilesFor(perFlush_, files.size()));
+        while (started_ < workers_ && working_.Start([this] { Work(); })) ++started_;
     }
 
     ~BatchRun() {
@@ -144,9 +159,9 @@ class BatchRun {
             const std::lock_guard lock(mutex_);
             stop_ = true;
         }
-        openTurn_.notify_all();
+        work_.notify_all();
         namesFreed_.notify_all();
-        workers_.Wait();
+        working_.Wait();
     }
 
     BatchRun(const BatchRun&) = delete;
@@ -156,28 +171,17 @@ class BatchRun {
 
     void Run() {
         std::optional<Batch> unreported;  // in place, its names being flushed
-        std::optional<Batch> next;        // its data being flushed
-        while (!StopWanted()) {
-            if (!next) {
-                if (Handed() == jobs_.size()) break;
-                next = NextBatch();
-                FlushInBackground(*next, FlushData);
-            }
-            next->flush->Wait();
-            if (unreported) {
-                Report(*unreported);
-                unreported.reset();
-            }
+        for (;;) {
+            std::optional<Batch> placing = NextBatch();
+            if (!placing) break;
+            placing->flush->Wait();
             // The files converted meanwhile go unused: nothing is in place that is not reported.
             if (StopWanted()) break;
-            Batch placing = std::move(*next);
-            // The next batch's data is flushed while this one takes its names. Only a batch that
-            // is ready: one that waits for these names would wait for ever.
-            next = ReadyBatch();
-            if (next) FlushInBackground(*next, FlushData);
-            PutInPlace(*placing.outputs);
-            Placed(placing);
-            FlushInBackground(placing, FlushNames);
+            PutInPlace(*placing->outputs);
+            Placed(*placing);
+            FlushInBackground(*placing, FlushNames);
+            // The batch before's names were flushed while this one took its names.
+            if (unreported) Report(*unreported);
             unreported = std::move(placing);
         }
         if (unreported) Report(*unreported);
@@ -186,47 +190,58 @@ class BatchRun {
   private:
     bool StopWanted() const { return stopWanted_ && stopWanted_(); }
 
-    std::size_t Handed() {
-        const std::lock_guard lock(mutex_);
-        return window_.Handed();
+    // With the lock held: whether a worker may open the next files; one at a time does, a few
+    // ahead of the conversions, so that an opened file waits for a worker rather than a worker
+    // for its turn to open (each turn handed to a sleeping thread cost a wake-up).
+    bool MayOpen() const {
+        return !opening_ && next_ < jobs_.size() && window_.Admits(next_) &&
+               next_ - taken_ < workers_;
     }
 
     void Work() {
         TMemoryStream input;  // reused from file to file
+        std::unique_lock lock(mutex_);
         for (;;) {
-            std::size_t i;
-            {
-                std::unique_lock lock(mutex_);
-                openTurn_.wait(lock, [this] {
-                    return stop_ || next_ >= jobs_.size() || (!opening_ && window_.Admits(next_));
-                });
-                if (stop_ || next_ >= jobs_.size()) {
-                    lock.unlock();
-                    openTurn_.notify_one();  // the next idle worker ends too
-                    return;
-                }
-                i = next_;
-                opening_ = true;
+            work_.wait(lock, [this] {
+                return stop_ || MayOpen() || taken_ < next_ || taken_ == jobs_.size();
+            });
+            if (stop_ || taken_ == jobs_.size()) break;
+            if (MayOpen()) {
+                if (!OpenAhead(lock)) break;
+                continue;
             }
-            const bool opened = Open(i);
-            {
-                const std::lock_guard lock(mutex_);
-                opening_ = false;
-                if (opened) {
-                    ++next_;
-                    jobs_[i].opened = true;
-                    WakeCallerIfReady();
-                }
-            }
-            openTurn_.notify_one();
-            if (!opened) return;
+            const std::size_t i = taken_++;
             Job& job = jobs_[i];
-            if (job.large) continue;
+            if (job.large) continue;  // for the caller's thread
+            lock.unlock();
             if (!job.error) Convert(job, input, 1);
-            const std::lock_guard lock(mutex_);
+            lock.lock();
             window_.Finish(i);
-            WakeCallerIfReady();
+            HandOnReady();
         }
+        lock.unlock();
+        work_.notify_one();  // the next idle worker ends too
+    }
+
+    // With the lock held: opens the next files in order while there is room for them, and wakes
+    // an idle worker for each; false when the batch is stopping.
+    bool OpenAhead(std::unique_lock<std::mutex>& lock) {
+        opening_ = true;
+        bool opened = true;
+        while (opened && next_ < jobs_.size() && window_.Admits(next_) &&
+               next_ - taken_ < workers_) {
+            const std::size_t i = next_;
+            lock.unlock();
+            opened = Open(i);
+            lock.lock();
+            if (!opened) break;
+            ++next_;
+            jobs_[i].opened = true;
+            HandOnReady();
+            work_.notify_one();
+        }
+        opening_ = false;
+        return opened;
     }
 
     // Opens file i unless the batch is stopping; false then.
@@ -254,7 +269,7 @@ class BatchRun {
             // Everything before this file is opened: once that is in place, nothing is busy.
             std::unique_lock lock(mutex_);
             waitingAt_ = i;
-            WakeCallerIfReady();
+            HandOnReady();
             namesFreed_.wait(lock, [&] { return stop_ || window_.Released() >= i; });
             waitingAt_ = kNobody;
             if (stop_) return false;
@@ -293,10 +308,18 @@ class BatchRun {
         return ready ? end : 0;
     }
 
-    // With the lock held: only the caller's thread waits for a batch, and it is woken only when
-    // it has one.
-    void WakeCallerIfReady() {
-        if (LargeIsNext() || ReadyEnd() != 0) batchReady_.notify_one();
+    // With the lock held: hands on each batch that is ready and starts flushing its data, as
+    // long as fewer than kFlushedAhead wait for the caller's thread; which waits for nothing
+    // else, apart from a large file that is next in order, which it converts itself.
+    void HandOnReady() {
+        while (flushed_.size() < kFlushedAhead) {
+            const std::size_t end = ReadyEnd();
+            if (end == 0) break;
+            flushed_.push_back(HandOn(end));
+            FlushInBackground(flushed_.back(), FlushData);
+            batchReady_.notify_one();
+        }
+        if (flushed_.empty() && LargeIsNext()) batchReady_.notify_one();
     }
 
     static void FlushInBackground(Batch& batch, void (*stage)(OutputList&)) {
@@ -317,28 +340,29 @@ class BatchRun {
         return {from, end, std::make_unique<OutputList>(std::move(outputs)), nullptr};
     }
 
-    // The next batch where one is ready now.
-    std::optional<Batch> ReadyBatch() {
-        const std::lock_guard lock(mutex_);
-        const std::size_t end = ReadyEnd();
-        if (end == 0) return std::nullopt;
-        return HandOn(end);
-    }
-
-    // The next batch, once it is ready. A large file is converted here, alone, once everything
-    // before it is handed on.
-    Batch NextBatch() {
+    // The next batch, its data's flush started, once there is one; none once every file has
+    // been handed on. A large file is converted here, alone, once everything before it is
+    // handed on.
+    std::optional<Batch> NextBatch() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            std::size_t end = 0;
-            batchReady_.wait(lock, [&] { return (end = ReadyEnd()) != 0 || LargeIsNext(); });
-            if (end != 0) return HandOn(end);
+            batchReady_.wait(lock, [&] {
+                return !flushed_.empty() || LargeIsNext() || window_.Handed() == jobs_.size();
+            });
+            if (!flushed_.empty()) {
+                Batch next = std::move(flushed_.front());
+                flushed_.pop_front();
+                HandOnReady();
+                return next;
+            }
+            if (window_.Handed() == jobs_.size()) return std::nullopt;
             const std::size_t i = window_.Handed();
             lock.unlock();
             TMemoryStream input;
             Convert(jobs_[i], input, 0);
             lock.lock();
             window_.Finish(i);
+            HandOnReady();
         }
     }
 
@@ -353,8 +377,9 @@ class BatchRun {
             const std::lock_guard lock(mutex_);
             window_.Release(batch.to);
             if (waitingAt_ != kNobody) namesFreed_.notify_one();
+            // The window moved on: an idle worker may open the files it now admits.
+            if (MayOpen()) work_.notify_one();
         }
-        openTurn_.notify_one();
     }
 
     // Waits until the batch's names are durable, reports its jobs and hands them to the releaser.
@@ -375,6 +400,8 @@ class BatchRun {
 
     static constexpr std::size_t kNobody = static_cast<std::size_t>(-1);
     static constexpr std::size_t kFirstBatch = 64;
+    // Batches whose data is flushed ahead of the one taking its names: the next two.
+    static constexpr std::size_t kFlushedAhead = 2;
 
     const std::vector<SourcePath>& files_;
     const LineBreakStyle fromIndex_;
@@ -384,25 +411,28 @@ class BatchRun {
     const OutcomeSink& done_;
     const std::function<bool()> stopWanted_;
     const std::size_t perFlush_;
+    const unsigned workers_;  // asked for: as many files are opened ahead
     TFolderCache folders_;
     std::vector<Job> jobs_;
     BusyNames busy_;
 
     std::mutex mutex_;
-    std::condition_variable openTurn_;    // workers wait for their turn to open the next file
+    std::condition_variable work_;        // workers wait for a file to open or to convert
     std::condition_variable namesFreed_;  // the worker at waitingAt_ waits for the names
     std::condition_variable batchReady_;  // the caller's thread waits for the next batch
     bool stop_ = false;
-    std::size_t next_ = 0;  // the next file to open
+    std::size_t next_ = 0;   // the next file to open
+    std::size_t taken_ = 0;  // the next opened file for a worker to convert
     bool opening_ = false;
     std::size_t waitingAt_ = kNobody;
     InOrderWindow window_;
-    std::size_t batches_ = 0;  // handed on so far
+    std::size_t batches_ = 0;    // handed on so far
+    std::deque<Batch> flushed_;  // handed on, their data being flushed, in order
 
     // After the jobs, whose outputs they hold: done with before the jobs go.
     Releaser releaser_;
     unsigned started_ = 0;
-    TaskGroup workers_;
+    TaskGroup working_;
 };
 
 // Everything on the caller's thread, each file committed before the next is opened.

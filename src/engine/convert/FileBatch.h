@@ -37,6 +37,10 @@ struct BatchOptions {
 // share nothing, none and one.
 BatchOptions FastBatchOptions();
 
+// The descriptors a run of `files` files in batches of `filesPerFlush` keeps open at most (0 on
+// Windows).
+std::size_t OpenFilesFor(std::size_t filesPerFlush, std::size_t files);
+
 // Converts every file as ConvertFile does, in place or (testMode) beside each, with all that
 // ConvertFile promises for each file. Several files are in flight at once, but they are put in
 // place and reported to `done` strictly in the order given: a file listed twice, also under

@@ -6,4 +6,7 @@ namespace tarvelin {
 // costs far more than the file system calls of a small file: one file after another.
 BatchOptions FastBatchOptions() { return {.threads = 0, .filesPerFlush = 1, .stop = {}}; }
 
+// Handles are not counted against a limit there.
+std::size_t OpenFilesFor(std::size_t, std::size_t) { return 0; }
+
 }  // namespace tarvelin

@@ -27,8 +27,7 @@ struct FileOps {
     std::function<int(int fd)> close;
     // Renames `from` to `to` inside `folder`. `exchange` swaps the two names atomically instead
     // (fails with EINVAL where the file system cannot). On Windows both names are full paths,
-    // `folder` is -1, and `exchange` replaces `to` the Windows way (ReplaceFileW), which keeps
-    // its attributes and security.
+    // `folder` is -1, and `exchange` always fails (ERROR_NOT_SUPPORTED): the system cannot.
     std::function<int(int folder, const char* from, const char* to, bool exchange)> rename;
     // Gives the file without a name open as `fd` the name `name` inside `folder`; fails with
     // EEXIST where the name is taken (POSIX only).

@@ -35,16 +35,15 @@ ssize_t WriteHandle(int fd, const void* buffer, std::size_t count) {
     return static_cast<ssize_t>(written);
 }
 
-// Windows cannot swap two names. `exchange` asks instead for the Windows way of replacing a
-// file, which keeps the target's attributes, security and creation time; a plain rename
-// replaces whatever has the name (a link as a link) and reaches the disk before it returns.
+// Windows cannot swap two names. A rename replaces whatever has the name (a link as a link),
+// keeps the name taken throughout, and reaches the disk before it returns.
 int Rename(int, const char* from, const char* to, bool exchange) {
-    const std::wstring source = SystemPath(from);
-    const std::wstring target = SystemPath(to);
-    const BOOL done = exchange ? ::ReplaceFileW(target.c_str(), source.c_str(), nullptr,
-                                                REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
-                               : ::MoveFileExW(source.c_str(), target.c_str(),
-                                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (exchange) {
+        ::SetLastError(ERROR_NOT_SUPPORTED);
+        return -1;
+    }
+    const BOOL done = ::MoveFileExW(SystemPath(from).c_str(), SystemPath(to).c_str(),
+                                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     return done ? 0 : -1;
 }
 

@@ -1,6 +1,7 @@
 #include <aclapi.h>
 #include <fcntl.h>
 #include <io.h>
+#include <sddl.h>
 #include <windows.h>
 
 #include <atomic>
@@ -42,6 +43,7 @@ struct Identity {
     std::uint64_t size = 0;
     FILETIME written{};
     LARGE_INTEGER changed{};
+    FILETIME created{};  // not compared: kept for the file that replaces it
 
     bool operator==(const Identity& other) const {
         return volume == other.volume && index == other.index && size == other.size &&
@@ -57,6 +59,7 @@ bool IdentityOf(HANDLE handle, Identity& identity, DWORD* links = nullptr) {
     identity.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
     identity.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
     identity.written = info.ftLastWriteTime;
+    identity.created = info.ftCreationTime;
     FILE_BASIC_INFO basic;
     if (::GetFileInformationByHandleEx(handle, FileBasicInfo, &basic, sizeof basic))
         identity.changed = basic.ChangeTime;
@@ -130,13 +133,60 @@ std::wstring TemporaryName(std::wstring name, const std::wstring& unique) {
     return name + suffix;
 }
 
+bool UnderWine() {
+    static const bool wine =
+        ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
+// Under Wine an access list stands for a Unix mode, and neither way is exact: a file's list
+// shows its owner's bits and everyone's, never the group's (nor execute apart from read), and a
+// list given to a new file makes its owner's entry the group's too (0600 became 0750). So the
+// new file gets an entry for everyone alone, with the read and write the source grants everyone:
+// it is made with those bits for all (0444 or none), and its attributes being set then gives its
+// owner read and write, and write where the umask lets it to those who may read (0644 or 0600
+// again, as a file made under that umask would be).
+std::vector<BYTE> WineAccessListFrom(const ACL* source) {
+    BYTE world[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof world;
+    ::CreateWellKnownSid(WinWorldSid, nullptr, world, &size);
+    DWORD granted = 0;
+    for (DWORD i = 0; source != nullptr && i < source->AceCount; ++i) {
+        void* entry = nullptr;
+        if (!::GetAce(const_cast<ACL*>(source), i, &entry)) continue;
+        const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(entry);
+        if (allowed->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+        if (::EqualSid(const_cast<DWORD*>(&allowed->SidStart), world))
+            granted |= allowed->Mask & (FILE_READ_DATA | FILE_WRITE_DATA);
+    }
+    std::wstring list = L"D:P";
+    if (granted != 0)
+        list += std::wstring(L"(A;;") + ((granted & FILE_READ_DATA) ? L"FR" : L"") +
+                ((granted & FILE_WRITE_DATA) ? L"FW" : L"") + L";;;WD)";
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    ULONG length = 0;
+    if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(list.c_str(), SDDL_REVISION_1,
+                                                                &descriptor, &length))
+        return {};
+    const auto* bytes = static_cast<const BYTE*>(descriptor);
+    std::vector<BYTE> copy(bytes, bytes + length);
+    ::LocalFree(descriptor);
+    return copy;
+}
+
 // The access list of an open file, as a self-relative descriptor that a new file can be given;
 // empty where the file system keeps none.
 std::vector<BYTE> AccessListOf(HANDLE handle) {
     PSECURITY_DESCRIPTOR descriptor = nullptr;
+    PACL list = nullptr;
     if (::GetSecurityInfo(handle, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                          nullptr, nullptr, &descriptor) != ERROR_SUCCESS)
+                          &list, nullptr, &descriptor) != ERROR_SUCCESS)
         return {};
+    if (UnderWine()) {
+        std::vector<BYTE> wine = WineAccessListFrom(list);
+        ::LocalFree(descriptor);
+        return wine;
+    }
     const auto* bytes = static_cast<const BYTE*>(descriptor);
     std::vector<BYTE> copy(bytes, bytes + ::GetSecurityDescriptorLength(descriptor));
     ::LocalFree(descriptor);
@@ -170,6 +220,20 @@ bool DeleteOnClose(HANDLE handle, bool remove) {
     FILE_DISPOSITION_INFO disposition{static_cast<BOOLEAN>(remove ? TRUE : FALSE)};
     return ::SetFileInformationByHandle(handle, FileDispositionInfo, &disposition,
                                         sizeof disposition) != 0;
+}
+
+// The reason a source could not be opened, as a user knows it from the other system too: the
+// system refuses a folder as a file it may not open, and finds a name with a wildcard (a pattern
+// that matched nothing, as the command prompt hands it over) invalid, where no file can have it.
+[[noreturn]] void FailToOpen(const std::string& path, const std::wstring& entry, DWORD error) {
+    if (error == ERROR_ACCESS_DENIED) {
+        const DWORD attributes = ::GetFileAttributesW(entry.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            throw EFOpenError(path, "not a regular file");
+    }
+    if (error == ERROR_INVALID_NAME && NameOf(entry).find_first_of(L"*?") != std::wstring::npos)
+        error = ERROR_FILE_NOT_FOUND;
+    throw EFOpenError(path, SystemErrorText(error));
 }
 
 void Step(FileStep step) {
@@ -229,7 +293,7 @@ TSourceFile::TSourceFile(const SourcePath& source, TFolderCache*)
     // No sharing: while another program has the file open, it is not ours to convert.
     const HANDLE handle = ::CreateFileW(s.entry.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                         FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) throw EFOpenError(path, SystemErrorText(::GetLastError()));
+    if (handle == INVALID_HANDLE_VALUE) FailToOpen(path, s.entry, ::GetLastError());
     s.fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_RDONLY | _O_BINARY);
     if (s.fd < 0) {
         ::CloseHandle(handle);
@@ -320,6 +384,9 @@ struct TSafeOutput::Impl {
     int fd = -1;
     PendingFile pending;
     std::optional<FileTime> modified;
+    // The creation time of the file it replaces, which the name keeps, as Windows' own
+    // replacement keeps it.
+    std::optional<FILETIME> created;
     bool completed = false;
     std::wstring backup;  // replacing with a backup: the name the old file keeps
 
@@ -359,6 +426,14 @@ void TSafeOutput::Impl::Create() {
         error = ::GetLastError();
         pending.EndChange(handle != INVALID_HANDLE_VALUE);
         if (handle != INVALID_HANDLE_VALUE) {
+            // Under Wine the file is made without its owner's write bit (see WineAccessListFrom),
+            // and a file without it cannot be marked for deletion: setting its attributes gives
+            // the bit now.
+            if (UnderWine()) {
+                FILE_BASIC_INFO basic{};
+                basic.FileAttributes = FILE_ATTRIBUTE_HIDDEN;
+                ::SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic);
+            }
             deleteOnClose = DeleteOnClose(handle, true);
             fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
             if (fd < 0) {
@@ -394,10 +469,11 @@ TSafeOutput TSafeOutput::Replacing(const TSourceFile& source) {
     } else {
         CheckReplaceable(s.path, s.target, attributes);
     }
-    // The replace keeps these marks on Windows itself; setting them first makes sure of it
-    // where the system's replace only renames.
+    // The rename that puts the output in place keeps nothing of the file it replaces: the
+    // output gets its marks, access list and creation time first.
     o->attributes =
         (attributes & kKeptAttributes) != 0 ? attributes & kKeptAttributes : FILE_ATTRIBUTE_NORMAL;
+    o->created = s.identity.created;
     o->Create();
     return TSafeOutput(std::move(o));
 }
@@ -433,6 +509,7 @@ TSafeOutput TSafeOutput::At(const std::string& path) {
         HandleCloser closer(handle);
         o->target = FinalPathOf(handle, o->target);
         o->replacing = IdentityOf(handle, o->identity);
+        if (o->replacing) o->created = o->identity.created;
         closer.Close();
         const DWORD attributes = ::GetFileAttributesW(o->target.c_str());
         if (attributes != INVALID_FILE_ATTRIBUTES) {
@@ -492,13 +569,15 @@ void TSafeOutput::Complete() {
     if (o.probeWhenComplete) Probe(o.path, o.target);
     o.completed = true;
     // After the last write, which would set the time again, and on the file's own handle.
+    const HANDLE handle = HandleOf(o.fd);
     if (o.modified) {
         const FILETIME time{static_cast<DWORD>(o.modified->ticks),
                             static_cast<DWORD>(o.modified->ticks >> 32)};
-        if (!::SetFileTime(reinterpret_cast<HANDLE>(::_get_osfhandle(o.fd)), nullptr, nullptr,
-                           &time))
+        if (!::SetFileTime(handle, nullptr, nullptr, &time))
             throw EFCreateError(o.path, "cannot keep the modification time: " + LastSystemError());
     }
+    // As Windows' own replacement does, without failing where the file system keeps none.
+    if (o.created) ::SetFileTime(handle, &*o.created, nullptr, nullptr);
 }
 
 void TSafeOutput::Commit() {
@@ -525,24 +604,18 @@ void TSafeOutput::Commit() {
     const std::string from = WideToUtf8(o.temporary);
     const std::string to = WideToUtf8(o.target);
     if (o.replacing) {
-        // The replace keeps the file that has the name and gives it the new content: it must
-        // still be the very file that was read, unchanged.
+        // What has the name must still be the very file that was read, unchanged. Windows has
+        // no way to swap two names; the rename follows the check at once.
         Identity now;
         if (!IdentityAt(o.target, now) || !(now == o.identity)) o.Changed();
         if (!o.backup.empty()) o.KeepOldFile();
-        Step(FileStep::OutputChecked);
-        ::SetLastError(ERROR_SUCCESS);
-        if (ops.rename(-1, from.c_str(), to.c_str(), true) != 0) {
-            const DWORD error = ::GetLastError();
-            if (error == ERROR_FILE_NOT_FOUND) o.Changed();
-            throw EFCreateError(o.path, error == ERROR_SUCCESS ? "it could not be replaced"
-                                                               : SystemErrorText(error));
-        }
-    } else {
-        Step(FileStep::OutputChecked);
-        if (ops.rename(-1, from.c_str(), to.c_str(), false) != 0)
-            throw EFCreateError(o.path, LastSystemError());
     }
+    Step(FileStep::OutputChecked);
+    // A rename over the name: at every moment the name holds the old file or the new one.
+    // (ReplaceFileW, under Wine at least, removes the old one first: another program looking
+    // then finds none.)
+    if (ops.rename(-1, from.c_str(), to.c_str(), false) != 0)
+        throw EFCreateError(o.path, LastSystemError());
     o.temporary.clear();
 }
 

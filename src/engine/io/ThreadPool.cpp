@@ -75,12 +75,21 @@ namespace {
 
 std::atomic<ThreadPool*> shared{nullptr};
 
+#ifndef _WIN32
+// The parent's pool in a child made by fork, kept where it can be found: it is not destroyed,
+// like any pool, and a leak checker would take it for a leak once nothing refers to it.
+std::atomic<ThreadPool*> parents{nullptr};
+
+void ForgetParentsPool() {
+    if (ThreadPool* pool = shared.exchange(nullptr)) parents.store(pool);
+}
+#endif
+
 ThreadPool* MakeSharedPool() {
 #ifndef _WIN32
     // A child made by fork has none of the parent's threads, and the pool's lock may have been
     // held by one of them: the child makes a pool of its own at its first use.
-    static const bool forgotten =
-        ::pthread_atfork(nullptr, nullptr, [] { shared.store(nullptr); }) == 0;
+    static const bool forgotten = ::pthread_atfork(nullptr, nullptr, ForgetParentsPool) == 0;
     (void)forgotten;
 #endif
     // Never destroyed: the process may end while work still runs (an exit from a signal).

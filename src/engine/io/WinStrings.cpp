@@ -119,6 +119,17 @@ std::wstring SystemPath(const std::string& path) {
     return L"\\\\?\\" + wide;
 }
 
+bool ListedBefore(std::wstring_view a, std::wstring_view b) {
+    const auto compare = [&](BOOL ignoreCase) {
+        return ::CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(),
+                                      static_cast<int>(b.size()), ignoreCase);
+    };
+    const int withoutCase = compare(TRUE);
+    // Names that differ in case alone (a Unix folder under Wine may hold both) keep an order.
+    return withoutCase == CSTR_EQUAL ? compare(FALSE) == CSTR_LESS_THAN
+                                     : withoutCase == CSTR_LESS_THAN;
+}
+
 std::string SystemErrorText(DWORD error) {
     wchar_t* buffer = nullptr;
     const DWORD n = ::FormatMessageW(

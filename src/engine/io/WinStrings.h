@@ -27,6 +27,10 @@ std::wstring CommandLine(const std::string& program, const std::vector<std::stri
 // One argument of such a command line, quoted where it needs to be.
 std::wstring QuotedArgument(const std::string& argument);
 
+// Whether `a` comes before `b` in the order a folder lists names in on Windows (NTFS, dir):
+// code unit by code unit, letters without their case; names equal so, with their case.
+bool ListedBefore(std::wstring_view a, std::wstring_view b);
+
 // The system's own description of an error code, without the trailing line break.
 std::string SystemErrorText(DWORD error);
 

@@ -21,7 +21,7 @@ class TListBox : public TControl {
     // Appends at the end; nothing moves.
     virtual void Add(const std::string& item) = 0;
     // Appends them all, in their order, as one change of the list: a toolkit that tells a
-    // screen reader of each change tells it once.
+    // screen reader of each change tells it once, and one that draws after each draws once.
     virtual void AddStrings(const std::vector<std::string>& items);
     virtual void Delete(std::size_t index) = 0;
     // Removes every selected entry, the rest keeping their order, as one change of the list.

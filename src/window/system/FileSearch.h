@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tarvelin {
 
@@ -36,6 +37,11 @@ struct TSearchRec {
 int FindFirst(const std::string& pattern, std::int32_t attr, TSearchRec& rec);
 int FindNext(TSearchRec& rec);
 void FindClose(TSearchRec& rec);
+
+// Sorts the names of one folder as its system lists them to a person: on Windows without regard
+// to case ("a", "B", "C", "d", as dir does), elsewhere by their bytes ("B", "C", "a", "d", as ls
+// does in the C locale).
+void SortAsListed(std::vector<std::string>& names);
 
 // Windows wildcard matching of one name against one pattern (no path parts).
 bool MatchesMask(const std::string& name, const std::string& mask);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -90,5 +91,7 @@ int FindNext(TSearchRec& rec) {
 }
 
 void FindClose(TSearchRec& rec) { rec.FindHandle.reset(); }
+
+void SortAsListed(std::vector<std::string>& names) { std::sort(names.begin(), names.end()); }
 
 }  // namespace tarvelin

@@ -1,7 +1,10 @@
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "FileSearch.h"
 #include "engine/io/WinStrings.h"
@@ -64,5 +67,14 @@ int FindNext(TSearchRec& rec) {
 }
 
 void FindClose(TSearchRec& rec) { rec.FindHandle.reset(); }
+
+void SortAsListed(std::vector<std::string>& names) {
+    std::vector<std::pair<std::wstring, std::string>> wide;
+    wide.reserve(names.size());
+    for (std::string& name : names) wide.emplace_back(Utf8ToWide(name), std::move(name));
+    std::sort(wide.begin(), wide.end(),
+              [](const auto& a, const auto& b) { return ListedBefore(a.first, b.first); });
+    for (std::size_t i = 0; i < names.size(); ++i) names[i] = std::move(wide[i].second);
+}
 
 }  // namespace tarvelin

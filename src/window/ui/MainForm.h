@@ -91,7 +91,8 @@ class TmainForm : public TmainFormComponents, public ProcessingHost {
     // The form keeps no state of its own: the button's kind tells.
     bool Running() const { return beginButton.Kind() == TBitBtn::bkCancel; }
 
-    // File list. Add lists each search's matches sorted by their bytes.
+    // File list. Add lists each search's matches sorted as the system lists a folder (see
+    // SortAsListed).
     void addButtonClick();
     void browseButtonClick();
     // The application's message hook: takes dropped files, from any window of the program.

@@ -1,5 +1,6 @@
 // Getting names into the list (search, dialog, drops, command line), out of it, and viewing.
-#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "MainForm.h"
 #include "window/system/FileSearch.h"
@@ -38,9 +39,9 @@ void TmainForm::addButtonClick() {
     do {
         if ((rec.Attr & (faVolumeID | faDirectory)) == 0) names.push_back(rec.Name);
     } while (FindNext(rec) == 0);
-    // In the order of their bytes: what a folder returns is the file system's own order, which
-    // on most systems means nothing to a person.
-    std::sort(names.begin(), names.end());
+    // What a folder returns is the file system's own order, which on most systems means nothing
+    // to a person.
+    SortAsListed(names);
     for (std::string& name : names) name.insert(0, prefix);
     fileList.AddStrings(names);
 }

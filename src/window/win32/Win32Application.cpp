@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "Win32EventGuard.h"
+#include "Win32InputTime.h"
 #include "Win32MainWindow.h"
 #include "engine/io/Exceptions.h"
 #include "engine/io/WinStrings.h"
@@ -89,6 +90,7 @@ void Win32Application::ProcessMessages() {
 }
 
 void Win32Application::Handle(MSG& message) {
+    const HandlingMessage handling(message);
     if (message.message == WM_DROPFILES) {
         OfferDrop(reinterpret_cast<HDROP>(message.wParam));
         return;

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "Win32Glyphs.h"
+#include "Win32InputTime.h"
 
 namespace tarvelin {
 
@@ -26,9 +27,17 @@ Win32BitBtn::~Win32BitBtn() {
 }
 
 void Win32BitBtn::SetKind(TBitBtnKind kind) {
+    if (kind != kind_) kindChanged_ = InputClockNow();
     kind_ = kind;
     ::SendMessageW(hwnd_, BM_SETIMAGE, IMAGE_ICON,
                    reinterpret_cast<LPARAM>(kind == bkOK ? ok_ : cancel_));
+}
+
+bool Win32BitBtn::Pressable() const {
+    // A mouse press counts from the moment its button went down; a key's from its own message.
+    const std::optional<std::uint32_t> made =
+        releasedByMouse_ ? std::optional(pressTime_) : HandledInputTime();
+    return !made || !kindChanged_ || !ShortlyBefore(*made, *kindChanged_);
 }
 
 LRESULT CALLBACK Win32BitBtn::MouseProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,

@@ -56,6 +56,35 @@ void Win32ListBox::Add(const std::string& item) {
         throw Exception("The list cannot take " + item + ": it is full");
 }
 
+void Win32ListBox::AddStrings(const std::vector<std::string>& items) {
+    std::vector<std::wstring> texts;
+    texts.reserve(items.size());
+    std::size_t characters = 0;
+    for (const std::string& item : items) {
+        texts.push_back(Utf8ToWide(item));
+        characters += texts.back().size() + 1;
+    }
+    ::SendMessageW(hwnd_, LB_INITSTORAGE, texts.size(), characters * sizeof(wchar_t));
+    // Drawn again whichever way this ends, a list that is full too.
+    struct HeldDrawing {
+        HWND list;
+        explicit HeldDrawing(HWND list) : list(list) {
+            ::SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+        }
+        ~HeldDrawing() {
+            ::SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+            ::RedrawWindow(list, nullptr, nullptr,
+                           RDW_ERASE | RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+        }
+    } held(hwnd_);
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        const LRESULT added =
+            ::SendMessageW(hwnd_, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts[i].c_str()));
+        if (added == LB_ERR || added == LB_ERRSPACE)
+            throw Exception("The list cannot take " + items[i] + ": it is full");
+    }
+}
+
 void Win32ListBox::Delete(std::size_t index) { ::SendMessageW(hwnd_, LB_DELETESTRING, index, 0); }
 
 void Win32ListBox::Clear() { ::SendMessageW(hwnd_, LB_RESETCONTENT, 0, 0); }

@@ -16,6 +16,8 @@ class Win32ListBox final : public TListBox, public Win32Control {
     std::string Item(std::size_t index) const override;
     bool Selected(std::size_t index) const override;
     void Add(const std::string& item) override;
+    // With the list's drawing held, and room made for all of them at once.
+    void AddStrings(const std::vector<std::string>& items) override;
     void Delete(std::size_t index) override;
     void Clear() override;
     void SetEnabled(bool enabled) override { Enable(hwnd_, enabled); }

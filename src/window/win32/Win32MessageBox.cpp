@@ -1,5 +1,7 @@
 #include "Win32MessageBox.h"
 
+#include <algorithm>
+
 #include "Win32DialogTemplate.h"
 #include "engine/io/WinStrings.h"
 
@@ -38,6 +40,73 @@ std::wstring WithSystemLineBreaks(const std::string& text) {
     return result;
 }
 
+// A child's place in its dialog's client area.
+RECT PlaceOf(HWND dialog, HWND child) {
+    RECT place{};
+    ::GetWindowRect(child, &place);
+    ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&place), 2);
+    return place;
+}
+
+void MoveChild(HWND child, const RECT& place) {
+    ::SetWindowPos(child, nullptr, place.left, place.top, place.right - place.left,
+                   place.bottom - place.top, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+// The height the static text needs for all its lines at its width, drawn as it draws them.
+int NeededHeight(HWND text, const std::wstring& lines) {
+    RECT needed{};
+    ::GetClientRect(text, &needed);
+    needed.bottom = 0;
+    const HDC dc = ::GetDC(text);
+    const HGDIOBJ font = reinterpret_cast<HGDIOBJ>(::SendMessageW(text, WM_GETFONT, 0, 0));
+    const HGDIOBJ old = ::SelectObject(dc, font);
+    ::DrawTextW(dc, lines.c_str(), -1, &needed,
+                DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+    ::SelectObject(dc, old);
+    ::ReleaseDC(text, dc);
+    return needed.bottom;
+}
+
+// The text gets the height its lines need, the details and the button move down below it and
+// the box grows, as far as the screen's work area lets it; beyond that the details give up
+// height, down to a few lines of their own (they scroll), and the box stays centred where it
+// was, within the screen.
+void FitTextToItsLines(HWND dialog, const std::wstring& lines) {
+    const HWND text = ::GetDlgItem(dialog, kTextId);
+    const HWND details = ::GetDlgItem(dialog, kDetailsId);
+    const HWND ok = ::GetDlgItem(dialog, IDOK);
+    RECT textPlace = PlaceOf(dialog, text);
+    const int grow = NeededHeight(text, lines) - (textPlace.bottom - textPlace.top);
+    if (grow <= 0) return;
+    RECT frame{};
+    ::GetWindowRect(dialog, &frame);
+    MONITORINFO monitor{sizeof monitor, {}, {}, 0};
+    ::GetMonitorInfoW(::MonitorFromWindow(dialog, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& work = monitor.rcWork;
+    const int room = std::max(0L, (work.bottom - work.top) - (frame.bottom - frame.top));
+    RECT detailsPlace = PlaceOf(dialog, details);
+    RECT fewLines{0, 0, 0, 32};
+    ::MapDialogRect(dialog, &fewLines);
+    const int spare = std::max(0L, detailsPlace.bottom - detailsPlace.top - fewLines.bottom);
+    const int boxGrows = std::min(grow, room);
+    const int detailsShrink = std::min(grow - boxGrows, spare);
+    const int moved = boxGrows + detailsShrink;
+
+    textPlace.bottom += moved;
+    MoveChild(text, textPlace);
+    detailsPlace.top += moved;
+    detailsPlace.bottom += boxGrows;
+    MoveChild(details, detailsPlace);
+    RECT okPlace = PlaceOf(dialog, ok);
+    ::OffsetRect(&okPlace, 0, boxGrows);
+    MoveChild(ok, okPlace);
+    const int height = frame.bottom - frame.top + boxGrows;
+    const int top = std::clamp<int>(frame.top - boxGrows / 2, work.top, work.bottom - height);
+    ::SetWindowPos(dialog, nullptr, frame.left, top, frame.right - frame.left, height,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 INT_PTR CALLBACK DetailsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_INITDIALOG: {
@@ -46,6 +115,7 @@ INT_PTR CALLBACK DetailsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
                                   0);
             ::SetDlgItemTextW(dialog, kTextId, box->text.c_str());
             ::SetDlgItemTextW(dialog, kDetailsId, box->details.c_str());
+            FitTextToItsLines(dialog, box->text);
             ::SetFocus(::GetDlgItem(dialog, IDOK));
             return FALSE;
         }

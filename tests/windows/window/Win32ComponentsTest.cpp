@@ -1,4 +1,9 @@
 // The components of the Win32 window, driven by the messages that input sends.
+#include <windows.h>
+// <commctrl.h> needs <windows.h> before it.
+#include <commctrl.h>
+
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -7,6 +12,15 @@
 
 namespace tarvelin::wintest {
 namespace {
+
+// Where the status bar test's hook counts the texts given to the bar.
+int* drawCount = nullptr;
+
+LRESULT CALLBACK CountDrawings(int code, WPARAM sent, LPARAM lParam) {
+    if (code == HC_ACTION && reinterpret_cast<const CWPSTRUCT*>(lParam)->message == SB_SETTEXTW)
+        ++*drawCount;
+    return ::CallNextHookEx(nullptr, code, sent, lParam);
+}
 
 // Counts each button's presses.
 class Components : public WindowTest {
@@ -77,6 +91,58 @@ TEST_F(Components, PlainEscPressesBeginOnlyWhenItIsTheCancelKind) {
     PressKey(list, VK_ESCAPE);
     EXPECT_EQ(pressed, std::vector<std::string>{"begin"});
 }
+
+// A press that arrived before the glyph button changed its kind was aimed at the other kind: Stop
+// clicked just before a run ends must not start the next run when the loop gets to it.
+class LatePresses;
+struct LatePress {
+    const char* name;
+    void (*post)(LatePresses& test);  // queues the press for the loop
+};
+void PrintTo(const LatePress& press, std::ostream* os) { *os << press.name; }
+
+class LatePresses : public Components, public testing::WithParamInterface<LatePress> {
+  public:
+    HWND Begin() const { return window.beginButton->Handle(); }
+    void OnBegin() const { ::SetFocus(Begin()); }
+    void OnList() const { ::SetFocus(window.fileList->Handle()); }
+    using WindowTest::PostAlt;
+    using WindowTest::PostKey;
+    using WindowTest::PostMouseClick;
+};
+
+TEST_P(LatePresses, PressNothingOnceTheKindHasChangedButPressesMadeAfterDo) {
+    GetParam().post(*this);
+    NextTick();
+    window.beginButton->SetKind(TBitBtn::bkCancel);
+    PumpWithAltHeld();
+    EXPECT_TRUE(pressed.empty());
+    GetParam().post(*this);
+    PumpWithAltHeld();
+    EXPECT_EQ(pressed, std::vector<std::string>{"begin"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Presses, LatePresses,
+                         testing::Values(LatePress{"MouseClick",
+                                                   [](LatePresses& test) {
+                                                       test.PostMouseClick(test.Begin());
+                                                   }},
+                                         LatePress{"SpaceOnTheButton",
+                                                   [](LatePresses& test) {
+                                                       test.OnBegin();
+                                                       test.PostKey(test.Begin(), VK_SPACE);
+                                                   }},
+                                         LatePress{"EnterOnTheButton",
+                                                   [](LatePresses& test) {
+                                                       test.OnBegin();
+                                                       test.PostKey(test.Begin(), VK_RETURN);
+                                                   }},
+                                         LatePress{"Mnemonic",
+                                                   [](LatePresses& test) {
+                                                       test.OnList();
+                                                       test.PostAlt(L's');
+                                                   }}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Components, GlyphButtonShowsAPictureOfItsKind) {
     const auto image = [this] {
@@ -195,7 +261,32 @@ TEST_F(Components, EditAndStatusBarTakeAnyTextAndGiveItBack) {
     window.newFile->SetText(text);
     EXPECT_EQ(window.newFile->Text(), text);
     window.statusBar->SetSimpleText("Processing C:\\\xE6\x97\xA5.txt");
-    EXPECT_EQ(window.statusBar->SimpleText(), "Processing C:\\\xE6\x97\xA5.txt");
+    EXPECT_EQ(window.statusBar->ShownText(), "Processing C:\\\xE6\x97\xA5.txt");
+}
+
+// Many texts in a row, as a batch of small files sets them: drawn at most once per display
+// frame, the latest last.
+TEST_F(Components, StatusBarDrawsAtMostOncePerFrameAndTheLatestTextLast) {
+    int drawn = 0;
+    drawCount = &drawn;
+    const HHOOK counter =
+        ::SetWindowsHookExW(WH_CALLWNDPROC, CountDrawings, nullptr, ::GetCurrentThreadId());
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 1000; ++i)
+        window.statusBar->SetSimpleText("Processing " + std::to_string(i));
+    const auto frames = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now() - start) /
+                        std::chrono::milliseconds(16);
+    EXPECT_LE(drawn, frames + 2);
+    EXPECT_EQ(window.statusBar->SimpleText(), "Processing 999");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (window.statusBar->ShownText() != "Processing 999" &&
+           std::chrono::steady_clock::now() < deadline) {
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+        Pump();
+    }
+    ::UnhookWindowsHookEx(counter);
+    EXPECT_EQ(window.statusBar->ShownText(), "Processing 999");
 }
 
 TEST_F(Components, DisablingTheFocusedControlPassesTheFocusOn) {

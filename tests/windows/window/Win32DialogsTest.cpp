@@ -14,6 +14,7 @@
 #include "engine/io/WinStrings.h"
 #include "window/system/Paths.h"
 #include "window/win32/Win32OpenDialog.h"
+#include "worker/RunSummary.h"
 
 namespace tarvelin::wintest {
 namespace {
@@ -186,6 +187,57 @@ TEST_F(Dialogs, BoxWithDetailsShowsThemInAScrollingFieldAndClosesOnOk) {
     EXPECT_EQ(seenDetails, "C:\\a.txt: Cannot open file C:\\a.txt\r\nC:\\b.txt: Cannot open file");
     EXPECT_TRUE(detailsStyle & ES_READONLY);
     EXPECT_TRUE(detailsStyle & WS_VSCROLL);
+}
+
+// A report of many failures: its head (eight files and a count) is seen whole, above the details,
+// and the box stays on the screen.
+TEST_F(Dialogs, BoxWithDetailsSizesItsTextToItsLinesWithinTheScreen) {
+    const RealBoxes real;
+    RunSummary summary;
+    for (int i = 0; i < 30; ++i)
+        summary.failures.push_back({"C:\\Users\\someone\\Documents\\notes\\" +
+                                        std::string(40, 'n') + std::to_string(i) + ".txt",
+                                    "Cannot open file (Access denied)"});
+    const std::string head = summary.ReportHead(8, 100);
+    RECT text{};
+    RECT needed{};
+    RECT details{};
+    RECT box{};
+    RECT screen{};
+    Answerer user("Information", [&](HWND found) {
+        for (HWND child = ::GetWindow(found, GW_CHILD); child != nullptr;
+             child = ::GetWindow(child, GW_HWNDNEXT)) {
+            wchar_t name[32] = {};
+            ::GetClassNameW(child, name, 32);
+            RECT place{};
+            ::GetWindowRect(child, &place);
+            if (std::wstring(name) == L"Edit") details = place;
+            if (std::wstring(name) != L"Static" || Text(child).empty()) continue;
+            text = place;
+            // As the static control draws it, in its own font and at its width.
+            const HDC dc = ::GetDC(child);
+            const HGDIOBJ old = ::SelectObject(
+                dc, reinterpret_cast<HGDIOBJ>(::SendMessageW(child, WM_GETFONT, 0, 0)));
+            ::GetClientRect(child, &needed);
+            needed.bottom = 0;
+            const std::wstring wide = Utf8ToWide(head);
+            ::DrawTextW(dc, wide.c_str(), -1, &needed,
+                        DT_CALCRECT | DT_WORDBREAK | DT_EXPANDTABS | DT_NOPREFIX);
+            ::SelectObject(dc, old);
+            ::ReleaseDC(child, dc);
+        }
+        ::GetWindowRect(found, &box);
+        MONITORINFO monitor{sizeof monitor, {}, {}, 0};
+        ::GetMonitorInfoW(::MonitorFromWindow(found, MONITOR_DEFAULTTONEAREST), &monitor);
+        screen = monitor.rcWork;
+        ::PostMessageW(found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    window.ShowInformation("Information", head, summary.Report());
+    ASSERT_TRUE(user.Came());
+    EXPECT_GE(text.bottom - text.top, needed.bottom) << "the text is cut";
+    EXPECT_GE(details.top, text.bottom) << "the details hide the text";
+    EXPECT_GE(box.top, screen.top);
+    EXPECT_LE(box.bottom, screen.bottom);
 }
 
 // The form decides what a close asked for while a box is up does; the window must pass it on.

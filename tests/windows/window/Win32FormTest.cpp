@@ -56,6 +56,15 @@ class Form : public WindowTest {
                 window.clearAllButton->Handle(), window.addButton->Handle(),
                 window.viewButton->Handle()};
     }
+    // A run of `files` listed files from Unix to DOS (PC), started by a click on Start.
+    void StartRunOf(int files) {
+        form.SetToBegin();
+        ListFiles(files);
+        window.convertFrom->SetItemIndex(kUnix);
+        window.convertTo->SetItemIndex(kDos);
+        Click(window.beginButton->Handle());
+        ASSERT_TRUE(form.Running());
+    }
     // Files of Unix text in the test folder, listed by Add.
     void ListFiles(int count) {
         for (int i = 0; i < count; ++i)
@@ -68,6 +77,19 @@ class Form : public WindowTest {
     TestFolder folder;
     TmainForm form{application, window.Components()};
 };
+
+// As dir lists them, not by their bytes (which put "B" before "a").
+TEST_F(Form, AddListsTheMatchesAsWindowsListsAFolder) {
+    for (const char* name : {"d.txt", "B.txt", "a.txt", "C.txt"})
+        WriteBytes(folder.Path(name), "x\n");
+    window.newFile->SetText(folder.Path("*.txt"));
+    Click(window.addButton->Handle());
+    std::vector<std::string> listed;
+    for (std::size_t i = 0; i < window.fileList->Count(); ++i)
+        listed.push_back(window.fileList->Item(i));
+    EXPECT_EQ(listed, (std::vector<std::string>{folder.Path("a.txt"), folder.Path("B.txt"),
+                                                folder.Path("C.txt"), folder.Path("d.txt")}));
+}
 
 TEST_F(Form, RunStatesSwitchTheNineControlsTheGlyphAndTheCaption) {
     form.SetToStop();
@@ -150,13 +172,26 @@ TEST_F(Form, DoubleClickOnStartStartsOneRun) {
     LoopUntil([this] { return !form.Running(); });
 }
 
+// Stop clicked while the run still goes, the click handled only once the run has ended (the loop
+// was busy): it was meant for Stop, and it starts no second run over the files just converted.
+TEST_F(Form, StopClickedBeforeTheRunEndedStartsNothingAfterIt) {
+    StartRunOf(3);
+    const HWND begin = window.beginButton->Handle();
+    PostMouseClick(begin);
+    NextTick();
+    // The worker's calls alone, to the end of the run.
+    dispatcher.ProcessUntil([this] { return !form.Running(); });
+    Pump();
+    EXPECT_FALSE(form.Running());
+    // A click made now starts a run.
+    PostMouseClick(begin);
+    Pump();
+    EXPECT_TRUE(form.Running());
+    LoopUntil([this] { return !form.Running(); });
+}
+
 TEST_F(Form, CloseDuringARunStopsAndWaitsForTheWorkerServingItsCalls) {
-    form.SetToBegin();
-    ListFiles(200);
-    window.convertFrom->SetItemIndex(kUnix);
-    window.convertTo->SetItemIndex(kDos);
-    Click(window.beginButton->Handle());
-    ASSERT_TRUE(form.Running());
+    StartRunOf(200);
     window.Close();
     // The close returned only after the worker's last call had put the window back to idle.
     EXPECT_FALSE(form.Running());

@@ -26,19 +26,42 @@ class HeldModifiers {
 
 }  // namespace
 
-void WindowTest::PressKey(HWND target, WPARAM key, TShiftState shift) {
-    const HeldModifiers held(shift);
+void WindowTest::PostKey(HWND target, WPARAM key) {
     ::PostMessageW(target, WM_KEYDOWN, key, 1);
     ::PostMessageW(target, WM_KEYUP, key, 1 | (3u << 30));
+}
+
+void WindowTest::PressKey(HWND target, WPARAM key, TShiftState shift) {
+    const HeldModifiers held(shift);
+    PostKey(target, key);
+    Pump();
+}
+
+void WindowTest::PostAlt(wchar_t letter) {
+    const HWND target = ::GetFocus() != nullptr ? ::GetFocus() : window.Handle();
+    // Bit 29: Alt is down.
+    ::PostMessageW(target, WM_SYSCHAR, letter, 1 | (1 << 29));
+}
+
+void WindowTest::PumpWithAltHeld() {
+    const HeldModifiers held(ssAlt);
     Pump();
 }
 
 void WindowTest::PressAlt(wchar_t letter) {
-    const HeldModifiers held(ssAlt);
-    const HWND target = ::GetFocus() != nullptr ? ::GetFocus() : window.Handle();
-    // Bit 29: Alt is down.
-    ::PostMessageW(target, WM_SYSCHAR, letter, 1 | (1 << 29));
-    Pump();
+    PostAlt(letter);
+    PumpWithAltHeld();
+}
+
+void WindowTest::PostMouseClick(HWND target) {
+    const LPARAM inside = MAKELPARAM(10, 10);
+    ::PostMessageW(target, WM_LBUTTONDOWN, MK_LBUTTON, inside);
+    ::PostMessageW(target, WM_LBUTTONUP, 0, inside);
+}
+
+void WindowTest::NextTick() {
+    const DWORD now = ::GetTickCount();
+    while (::GetTickCount() == now) ::Sleep(1);
 }
 
 std::string WindowTest::Text(HWND window) { return WindowText(window); }

@@ -29,6 +29,15 @@ class WindowTest : public testing::Test {
     void PressKey(HWND target, WPARAM key, TShiftState shift = 0);
     // Alt and a letter: the way a mnemonic is typed.
     void PressAlt(wchar_t letter);
+    // The same, queued for the loop to handle later, with Alt held then.
+    static void PostKey(HWND target, WPARAM key);
+    void PostAlt(wchar_t letter);
+    void PumpWithAltHeld();
+    // A click of the left mouse button inside `target`, queued for the loop.
+    static void PostMouseClick(HWND target);
+    // Waits until the clock of input messages has moved on: what comes after is later than what
+    // came before.
+    static void NextTick();
     static std::string Text(HWND window);
 
     Win32MainThreadDispatcher dispatcher;
