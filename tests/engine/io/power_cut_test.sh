@@ -9,7 +9,7 @@
 # files is cut at random moments, and a run whose flushes succeed without flushing must be
 # caught. ext4 commits its journal only every 300 s here, so that nothing but the program's own
 # flushes puts its work on the disk.
-#   tests/files/power_cut_test.sh path/to/tarvelin-cli-paused
+#   tests/engine/io/power_cut_test.sh path/to/tarvelin-cli-paused
 # Needs root and loop devices; exits 77 (skipped) where they are missing.
 set -euo pipefail
 

@@ -67,7 +67,7 @@ TEST(PathsWin, ExpandFileNameUsesTheCurrentDirectory) {
 TEST(PathsWin, ExecutableFileNameIsThisTestProgram) {
     const std::string exe = ExecutableFileName();
     EXPECT_EQ(exe.substr(1, 2), ":\\") << exe;
-    EXPECT_TRUE(exe.ends_with("\\windows_tests.exe")) << exe;
+    EXPECT_TRUE(exe.ends_with("\\system_tests.exe")) << exe;
 }
 
 }  // namespace
