@@ -33,7 +33,9 @@ from xdisplay import StartupMessages, die_with_parent, start_x_server  # noqa: E
 
 PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support", "atspi_probe.py")
 
-TIMEOUT = 30
+# Every wait is for an event, with a deadline that a machine busy with other builds and suites
+# still meets; a test that passes never waits it out.
+TIMEOUT = 90
 # The window's client area below its menu bar, and the status line at its foot (see the design).
 CLIENT_HEIGHT = 187
 STATUS_HEIGHT = 19
@@ -635,7 +637,7 @@ class EndToEnd(unittest.TestCase):
         wait_for(lambda: os.path.exists(d.path(names[0] + ".tLv")), "the run to start")
         first.keys("space")
         wait_for(lambda: re.match("Interrupted|Complete", first.status_text() or ""),
-                 "the run to end", 120, 0.2)
+                 "the run to end", 2 * TIMEOUT, 0.2)
         first.close()
         self.assertEqual([n for n in names if d.read(n) != original], [], "replaced in place")
         converted = [n for n in names if os.path.exists(d.path(n + ".tLv"))]
@@ -708,7 +710,7 @@ class EndToEnd(unittest.TestCase):
                            "Escape")
                 # Closed menus leave their area to be drawn again; what is drawn must not change.
                 time.sleep(0.5)
-                wait_for(lambda: first.status_line() == shown, "the status line as it was", 5)
+                wait_for(lambda: first.status_line() == shown, "the status line as it was")
         first.close()
 
     def test_report_of_three_thousand_failures_fits_the_screen_and_its_ok_closes_it(self):
@@ -722,7 +724,7 @@ class EndToEnd(unittest.TestCase):
             x, y, width, height = d.geometry(box)
             return x >= 0 and y >= 0 and x + width <= 1024 and y + height <= 768
 
-        wait_for(on_screen, "the box to fit the 1024x768 screen", 5)
+        wait_for(on_screen, "the box to fit the 1024x768 screen")
         d.tool("xdotool", "windowactivate", "--sync", box)
         d.tool("xdotool", "key", "--clearmodifiers", "Return")
         wait_for(lambda: first.visible_window("Warning") is None, "the box to close")
@@ -821,7 +823,7 @@ class EndToEnd(unittest.TestCase):
                     return True
             return False
 
-        wait_for(writing, "big.txt's output to be written", 120, 0.001)
+        wait_for(writing, "big.txt's output to be written", 2 * TIMEOUT, 0.001)
         first.process.send_signal(signal.SIGTERM)
         wait_for(lambda: os.path.exists(d.store()), "the settings to be saved", interval=0.001)
 

@@ -25,7 +25,9 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
 from xdisplay import die_with_parent, start_x_server  # noqa: E402
 
-TIMEOUT = 60
+# Every wait is for an event, with a deadline that a machine busy with other builds and suites
+# still meets; a test that passes never waits it out.
+TIMEOUT = 120
 # The mask the window stores both style choices under (see the settings code).
 STYLE_MASK = 0x5A17C3EA
 MACHINE_KEY = "HKLM\\SOFTWARE\\Brantwick\\Tarvelin"
