@@ -193,6 +193,13 @@ class Desktop:
         with open(self.path(name), "rb") as f:
             return f.read()
 
+    def read_if_there(self, name):
+        """The file's bytes, or None while nothing has the name (a replacement under way)."""
+        try:
+            return self.read(name)
+        except FileNotFoundError:
+            return None
+
     def store(self):
         return os.path.join(self.config, "Brantwick", "Tarvelin.conf")
 
@@ -408,13 +415,8 @@ class EndToEnd(unittest.TestCase):
         self.addCleanup(self.desktop.close)
 
     def wait_for_file(self, name, content):
-        def written():
-            try:
-                return self.desktop.read(name) == content
-            except FileNotFoundError:
-                return False
-
-        wait_for(written, name + " with its converted bytes")
+        wait_for(lambda: self.desktop.read_if_there(name) == content,
+                 name + " with its converted bytes")
 
     def test_lists_two_files_and_converts_them_from_the_keyboard(self):
         d = self.desktop
@@ -757,7 +759,7 @@ class EndToEnd(unittest.TestCase):
         self.in_place_from_unix(first)
         first.keys("Return")  # Add: the pattern of a first start lists the folder
         first.keys("alt+s")
-        wait_for(lambda: d.read(names[0]) == converted, "the run to start")
+        wait_for(lambda: d.read_if_there(names[0]) == converted, "the run to start")
         end(first)
         first.expect_end(status)
         self.assertEqual(sorted(os.listdir(d.work)), names, "no temporary file is left")

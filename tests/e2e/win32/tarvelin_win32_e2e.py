@@ -285,8 +285,7 @@ class Window(OnOneDesktop):
         self.assertEqual(result.returncode, 0, result.stderr)
 
     def wait_for_file(self, name):
-        return wait_for(lambda: os.path.exists(self.desktop.path(name)) and
-                        self.desktop.read(name), name)
+        return wait_for(lambda: self.desktop.read_if_there(name), name)
 
     def test_command_line_files_convert_by_alt_s_and_exit_saves_the_four_values(self):
         d = self.desktop
@@ -365,7 +364,8 @@ class Window(OnOneDesktop):
             copy = Copy(d, [d.windows_path(name)])
             copy.find_window()
             copy.keys("alt+s")
-            wait_for(lambda: d.read("in place.txt") == b"p\r\nq\r\n", "the file converted")
+            wait_for(lambda: d.read_if_there("in place.txt") == b"p\r\nq\r\n",
+                     "the file converted")
             self.assertFalse(os.path.exists(d.path("in place.txt.tLv")))
             copy.exit_by_menu()
         finally:
