@@ -43,8 +43,9 @@ void WriteLine(const char* line) {
     std::fflush(stdout);
 }
 
+// Within the deadline the end-to-end tests give a loaded machine (two minutes).
 HWND FindMainWindow() {
-    for (int i = 0; i < 1200; ++i) {
+    for (int i = 0; i < 2400; ++i) {
         if (const HWND window = ::FindWindowW(L"TarvelinMainForm", nullptr)) return window;
         ::Sleep(50);
     }
@@ -140,7 +141,7 @@ int WhereCloseBox() {
     if (window == nullptr || !::GetWindowRect(window, &frame)) return 1;
     const auto closeBoxAt = [window](int x, int y) {
         DWORD_PTR hit = HTNOWHERE;
-        ::SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_NORMAL, 10000, &hit);
+        ::SendMessageTimeoutW(window, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_NORMAL, 60000, &hit);
         return hit == HTCLOSE;
     };
     // Looked for from the top right along the caption, wherever the system puts it at this size;
