@@ -79,6 +79,7 @@ class Desktop:
 
     def __init__(self, same_user_as=None):
         self.processes = []
+        self.groups = []
         if same_user_as:
             self.owns_folders = False
             self.root, self.work, self.config, self.bin = (
@@ -120,7 +121,11 @@ class Desktop:
         self.processes.append(bus)
         self.env["DBUS_SESSION_BUS_ADDRESS"] = bus.stdout.readline().decode().strip()
         self.env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1"
-        self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"])
+        # The launcher starts a bus of its own that a kill of the launcher leaves running: in a
+        # session of its own, the whole group goes at the end.
+        launcher = self.spawn(["/usr/libexec/at-spi-bus-launcher", "--launch-immediately"],
+                              start_new_session=True)
+        self.groups.append(launcher.pid)
 
     def accessible(self, process, *arguments):
         """What atspi_probe.py says of `process`, a list of its JSON lines."""
@@ -165,6 +170,11 @@ class Desktop:
         return tuple(int(values[key]) for key in ("X", "Y", "WIDTH", "HEIGHT"))
 
     def close(self):
+        for group in self.groups:
+            try:
+                os.killpg(group, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
         for process in reversed(self.processes):
             if process.poll() is None:
                 process.kill()
