@@ -279,6 +279,7 @@ class SwayDesktop(Desktop):
 
     def __init__(self):
         self.processes = []
+        self.groups = []
         self.owns_folders = True
         self.xvfb = None
         self.make_folders()
