@@ -106,13 +106,14 @@ check_copy() {  # fs, device, expected old|new, file name, label
   echo "$fs, $label: $name is $state"
 }
 
-# Starts the conversion, paused at `step`; waits until it is there.
+# Starts the conversion, paused at `step`; waits until it is there, for as long as a loaded
+# machine may take to start a sanitizer build's program (90 s).
 start_paused() {  # step, arguments...
   local step=$1
   shift
   TARVELIN_PAUSE_AT=$step "$cli" "$@" 2>"$work/err" &
   paused_pid=$!
-  for _ in $(seq 200); do
+  for _ in $(seq 1800); do
     grep -q paused "$work/err" 2>/dev/null && return 0
     sleep 0.05
   done
