@@ -89,8 +89,19 @@ class Desktop:
             self.owns_folders = True
             self.make_folders()
         self.xvfb = start_x_server(self.env, TIMEOUT)
-        self.spawn(["openbox", "--sm-disable"])
-        wait_for(self.window_manager_ready, "the window manager")
+        # What the window manager says is kept: a manager that ends at its start fails the
+        # wait at once, with its reason, instead of after the whole deadline.
+        self.window_manager_log = tempfile.TemporaryFile(dir=self.root)
+        manager = self.spawn(["openbox", "--sm-disable"], stderr=self.window_manager_log)
+
+        def ready():
+            if manager.poll() is not None:
+                self.window_manager_log.seek(0)
+                raise AssertionError("openbox ended (%s): %s" % (
+                    manager.returncode, self.window_manager_log.read().decode(errors="replace")))
+            return self.window_manager_ready()
+
+        wait_for(ready, "the window manager")
 
     def make_folders(self):
         self.root = tempfile.mkdtemp(prefix="tarvelin-e2e-")
@@ -182,6 +193,8 @@ class Desktop:
         if self.xvfb:
             self.xvfb.kill()
             self.xvfb.wait()
+        if getattr(self, "window_manager_log", None):
+            self.window_manager_log.close()
         if self.owns_folders:
             shutil.rmtree(self.root, ignore_errors=True)
 
