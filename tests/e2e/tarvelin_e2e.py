@@ -730,8 +730,12 @@ class EndToEnd(unittest.TestCase):
                     first.type(shown_by)
                     first.keys("Return")  # Add: "Path was not found: /nowhere/*.txt"
                     wait_for(lambda: first.status_line() != before, "the status line to change")
-                shown = first.status_line()
-                self.assertGreater(len(set(b"".join(shown))), 1, "the line shows something")
+                # A window just shown on a busy machine may not have drawn its line yet.
+                def drawn():
+                    line = first.status_line()
+                    return line if len(set(b"".join(line))) > 1 else None
+
+                shown = wait_for(drawn, "the line to show something")
                 first.keys("alt+f", "Escape", "Escape", "alt+h", *["Down"] * 6, "Escape",
                            "Escape")
                 # Closed menus leave their area to be drawn again; what is drawn must not change.
